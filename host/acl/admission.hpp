@@ -1,0 +1,15 @@
+#pragma once
+// Whether a page may run a command: the host's own commands from the main window's pages
+// on the app origin; service commands when the allow-list admits them for the calling
+// window and the page is on the app origin; everything else refused.
+
+#include <string_view>
+
+#include "bridge/registry.hpp"
+
+namespace tavrin::acl {
+
+result<const bridge::entry*> admit(const bridge::registry& known, std::string_view command,
+                                   const bridge::caller& from);
+
+}  // namespace tavrin::acl

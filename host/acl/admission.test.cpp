@@ -1,0 +1,77 @@
+#include "acl/admission.hpp"
+
+#include <gtest/gtest.h>
+
+#include "acl/allow_list.hpp"
+
+namespace {
+
+using tavrin::bridge::caller;
+using tavrin::bridge::origin_kind;
+
+tavrin::bridge::registry known() {
+    tavrin::bridge::registry r;
+    auto noop = [](tavrin::bridge::call) {};
+    r.add("load_db_key", noop, origin_kind::own);
+    r.add("plugin:process|restart", noop);
+    r.declare("plugin:process|exit");
+    r.add("plugin:window|minimize", noop);
+    r.declare("plugin:window|set_size");
+    r.add("plugin:http|fetch", noop);
+    r.declare("plugin:tray|new");
+    return r;
+}
+
+const caller main_page{"main", "tavrin://localhost/index.html", "tavrin://localhost"};
+
+TEST(AllowList, HasTheFixedEntriesAllForTheMainWindow) {
+    const auto entries = tavrin::acl::allow_list();
+    EXPECT_EQ(entries.size(), 108u);
+    for (const auto& p : entries) EXPECT_EQ(p.window_pattern, "main") << p.command;
+}
+
+TEST(Admission, Cases) {
+    const caller other_origin{"main", "http://evil.example/", "http://evil.example"};
+    const caller other_window{"second", "tavrin://localhost/", "tavrin://localhost"};
+    struct row {
+        const char* command;
+        caller from;
+        const char* refusal;  // nullptr: admitted
+    };
+    const row cases[] = {
+        {"plugin:process|restart", main_page, nullptr},
+        {"plugin:process|exit", main_page, "Command plugin:process|exit not allowed by ACL"},
+        {"plugin:window|minimize", main_page, nullptr},
+        {"plugin:window|set_size", main_page, "Command plugin:window|set_size not allowed by ACL"},
+        {"load_db_key", main_page, nullptr},
+        {"load_db_key", other_origin, "Command load_db_key not allowed by ACL"},
+        {"load_db_key", other_window, "Command load_db_key not allowed by ACL"},
+        {"plugin:http|fetch", other_origin, "Command plugin:http|fetch not allowed by ACL"},
+        {"plugin:http|fetch", other_window, "Command plugin:http|fetch not allowed by ACL"},
+        {"plugin:made|up", main_page, "Command plugin:made|up not found"},
+        {"store_db_key", main_page, "Command store_db_key not found"},
+        {"plugin:tray|new", main_page, "Command plugin:tray|new is not available in this host"},
+    };
+    const auto r = known();
+    for (const auto& c : cases) {
+        auto verdict = tavrin::acl::admit(r, c.command, c.from);
+        if (c.refusal) {
+            ASSERT_FALSE(verdict.ok()) << c.command;
+            EXPECT_EQ(verdict.message(), c.refusal);
+        } else {
+            EXPECT_TRUE(verdict.ok()) << c.command << ": " << verdict.message();
+        }
+    }
+}
+
+TEST(Glob, Matching) {
+    using tavrin::acl::glob_match;
+    EXPECT_TRUE(glob_match("main", "main"));
+    EXPECT_FALSE(glob_match("main", "main2"));
+    EXPECT_TRUE(glob_match("ma*", "main"));
+    EXPECT_TRUE(glob_match("*", ""));
+    EXPECT_TRUE(glob_match("m?in", "main"));
+    EXPECT_FALSE(glob_match("m?in", "min"));
+}
+
+}  // namespace

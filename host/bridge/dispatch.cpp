@@ -1,0 +1,59 @@
+#include "bridge/dispatch.hpp"
+
+#include <atomic>
+#include <memory>
+
+#include "core/ui_thread.hpp"
+
+namespace tavrin::bridge {
+namespace {
+
+struct envelope {
+    std::string command;
+    json args;
+};
+
+// The envelope is {"id": number, "cmd": text, "args": object}, nothing more or less.
+result<envelope> parse(std::string_view message) {
+    json parsed = json::parse(message, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return fail("invalid bridge message: not a JSON object");
+    for (const auto& [key, value] : parsed.items())
+        if (key != "id" && key != "cmd" && key != "args")
+            return fail("invalid bridge message: unknown field `" + key + "`");
+    for (const char* key : {"id", "cmd", "args"})
+        if (!parsed.contains(key)) return fail(std::string("invalid bridge message: missing field `") + key + "`");
+    if (!parsed["id"].is_number()) return fail("invalid bridge message: `id` must be a number");
+    if (!parsed["cmd"].is_string()) return fail("invalid bridge message: `cmd` must be a string");
+    if (!parsed["args"].is_object()) return fail("invalid bridge message: `args` must be an object");
+    return envelope{parsed["cmd"].get<std::string>(), std::move(parsed["args"])};
+}
+
+}  // namespace
+
+void dispatch(std::string_view message, const caller& from, const admission& admit, page_answer answer,
+              channel_sender emit) {
+    auto parsed = parse(message);
+    if (!parsed) return answer(parsed.take_error());
+
+    auto admitted = admit(parsed->command, from);
+    if (!admitted) return answer(admitted.take_error());
+    const entry* command = *admitted;
+
+    // Commands may answer from any thread; the page hears back on the UI thread, once.
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    auto shared_answer = std::make_shared<page_answer>(std::move(answer));
+    responder respond = [answered, shared_answer](result<json> r) {
+        if (answered->exchange(true)) return;
+        result<std::string> text = r.ok() ? result<std::string>(r->dump(-1, ' ', false, json::error_handler_t::replace))
+                                          : result<std::string>(r.take_error());
+        run_on_ui([shared_answer, text = std::move(text)] { (*shared_answer)(text); });
+    };
+
+    try {
+        command->run(call{parsed->command, std::move(parsed->args), from, respond, std::move(emit)});
+    } catch (const std::exception& e) {
+        respond(fail(e.what()));
+    }
+}
+
+}  // namespace tavrin::bridge

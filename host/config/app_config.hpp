@@ -1,0 +1,38 @@
+#pragma once
+// The embedded configuration: everything about the program that is fixed at build time.
+
+#include <string_view>
+
+namespace tavrin::config {
+
+inline constexpr std::string_view product_name = "TAVRIN";
+inline constexpr std::string_view version = TAVRIN_VERSION;
+inline constexpr std::string_view identifier = "com.tavrin.app";
+inline constexpr std::string_view description = "TAVRIN — SaaS souverain de gestion immobilière";
+
+// The private origin the bundle is served from; 'self' of the page's policy.
+inline constexpr std::string_view app_scheme = "tavrin";
+inline constexpr std::string_view app_origin = "tavrin://localhost";
+inline constexpr std::string_view start_url = "tavrin://localhost/index.html";
+
+struct window_settings {
+    std::string_view label;
+    std::string_view title;
+    int width, height;
+    int min_width, min_height;
+    bool decorations;
+    bool resizable;
+};
+
+inline constexpr window_settings main_window{
+    .label = "main",
+    .title = "TAVRIN",
+    .width = 1400,
+    .height = 900,
+    .min_width = 960,
+    .min_height = 640,
+    .decorations = false,
+    .resizable = true,
+};
+
+}  // namespace tavrin::config

@@ -1,0 +1,203 @@
+#include "platform/linux.webview.hpp"
+
+#include "bridge/page_script.hpp"
+#include "config/csp.hpp"
+#include "core/paths.hpp"
+#include "core/ui_thread.hpp"
+
+namespace tavrin::platform {
+namespace {
+
+bool on_app_origin(const char* uri) { return uri && config::origin_of(uri) == config::app_origin; }
+
+bool is_web_url(std::string_view uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
+
+// Keeps the reply and its JS context alive until the command answers, which may be later.
+struct pending_reply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+    ~pending_reply() {
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<web_view> web_view::create(page_host& host, std::function<void(WebKitWebView*)> place) {
+    std::unique_ptr<web_view> view(new web_view(host, std::move(place)));
+#ifdef TAVRIN_AUTOMATION
+    // Under WebDriver the driver asks for the view it controls; without a driver the build
+    // behaves like the normal program.
+    if (g_getenv("WEBKIT_INSPECTOR_SERVER")) {
+        view->allow_automation();
+        return view;
+    }
+#endif
+    if (!view->make_view(false)) return nullptr;
+    return view;
+}
+
+web_view::web_view(page_host& host, std::function<void(WebKitWebView*)> place)
+    : host_(host), place_(std::move(place)) {
+    const auto profile = paths::user_data_dir() / "webview";
+    data_.reset(webkit_website_data_manager_new("base-data-directory", (profile / "data").c_str(),
+                                                "base-cache-directory", (profile / "cache").c_str(), nullptr));
+    context_.reset(webkit_web_context_new_with_website_data_manager(data_.get()));
+    webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+    const std::string scheme(config::app_scheme);
+    webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), serve, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+    content_.reset(webkit_user_content_manager_new());
+    std::vector<std::string> scripts{std::string(bridge::page_script())};
+    scripts.insert(scripts.end(), host_.page_scripts.begin(), host_.page_scripts.end());
+    for (const auto& source : scripts) {
+        WebKitUserScript* script =
+            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content_.get(), script);
+        webkit_user_script_unref(script);
+    }
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), "tavrin", nullptr);
+    g_signal_connect(content_.get(), "script-message-with-reply-received::tavrin", G_CALLBACK(on_message), this);
+}
+
+web_view::~web_view() {
+    if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
+    if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+}
+
+WebKitWebView* web_view::make_view(bool controlled_by_automation) {
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
+                                         content_.get(), "is-controlled-by-automation", controlled_by_automation,
+                                         nullptr));
+    if (!view_) return nullptr;
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+    place_(view_);
+    webkit_web_view_load_uri(view_, std::string(config::start_url).c_str());
+    return view_;
+}
+
+void web_view::allow_automation() {
+    webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+    g_signal_connect(context_.get(), "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                         WebKitApplicationInfo* info = webkit_application_info_new();
+                         webkit_application_info_set_name(info, "tavrin");
+                         webkit_application_info_set_version(info, 0, 1, 1);
+                         webkit_automation_session_set_application_info(session, info);
+                         webkit_application_info_unref(info);
+                         g_signal_connect(session, "create-web-view",
+                                          G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                                              auto* self = static_cast<web_view*>(data);
+                                              return self->view_ ? self->view_ : self->make_view(true);
+                                          }),
+                                          data);
+                     }),
+                     this);
+}
+
+void web_view::emit(std::uint64_t channel_id, const bridge::json& message) {
+    if (!view_) return;
+    const std::string script = bridge::channel_delivery(channel_id, message);
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+void web_view::serve(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<web_view*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    auto answer = self->host_.serve(path ? path : "");
+    if (!answer) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, answer.message().c_str());
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    auto* body = new std::vector<std::uint8_t>(std::move(answer->body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer b) { delete static_cast<std::vector<std::uint8_t>*>(b); },
+                                               body);
+    gobject_ptr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    const gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
+    g_bytes_unref(bytes);
+
+    gobject_ptr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
+    // With custom headers WebKit takes the content type from them alone.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", std::string(answer->mime).c_str());
+    if (answer->policy) soup_message_headers_append(headers, "Content-Security-Policy", answer->policy->c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), std::string(answer->mime).c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+gboolean web_view::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                              gpointer data) {
+    auto* self = static_cast<web_view*>(data);
+    auto pending = std::make_shared<pending_reply>(
+        pending_reply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
+
+    const char* uri = self->view_ ? webkit_web_view_get_uri(self->view_) : nullptr;
+    bridge::caller from{std::string(config::main_window.label), uri ? uri : "", uri ? config::origin_of(uri) : ""};
+
+    std::string message;
+    if (jsc_value_is_string(value)) {
+        char* text = jsc_value_to_string(value);
+        message = text;
+        g_free(text);
+    }
+    auto answer = [pending](result<std::string> r) {
+        if (r.ok()) {
+            JSCValue* text = jsc_value_new_string(pending->context, r->c_str());
+            webkit_script_message_reply_return_value(pending->reply, text);
+            g_object_unref(text);
+        } else {
+            webkit_script_message_reply_return_error_message(pending->reply, r.message().c_str());
+        }
+    };
+    auto emit = [self](std::uint64_t channel, bridge::json message) {
+        run_on_ui([self, channel, message = std::move(message)] { self->emit(channel, message); });
+    };
+    self->host_.on_message(message, from, answer, emit);
+    return TRUE;
+}
+
+gboolean web_view::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer data) {
+    auto* self = static_cast<web_view*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        if (uri && is_web_url(uri)) self->host_.open_external(uri);
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    // The view and its frames stay on the app origin: nothing else may reach the bridge.
+    if (on_app_origin(uri) || (uri && std::string_view(uri) == "about:blank")) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+GtkWidget* web_view::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+    auto* self = static_cast<web_view*>(data);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri && is_web_url(uri)) self->host_.open_external(uri);
+    return nullptr;  // never a second view with a bridge
+}
+
+}  // namespace tavrin::platform

@@ -1,0 +1,47 @@
+#pragma once
+// The web view of the main window: its context and profile, the app origin, the bridge
+// messages and the rules that keep the view on the app origin.
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/linux.gobject_ptr.hpp"
+#include "platform/window.hpp"
+
+namespace tavrin::platform {
+
+class web_view {
+  public:
+    // `place` puts the view into the window once it exists: at once, or, in a build driven
+    // by WebDriver, when the automation session asks for it.
+    static std::unique_ptr<web_view> create(page_host& host, std::function<void(WebKitWebView*)> place);
+    ~web_view();
+
+    void emit(std::uint64_t channel_id, const bridge::json& message);
+
+    web_view(const web_view&) = delete;
+    web_view& operator=(const web_view&) = delete;
+
+  private:
+    web_view(page_host& host, std::function<void(WebKitWebView*)> place);
+    WebKitWebView* make_view(bool controlled_by_automation);
+    void allow_automation();
+
+    static void serve(WebKitURISchemeRequest* request, gpointer self);
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer self);
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+
+    page_host& host_;
+    std::function<void(WebKitWebView*)> place_;
+    gobject_ptr<WebKitWebsiteDataManager> data_;
+    gobject_ptr<WebKitWebContext> context_;
+    gobject_ptr<WebKitUserContentManager> content_;
+    WebKitWebView* view_ = nullptr;  // owned by the window once placed
+};
+
+}  // namespace tavrin::platform

@@ -1,0 +1,78 @@
+#pragma once
+// The main window and its web view. Portable interface; the implementation is per platform.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/dispatch.hpp"
+#include "bundle/serve.hpp"
+#include "config/app_config.hpp"
+
+namespace tavrin::platform {
+
+// What the window needs from the rest of the host.
+struct page_host {
+    // Answers a request to the app origin.
+    std::function<result<bundle::response>(std::string_view path)> serve;
+    // Scripts every page gets before its own, in order.
+    std::vector<std::string> page_scripts;
+    // One bridge message from a page. UI thread.
+    std::function<void(std::string_view message, const bridge::caller& from, bridge::page_answer answer,
+                       bridge::channel_sender emit)>
+        on_message;
+    // A page asked for a new window on an http(s) URL.
+    std::function<void(const std::string& url)> open_external;
+};
+
+struct size {
+    int width, height;
+};
+struct position {
+    int x, y;
+};
+
+// Window operations the bridge's window commands use. UI thread only.
+class window_ops {
+  public:
+    virtual ~window_ops() = default;
+    virtual void minimize() = 0;
+    virtual void toggle_maximize() = 0;
+    virtual void close() = 0;
+    // Moves the window with the pointer, from the mouse press that asked for it.
+    virtual void start_dragging() = 0;
+    [[nodiscard]] virtual bool is_maximized() const = 0;
+    [[nodiscard]] virtual bool is_minimized() const = 0;
+    [[nodiscard]] virtual bool is_focused() const = 0;
+    [[nodiscard]] virtual bool is_visible() const = 0;
+    [[nodiscard]] virtual bool is_fullscreen() const = 0;
+    [[nodiscard]] virtual std::string title() const = 0;
+    [[nodiscard]] virtual size inner_size() const = 0;
+    [[nodiscard]] virtual size outer_size() const = 0;
+    [[nodiscard]] virtual position outer_position() const = 0;
+    [[nodiscard]] virtual double scale_factor() const = 0;
+    [[nodiscard]] virtual std::string theme() const = 0;
+};
+
+class main_window : public window_ops {
+  public:
+    // Creates the window from its settings, centred, with its web view pointed at the
+    // start page. Fails with a description when the web view cannot be made.
+    static result<std::unique_ptr<main_window>> create(const config::window_settings& settings, page_host host);
+
+    // Sends one message to a page-side channel. UI thread.
+    virtual void emit(std::uint64_t channel_id, const bridge::json& message) = 0;
+    // Runs the event loop until the window closes or quit() is called.
+    virtual void run() = 0;
+    virtual void quit() = 0;
+};
+
+// Prepares the toolkit on the main thread; false when no display can be opened.
+bool init_toolkit(int& argc, char**& argv);
+
+// The error dialog shown when the platform's web view runtime is missing.
+void show_missing_runtime_dialog();
+
+}  // namespace tavrin::platform

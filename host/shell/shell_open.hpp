@@ -1,0 +1,27 @@
+#pragma once
+// Opening links with the user's default handler, limited to mailto:, tel: and http(s) URLs.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "bridge/command.hpp"
+
+namespace tavrin::shell {
+
+inline constexpr std::string_view open_scope = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+
+bool in_open_scope(const std::string& path);
+
+// Hands a URL to the desktop's default handler.
+using opener = std::function<result<void>(const std::string& url)>;
+result<void> open_with_default_handler(const std::string& url);
+
+// plugin:shell|open {path}: checks the scope, opens, answers null.
+bridge::handler open_command(opener open);
+
+// Added to every page: a click on a link with target "_blank" to an http(s), mailto: or
+// tel: address goes to plugin:shell|open instead of the web view.
+std::string_view link_interceptor_script();
+
+}  // namespace tavrin::shell

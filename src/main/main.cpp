@@ -1,0 +1,77 @@
+// The program's entry: registers the services in their fixed order, builds the embedded
+// configuration on the context thread, opens the main window and runs the event loop.
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "acl/admission.hpp"
+#include "app/window_commands.hpp"
+#include "config/app_config.hpp"
+#include "context_thread.hpp"
+#include "platform/window.hpp"
+#include "process/restart.hpp"
+#include "services.hpp"
+#include "shell/shell_open.hpp"
+
+namespace {
+
+using namespace tavrin;
+
+[[noreturn]] void fatal(const std::string& message) {
+    std::cerr << message << std::endl;
+    std::exit(101);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    process::remember_invocation(argc, argv);
+
+    // Services, in order, then the host's own command handler.
+    platform::main_window* window = nullptr;
+    bridge::registry commands;
+    const auto services = startup::services_in_order({.quit = [&window] {
+        if (window) window->quit();
+    }});
+    for (const auto& s : services) s.commands(commands);
+    startup::register_own_commands(commands);
+
+    // The embedded configuration and the bundle.
+    auto built = startup::build_context_on_thread();
+    if (auto* failure = std::get_if<startup::context_failure>(&built)) {
+        if (failure->thread_not_created) fatal(failure->message);
+        std::cerr << "building the application context failed: " << failure->message << std::endl;
+        return 101;
+    }
+    auto context = std::move(std::get<startup::app_context>(built));
+
+    // The application: toolkit, services' set-up, built-in command groups.
+    if (!platform::init_toolkit(argc, argv)) fatal("error while running TAVRIN: no display could be opened");
+    for (const auto& s : services)
+        if (s.setup)
+            if (auto ready = s.setup(); !ready) fatal("error while running TAVRIN: " + ready.message());
+    app::register_app_commands(commands);
+
+    platform::page_host host;
+    host.serve = [&context](std::string_view path) { return context.assets->serve(path); };
+    for (const auto& s : services) host.page_scripts.insert(host.page_scripts.end(), s.page_scripts.begin(), s.page_scripts.end());
+    host.on_message = [&commands](std::string_view message, const bridge::caller& from, bridge::page_answer answer,
+                                  bridge::channel_sender emit) {
+        bridge::dispatch(
+            message, from,
+            [&commands](std::string_view command, const bridge::caller& c) { return acl::admit(commands, command, c); },
+            std::move(answer), std::move(emit));
+    };
+    host.open_external = [](const std::string& url) {
+        if (shell::in_open_scope(url)) (void)shell::open_with_default_handler(url);
+    };
+
+    auto created = platform::main_window::create(config::main_window, std::move(host));
+    if (!created) fatal("error while running TAVRIN: " + created.message());
+    window = created->get();
+    app::register_window_commands(commands, *window);
+
+    window->run();
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The services the host registers at start-up, in their fixed order, and what each adds:
+// bridge commands, scripts for every page, and a set-up step run when the application is
+// built.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bridge/registry.hpp"
+
+namespace tavrin::startup {
+
+struct service {
+    std::string name;
+    std::function<void(bridge::registry&)> commands;
+    std::function<result<void>()> setup;  // may be empty
+    std::vector<std::string> page_scripts;
+};
+
+struct host_hooks {
+    std::function<void()> quit;  // ends the event loop; the process then exits
+};
+
+// shell-open, HTTP bridge, updater, process control, logging — in that order.
+std::vector<service> services_in_order(const host_hooks& hooks);
+
+// The host's own commands (load_db_key, store_db_key).
+void register_own_commands(bridge::registry& commands);
+
+}  // namespace tavrin::startup
