@@ -12,14 +12,11 @@ bool on_app_origin(const char* uri) { return uri && config::origin_of(uri) == co
 
 bool is_web_url(std::string_view uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
 
-// Keeps the reply and its JS context alive until the command answers, which may be later.
+// Keeps the reply alive until the command answers, which may be later.
 struct pending_reply {
     WebKitScriptMessageReply* reply;
-    JSCContext* context;
-    ~pending_reply() {
-        webkit_script_message_reply_unref(reply);
-        g_object_unref(context);
-    }
+    JSCContext* context;  // where answer values are made; owned by the web view
+    ~pending_reply() { webkit_script_message_reply_unref(reply); }
 };
 
 }  // namespace
@@ -147,8 +144,12 @@ void web_view::serve(WebKitURISchemeRequest* request, gpointer data) {
 gboolean web_view::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                               gpointer data) {
     auto* self = static_cast<web_view*>(data);
-    auto pending = std::make_shared<pending_reply>(
-        pending_reply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
+    // The message's own context goes away when this handler returns; answers are made in
+    // one of ours, created only now because a JS context made before the web context
+    // exists keeps pages from loading.
+    if (!self->reply_context_) self->reply_context_.reset(jsc_context_new());
+    auto pending =
+        std::make_shared<pending_reply>(pending_reply{webkit_script_message_reply_ref(reply), self->reply_context_.get()});
 
     const char* uri = self->view_ ? webkit_web_view_get_uri(self->view_) : nullptr;
     bridge::caller from{std::string(config::main_window.label), uri ? uri : "", uri ? config::origin_of(uri) : ""};

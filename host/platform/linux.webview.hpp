@@ -41,6 +41,7 @@ class web_view {
     gobject_ptr<WebKitWebsiteDataManager> data_;
     gobject_ptr<WebKitWebContext> context_;
     gobject_ptr<WebKitUserContentManager> content_;
+    gobject_ptr<JSCContext> reply_context_;
     WebKitWebView* view_ = nullptr;  // owned by the window once placed
 };
 

@@ -1,0 +1,126 @@
+// Starts what one end-to-end run needs: a display (Xvfb when none), a throwaway home and
+// data folder, a desktop "default browser" that records what it is asked to open, and
+// WebKitWebDriver driving build/e2e/tavrin.
+
+import { spawn, type ChildProcess } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Session, waitFor } from './webdriver.ts';
+
+export const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const program = process.env.TAVRIN_E2E_BINARY ?? join(repo, 'build/e2e/tavrin');
+export const appOrigin = 'tavrin://localhost';
+
+export async function freePort(): Promise<number> {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      server.close(() => (typeof address === 'object' && address ? resolvePort(address.port) : reject(new Error('no port'))));
+    });
+  });
+}
+
+function startProcess(command: string, args: string[], env: NodeJS.ProcessEnv, logFile?: string): ChildProcess {
+  const out = logFile ? openSync(logFile, 'a') : 'ignore';
+  return spawn(command, args, { env, stdio: ['ignore', out, out] });
+}
+
+async function startDisplay(env: NodeJS.ProcessEnv): Promise<ChildProcess | undefined> {
+  if (env.DISPLAY) return undefined;
+  for (let n = 90; n < 140; n++) {
+    if (existsSync(`/tmp/.X11-unix/X${n}`)) continue;
+    const xvfb = startProcess('Xvfb', [`:${n}`, '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], env);
+    const ready = await waitFor(async () => existsSync(`/tmp/.X11-unix/X${n}`), 'Xvfb', 5000).catch(() => false);
+    if (ready) {
+      env.DISPLAY = `:${n}`;
+      return xvfb;
+    }
+    xvfb.kill();
+  }
+  throw new Error('no free X display for Xvfb');
+}
+
+// The desktop's default handler for http(s), mailto: and tel:, seen by GIO through the
+// XDG folders of the throwaway home: it appends each URL it gets to a file.
+function installRecordingBrowser(home: string, dataHome: string, configHome: string): string {
+  const opened = join(home, 'opened-urls.txt');
+  const bin = join(home, 'recording-browser');
+  writeFileSync(bin, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(bin, 0o755);
+  mkdirSync(join(dataHome, 'applications'), { recursive: true });
+  writeFileSync(
+    join(dataHome, 'applications', 'recording-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Recording browser\nExec=${bin} %u\n` +
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;\n',
+  );
+  mkdirSync(configHome, { recursive: true });
+  writeFileSync(
+    join(configHome, 'mimeapps.list'),
+    '[Default Applications]\n' +
+      ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=recording-browser.desktop`).join('\n') +
+      '\n',
+  );
+  return opened;
+}
+
+export interface Run {
+  session: Session;
+  home: string;
+  env: NodeJS.ProcessEnv;
+  /** URLs the default browser was asked to open so far. */
+  openedUrls(): string[];
+  /** Ends the program and the driver; keeps the home unless `discard`. */
+  stop(discard?: boolean): Promise<void>;
+}
+
+export interface RunOptions {
+  /** Reuse the home (and so the data folder) of an earlier run. */
+  home?: string;
+  env?: NodeJS.ProcessEnv;
+}
+
+export async function startApp(options: RunOptions = {}): Promise<Run> {
+  const home = options.home ?? mkdtempSync(join(tmpdir(), 'tavrin-e2e-'));
+  const dataHome = join(home, '.local/share');
+  const configHome = join(home, '.config');
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: dataHome,
+    XDG_CONFIG_HOME: configHome,
+    XDG_CACHE_HOME: join(home, '.cache'),
+    ...options.env,
+  };
+  const opened = installRecordingBrowser(home, dataHome, configHome);
+  const display = await startDisplay(env);
+
+  const port = await freePort();
+  // The program's own output goes to the driver's: keep it with the run.
+  const driver = startProcess('WebKitWebDriver', [`--port=${port}`], env, join(home, 'program.log'));
+  const driverUrl = `http://127.0.0.1:${port}`;
+  await waitFor(async () => (await fetch(`${driverUrl}/status`)).ok, 'WebKitWebDriver', 10000);
+
+  const session = await Session.create(driverUrl, {
+    browserName: 'tavrin',
+    'webkitgtk:browserOptions': { binary: program, args: [] },
+  });
+  await session.setTimeouts({ script: 30000, pageLoad: 30000 });
+  await waitFor(async () => (await session.url()).startsWith(appOrigin), 'the start page');
+
+  return {
+    session,
+    home,
+    env,
+    openedUrls: () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []),
+    async stop(discard = false) {
+      await session.close();
+      driver.kill();
+      display?.kill();
+      if (discard) rmSync(home, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,120 @@
+// A small W3C WebDriver client: just the endpoints the scenarios use.
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+export type ElementRef = { [ELEMENT]: string };
+
+export class WebDriverError extends Error {
+  constructor(readonly error: string, message: string) {
+    super(`${error}: ${message}`);
+    this.name = 'WebDriverError';
+  }
+}
+
+async function request<T>(base: string, method: string, path: string, body?: unknown): Promise<T> {
+  const response = await fetch(base + path, {
+    method,
+    headers: body === undefined ? {} : { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const payload = (await response.json()) as { value: T & { error?: string; message?: string } };
+  if (!response.ok) throw new WebDriverError(payload.value.error ?? String(response.status), payload.value.message ?? '');
+  return payload.value;
+}
+
+export class Session {
+  private constructor(private readonly base: string, readonly id: string) {}
+
+  static async create(driverUrl: string, capabilities: Record<string, unknown>): Promise<Session> {
+    const value = await request<{ sessionId: string }>(driverUrl, 'POST', '/session', {
+      capabilities: { alwaysMatch: capabilities },
+    });
+    return new Session(driverUrl, value.sessionId);
+  }
+
+  private call<T>(method: string, path: string, body?: unknown): Promise<T> {
+    return request<T>(this.base, method, `/session/${this.id}${path}`, body);
+  }
+
+  navigate(url: string): Promise<null> {
+    return this.call('POST', '/url', { url });
+  }
+
+  url(): Promise<string> {
+    return this.call('GET', '/url');
+  }
+
+  title(): Promise<string> {
+    return this.call('GET', '/title');
+  }
+
+  /** Runs `body` as a function body in the page; `arguments` holds `args`. */
+  execute<T>(body: string, ...args: unknown[]): Promise<T> {
+    return this.call('POST', '/execute/sync', { script: body, args });
+  }
+
+  /** Runs `body` in the page; it finishes by calling `arguments[arguments.length - 1](value)`. */
+  executeAsync<T>(body: string, ...args: unknown[]): Promise<T> {
+    return this.call('POST', '/execute/async', { script: body, args });
+  }
+
+  /** Calls a bridge command from the page; answers {ok, value} or {ok: false, error}. */
+  invoke(command: string, args: Record<string, unknown> = {}): Promise<{ ok: boolean; value?: unknown; error?: unknown }> {
+    return this.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__TAVRIN__.invoke(arguments[0], arguments[1]).then(
+         (value) => done({ ok: true, value }),
+         (error) => done({ ok: false, error }));`,
+      command,
+      args,
+    );
+  }
+
+  async find(css: string): Promise<ElementRef> {
+    return this.call('POST', '/element', { using: 'css selector', value: css });
+  }
+
+  async findAll(css: string): Promise<ElementRef[]> {
+    return this.call('POST', '/elements', { using: 'css selector', value: css });
+  }
+
+  click(element: ElementRef): Promise<null> {
+    return this.call('POST', `/element/${element[ELEMENT]}/click`, {});
+  }
+
+  text(element: ElementRef): Promise<string> {
+    return this.call('GET', `/element/${element[ELEMENT]}/text`);
+  }
+
+  sendKeys(element: ElementRef, text: string): Promise<null> {
+    return this.call('POST', `/element/${element[ELEMENT]}/value`, { text });
+  }
+
+  async screenshot(): Promise<Buffer> {
+    return Buffer.from(await this.call<string>('GET', '/screenshot'), 'base64');
+  }
+
+  setTimeouts(timeouts: { script?: number; pageLoad?: number; implicit?: number }): Promise<null> {
+    return this.call('POST', '/timeouts', timeouts);
+  }
+
+  async close(): Promise<void> {
+    await request(this.base, 'DELETE', `/session/${this.id}`).catch(() => undefined);
+  }
+}
+
+/** Polls `probe` until it answers something truthy, or fails after `timeoutMs`. */
+export async function waitFor<T>(probe: () => Promise<T>, what: string, timeoutMs = 15000): Promise<T> {
+  const end = Date.now() + timeoutMs;
+  let last: unknown;
+  while (Date.now() < end) {
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch (e) {
+      last = e;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out waiting for ${what}${last ? `: ${String(last)}` : ''}`);
+}
