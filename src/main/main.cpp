@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "acl/admission.hpp"
+#include "app/events.hpp"
 #include "app/window_commands.hpp"
 #include "config/app_config.hpp"
 #include "context_thread.hpp"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
         if (s.setup)
             if (auto ready = s.setup(); !ready) fatal("error while running TAVRIN: " + ready.message());
     app::register_app_commands(commands);
+    app::event_hub events;
+    events.register_commands(commands);
 
     platform::page_host host;
     host.serve = [&context](std::string_view path) { return context.assets->serve(path); };

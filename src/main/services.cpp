@@ -1,24 +1,72 @@
 #include "services.hpp"
 
+#include "bridge/args.hpp"
+#include "credentials/commands.hpp"
+#include "log/log.hpp"
+#include "log/log_command.hpp"
 #include "process/process_commands.hpp"
 #include "shell/shell_open.hpp"
+#include "updater/updater.hpp"
 
 namespace tavrin::startup {
+namespace {
+
+service shell_open() {
+    return {"shell-open",
+            [](bridge::registry& r) {
+                r.add("plugin:shell|open", shell::open_command(shell::open_with_default_handler));
+                for (const char* refused : {"execute", "spawn", "stdin_write", "kill"})
+                    r.declare(std::string("plugin:shell|") + refused);
+            },
+            {},
+            {std::string(shell::link_interceptor_script())}};
+}
+
+service updates() {
+    // The updater lives as long as the process: its commands hold it.
+    auto made = updater::updater::create();
+    std::shared_ptr<updater::updater> u = made ? std::shared_ptr<updater::updater>(std::move(*made)) : nullptr;
+    std::string failure = made ? "" : made.message();
+    return {"updater",
+            [u, failure](bridge::registry& r) {
+                using method = void (updater::updater::*)(bridge::call);
+                const std::pair<const char*, method> commands[] = {
+                    {"plugin:updater|check", &updater::updater::check},
+                    {"plugin:updater|download", &updater::updater::download},
+                    {"plugin:updater|install", &updater::updater::install},
+                    {"plugin:updater|download_and_install", &updater::updater::download_and_install},
+                };
+                for (const auto& [name, run] : commands)
+                    r.add(name, [u, run, failure](bridge::call c) {
+                        if (!u) return c.respond(fail(failure));
+                        ((*u).*run)(std::move(c));
+                    });
+                r.add("plugin:resources|close", [u](bridge::call c) {
+                    auto rid = bridge::uint_arg(c, "rid");
+                    if (!rid) return c.respond(rid.take_error());
+                    if (u) u->close(*rid);
+                    c.respond(bridge::json(nullptr));
+                });
+            },
+            {},
+            {}};
+}
+
+service logging() {
+    return {"logging", [](bridge::registry& r) { r.add("plugin:log|log", log::log_command); }, log::setup, {}};
+}
+
+}  // namespace
 
 std::vector<service> services_in_order(const host_hooks& hooks) {
     std::vector<service> out;
-    out.push_back({"shell-open",
-                   [](bridge::registry& r) {
-                       r.add("plugin:shell|open", shell::open_command(shell::open_with_default_handler));
-                       for (const char* refused : {"execute", "spawn", "stdin_write", "kill"})
-                           r.declare(std::string("plugin:shell|") + refused);
-                   },
-                   {},
-                   {std::string(shell::link_interceptor_script())}});
+    out.push_back(shell_open());
+    out.push_back(updates());
     out.push_back({"process", [hooks](bridge::registry& r) { process::register_commands(r, hooks.quit); }, {}, {}});
+    out.push_back(logging());
     return out;
 }
 
-void register_own_commands(bridge::registry&) {}
+void register_own_commands(bridge::registry& commands) { credentials::register_commands(commands); }
 
 }  // namespace tavrin::startup

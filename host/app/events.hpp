@@ -1,0 +1,30 @@
+#pragma once
+// Page events: a page listens to an event name with a channel and hears every emit of
+// that name, in order. The host itself emits none today; pages may emit to each other.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "bridge/registry.hpp"
+
+namespace tavrin::app {
+
+class event_hub {
+  public:
+    // plugin:event|listen {event, target?, handler: channel} → the listener's id
+    // plugin:event|unlisten {event, eventId} → null
+    // plugin:event|emit {event, payload?} / emit_to {target, event, payload?} → null
+    void register_commands(bridge::registry& commands);
+
+  private:
+    struct listener {
+        std::string event;
+        std::uint64_t channel;
+        bridge::channel_sender emit;
+    };
+    std::map<std::uint64_t, listener> listeners_;
+    std::uint64_t next_id_ = 1;
+};
+
+}  // namespace tavrin::app

@@ -1,0 +1,74 @@
+#include <libsecret/secret.h>
+#include <sodium.h>
+
+#include <memory>
+
+#include "credentials/store.hpp"
+
+namespace tavrin::credentials {
+namespace {
+
+const SecretSchema* schema() {
+    static const SecretSchema s = {
+        "com.tavrin.app.Credential",
+        SECRET_SCHEMA_DONT_MATCH_NAME,
+        {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &s;
+}
+
+// No Secret Service on the bus is the store being unavailable for this session; every
+// other error is a failure of the store itself.
+error describe(GError* e) {
+    const bool unreachable = g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                             g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
+                             g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND) ||
+                             g_error_matches(e, G_IO_ERROR, G_IO_ERROR_NOT_FOUND) ||
+                             g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_NO_SERVER);
+    std::string cause = e->message;
+    g_error_free(e);
+    return fail((unreachable ? "Couldn't access platform secure storage: " : "Platform secure storage failure: ") +
+                cause);
+}
+
+struct value_unref {
+    void operator()(SecretValue* v) const { secret_value_unref(v); }
+};
+
+}  // namespace
+
+result<std::optional<std::string>> read(const entry& e) {
+    GError* err = nullptr;
+    std::unique_ptr<SecretValue, value_unref> value(secret_password_lookup_binary_sync(
+        schema(), nullptr, &err, "service", e.service.c_str(), "account", e.account.c_str(), nullptr));
+    if (err) return describe(err);
+    if (!value) return std::optional<std::string>{};
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    if (!g_utf8_validate(bytes, static_cast<gssize>(length), nullptr)) return fail("Data is not UTF-8 encoded");
+    return std::optional<std::string>{std::string(bytes, length)};
+}
+
+result<void> write(const entry& e, const std::string& key) {
+    // Our copy of the key is zeroed once the store has it.
+    std::string copy = key;
+    GError* err = nullptr;
+    SecretValue* value = secret_value_new(copy.data(), static_cast<gssize>(copy.size()), "text/plain");
+    const std::string label = "TAVRIN — " + e.target;
+    secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &err,
+                                      "service", e.service.c_str(), "account", e.account.c_str(), nullptr);
+    secret_value_unref(value);
+    sodium_memzero(copy.data(), copy.size());
+    if (err) return describe(err);
+    return {};
+}
+
+result<void> remove(const entry& e) {
+    GError* err = nullptr;
+    secret_password_clear_sync(schema(), nullptr, &err, "service", e.service.c_str(), "account", e.account.c_str(),
+                               nullptr);
+    if (err) return describe(err);
+    return {};
+}
+
+}  // namespace tavrin::credentials

@@ -1,0 +1,19 @@
+#pragma once
+// The operating system's credential store. Linux: the Secret Service (libsecret), one
+// item per entry with the attributes service and account.
+
+#include <optional>
+#include <string>
+
+#include "credentials/entry.hpp"
+
+namespace tavrin::credentials {
+
+// The stored text, or nullopt when there is no such entry.
+result<std::optional<std::string>> read(const entry& e);
+// Replaces any earlier value of the entry.
+result<void> write(const entry& e, const std::string& key);
+// Removes the entry; removing a missing entry succeeds.
+result<void> remove(const entry& e);
+
+}  // namespace tavrin::credentials

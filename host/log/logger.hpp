@@ -1,0 +1,64 @@
+#pragma once
+// The pieces of the host's log, apart from the process-wide instance so they can be
+// tested on their own files and clocks.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+#include "log/log.hpp"
+
+namespace tavrin::log {
+
+inline constexpr std::uint64_t max_file_bytes = 40000;
+
+std::string_view level_name(level lvl);
+// "[2025-03-04][09:15:02][target][INFO] message\n", UTC.
+std::string format_line(std::chrono::system_clock::time_point when, std::string_view target,
+                        level lvl, std::string_view message);
+// Masks Authorization header values and bearer tokens, whatever their spelling.
+std::string redact(std::string_view message);
+
+// An append-only file that is started afresh (older records lost, none kept) when a line
+// would take it past `max_bytes`. Not synchronised: the logger holds the lock.
+class file_output {
+  public:
+    static result<file_output> open(std::filesystem::path file, std::uint64_t max_bytes);
+    // A line that cannot be written is dropped; the caller never hears of it.
+    void append(std::string_view line);
+
+  private:
+    struct closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    file_output(std::filesystem::path file, std::uint64_t max_bytes,
+                std::unique_ptr<std::FILE, closer> handle, std::uint64_t size);
+    void start_afresh();
+
+    std::filesystem::path path_;
+    std::uint64_t max_bytes_;
+    std::unique_ptr<std::FILE, closer> file_;
+    std::uint64_t size_;
+};
+
+// Filters by level, formats, and writes each kept record once to the file (when there is
+// one) and once to the console stream, under one lock so records never interleave.
+class logger {
+  public:
+    logger(std::unique_ptr<file_output> file, std::FILE* console, level min = level::info);
+    void write(level lvl, std::string_view target, std::string_view message);
+
+  private:
+    std::mutex lock_;
+    std::unique_ptr<file_output> file_;
+    std::FILE* console_;
+    level min_;
+};
+
+}  // namespace tavrin::log

@@ -1,0 +1,150 @@
+#include "log/logger.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace tavrin::log {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string slurp(std::FILE* f) {
+    std::rewind(f);
+    std::string out;
+    for (int ch; (ch = std::fgetc(f)) != EOF;) out.push_back(static_cast<char>(ch));
+    return out;
+}
+
+class temp_dir : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("logtest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST(LogLine, FormatsDateTimeTargetAndLevelInUtc) {
+    const struct {
+        sys_seconds when;
+        level lvl;
+        const char* expected;
+    } cases[] = {
+        {sys_days{2025y / March / 4} + 9h + 15min + 2s, level::info,
+         "[2025-03-04][09:15:02][webview:App@main.js:1:2][INFO] hello\n"},
+        {sys_days{1999y / December / 31} + 23h + 59min + 59s, level::error,
+         "[1999-12-31][23:59:59][webview:App@main.js:1:2][ERROR] hello\n"},
+        {sys_days{2030y / January / 1}, level::warn,
+         "[2030-01-01][00:00:00][webview:App@main.js:1:2][WARN] hello\n"},
+        {sys_days{2024y / February / 29} + 12h, level::debug,
+         "[2024-02-29][12:00:00][webview:App@main.js:1:2][DEBUG] hello\n"},
+        {sys_days{2024y / February / 29} + 12h, level::trace,
+         "[2024-02-29][12:00:00][webview:App@main.js:1:2][TRACE] hello\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(format_line(c.when + 999ms, "webview:App@main.js:1:2", c.lvl, "hello"),
+                  c.expected);
+}
+
+TEST(LogLine, MasksAuthorizationValuesAndBearerTokens) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Authorization: Bearer abc.def\r\nAccept: */*",
+         "Authorization: [redacted]\r\nAccept: */*"},
+        {R"({"authorization":"Basic dXNlcjpwYXNz","x":"y"})",
+         R"({"authorization":"[redacted]","x":"y"})"},
+        {R"([["AUTHORIZATION", "secret"]])", R"([["AUTHORIZATION", "[redacted]"]])"},
+        {"token was bearer eyJhbGciOi.J9x-y_z== ok", "token was bearer [redacted] ok"},
+        {"missing authorization header", "missing authorization header"},
+        {"TAVRIN started — Mozilla/5.0", "TAVRIN started — Mozilla/5.0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(redact(c.in), c.out) << c.in;
+}
+
+TEST_F(temp_dir, FileStartsAfreshWhenALineWouldPassTheLimit) {
+    const auto path = dir / "TAVRIN.log";
+    const std::string line = "[2025-03-04][09:15:02][x][INFO] twenty\n";  // 39 bytes
+    const struct {
+        std::size_t before;
+        bool fresh;
+    } cases[] = {{39990, true}, {40000 - line.size(), false}, {0, false}};
+    for (const auto& c : cases) {
+        { std::ofstream(path, std::ios::binary) << std::string(c.before, 'a'); }
+        auto out = file_output::open(path, max_file_bytes);
+        ASSERT_TRUE(out.ok());
+        out->append(line);
+        EXPECT_EQ(slurp(path), c.fresh ? line : std::string(c.before, 'a') + line) << c.before;
+    }
+}
+
+TEST_F(temp_dir, ConsecutiveRunsAppendToTheSameFile) {
+    const auto path = dir / "TAVRIN.log";
+    for (const char* line : {"first run\n", "second run\n"}) {
+        auto out = file_output::open(path, max_file_bytes);
+        ASSERT_TRUE(out.ok());
+        out->append(line);
+    }
+    EXPECT_EQ(slurp(path), "first run\nsecond run\n");
+}
+
+TEST_F(temp_dir, KeepsInfoAndAboveOnBothOutputs) {
+    const auto path = dir / "TAVRIN.log";
+    auto file = file_output::open(path, max_file_bytes);
+    ASSERT_TRUE(file.ok());
+    std::FILE* console = std::tmpfile();
+    {
+        logger log(std::make_unique<file_output>(std::move(file).value()), console);
+        for (level l : {level::trace, level::debug, level::info, level::warn, level::error})
+            log.write(l, "updater", "Authorization: Bearer s3cret");
+    }
+    const std::string written = slurp(path);
+    EXPECT_EQ(written, slurp(console));
+    std::fclose(console);
+    std::istringstream lines(written);
+    std::vector<std::string> levels;
+    for (std::string l; std::getline(lines, l);) {
+        EXPECT_EQ(l.find("s3cret"), std::string::npos);
+        levels.push_back(l.substr(32, l.find(']', 32) - 32));
+    }
+    EXPECT_EQ(levels, (std::vector<std::string>{"INFO", "WARN", "ERROR"}));
+}
+
+TEST_F(temp_dir, RecordsFromManyThreadsStayWholeAcrossRotations) {
+    const auto path = dir / "TAVRIN.log";
+    auto file = file_output::open(path, 4000);
+    ASSERT_TRUE(file.ok());
+    logger log(std::make_unique<file_output>(std::move(file).value()), nullptr);
+    const std::string message(150, 'm');
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) log.write(level::info, "worker", message);
+        });
+    for (auto& w : writers) w.join();
+    const std::string written = slurp(path);
+    const std::string one = format_line(system_clock::now(), "worker", level::info, message);
+    ASSERT_FALSE(written.empty());
+    EXPECT_LE(written.size(), 4000u);
+    EXPECT_EQ(written.size() % one.size(), 0u);
+    for (std::size_t at = 0; at < written.size(); at += one.size())
+        EXPECT_EQ(written.substr(at + 22, one.size() - 22), one.substr(22));
+}
+
+}  // namespace
+}  // namespace tavrin::log

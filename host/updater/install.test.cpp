@@ -1,0 +1,63 @@
+#include "updater/platform.hpp"
+#include "updater/test_support.hpp"
+
+namespace tavrin::updater {
+namespace {
+
+using namespace testing;
+
+TEST(Install, ReplacesTheProgramOrLeavesItUntouched) {
+    const std::string program_zip =
+        make_zip({{"TAVRIN/", ""}, {"TAVRIN/tavrin", "new from zip"}, {"TAVRIN/README", "x"}});
+    const struct {
+        const char* name;
+        std::string package;
+        std::string expected;  // the program's content afterwards
+        const char* error;     // empty: installed
+    } cases[] = {
+        {"program file",
+         "\x7f"
+         "ELF new",
+         "\x7f"
+         "ELF new",
+         ""},
+        {"archive", program_zip, "new from zip", ""},
+        {"archive without the program", make_zip({{"other", "x"}}), "old",
+         "exactly one file named tavrin"},
+        {"archive with two programs", make_zip({{"a/tavrin", "1"}, {"b/tavrin", "2"}}), "old",
+         "exactly one file named tavrin"},
+        {"archive leaving its folder", make_zip({{"tavrin", "x"}, {"../../tavrin", "x"}}), "old",
+         "outside its folder"},
+    };
+    for (const auto& c : cases) {
+        const scratch dir;
+        const auto program = dir.path() / "tavrin";
+        write_file(program, "old");
+        fs::permissions(program, fs::perms::owner_all);
+
+        const auto installed = install_package(to_bytes(c.package), program);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(installed.ok()) << c.name << ": " << installed.message();
+        } else {
+            ASSERT_FALSE(installed.ok()) << c.name;
+            EXPECT_NE(installed.message().find(c.error), std::string::npos)
+                << c.name << ": " << installed.message();
+        }
+        EXPECT_EQ(read_file(program), c.expected) << c.name;
+        EXPECT_EQ(fs::status(program).permissions() & fs::perms::all,
+                  *c.error ? fs::perms::owner_all
+                           : (fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec))
+            << c.name;
+        // Nothing is left beside the program, whatever happened.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+            << c.name;
+    }
+}
+
+TEST(Install, RefusesAnUnknownProgramFile) {
+    EXPECT_FALSE(install_package(to_bytes("x"), fs::path()).ok());
+}
+
+}  // namespace
+}  // namespace tavrin::updater

@@ -1,0 +1,76 @@
+#include "updater/installer_command.hpp"
+
+#include <vector>
+
+namespace tavrin::updater {
+namespace {
+
+std::string join(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) {
+        if (!out.empty()) out += ' ';
+        out += p;
+    }
+    return out;
+}
+
+std::string quoted_args(std::span<const std::string> args) {
+    std::vector<std::string> quoted;
+    for (const auto& a : args) quoted.push_back(quote_argument(a));
+    return join(quoted);
+}
+
+}  // namespace
+
+std::string quote_argument(std::string_view arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos)
+        return std::string(arg);
+    // Backslashes are literal except before a quote, where they escape in pairs.
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    return out + "\"";
+}
+
+command_line msi_command(std::string_view package, const std::optional<std::string>& systemroot,
+                         install_mode mode, std::span<const std::string> installer_args,
+                         std::span<const std::string> program_args) {
+    const char* mode_arg = mode == install_mode::passive ? "/passive"
+                           : mode == install_mode::quiet ? "/quiet"
+                                                         : "/qb+";
+    std::vector<std::string> parts = {"/i", "\"" + std::string(package) + "\"", mode_arg,
+                                      "/promptrestart", "AUTOLAUNCHAPP=True"};
+    parts.insert(parts.end(), installer_args.begin(), installer_args.end());
+    // Inside a quoted property value Windows Installer reads a doubled quote as one.
+    std::string relaunch;
+    for (char c : quoted_args(program_args)) {
+        relaunch += c;
+        if (c == '"') relaunch += c;
+    }
+    parts.push_back("LAUNCHAPPARGS=\"" + relaunch + "\"");
+    return {systemroot ? *systemroot + "\\System32\\msiexec.exe" : "msiexec.exe", join(parts)};
+}
+
+command_line setup_command(std::string_view setup, install_mode mode,
+                           std::span<const std::string> installer_args,
+                           std::span<const std::string> program_args) {
+    std::vector<std::string> parts;
+    if (mode == install_mode::passive) parts = {"/P", "/R"};
+    if (mode == install_mode::quiet) parts = {"/S", "/R"};
+    parts.push_back("/UPDATE");
+    parts.push_back("/ARGS");
+    if (!program_args.empty()) parts.push_back(quoted_args(program_args));
+    parts.insert(parts.end(), installer_args.begin(), installer_args.end());
+    return {std::string(setup), join(parts)};
+}
+
+}  // namespace tavrin::updater

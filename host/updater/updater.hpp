@@ -1,0 +1,78 @@
+#pragma once
+// The updater service: `plugin:updater|check`, `download`, `install` and
+// `download_and_install`. Handlers are called on the UI thread, read their arguments
+// there, and leave the network and file work to the updater's own worker, answering from
+// it. Pending releases and downloaded packages are handles that live until closed or
+// until the process ends.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "bridge/command.hpp"
+#include "updater/fetch.hpp"
+#include "updater/manifest.hpp"
+#include "updater/minisign.hpp"
+#include "updater/platform.hpp"
+#include "updater/worker.hpp"
+
+namespace tavrin::updater {
+
+struct settings {
+    std::vector<std::string> endpoints;
+    std::string public_key;  // Base64 of the minisign public-key file
+    std::string extra_ca;    // PEM of an authority trusted besides the system's; may be empty
+    std::string current_version;
+    platform target_platform;
+    std::filesystem::path program;  // the file an installation replaces
+};
+
+// The build's deployment: its endpoint, key and authority, this machine, this program.
+settings deployment_settings();
+
+class updater {
+  public:
+    // Fails when the public key is not a minisign public key.
+    static result<std::unique_ptr<updater>> create(settings s = deployment_settings());
+
+    void check(bridge::call c);
+    void download(bridge::call c);
+    void install(bridge::call c);
+    void download_and_install(bridge::call c);
+
+    // Frees a pending release or downloaded package; false when the handle is unknown.
+    bool close(std::uint64_t rid);
+
+  private:
+    struct release {
+        std::string version;
+        package pkg;
+    };
+
+    updater(settings s, public_key key);
+    result<bridge::json> run_check(const http_request& options,
+                                   const std::vector<std::string>& targets, bool allow_downgrades,
+                                   const std::atomic<bool>& stop);
+    result<std::vector<std::uint8_t>> fetch_package(const release& r, http_request options,
+                                                    const bridge::call& c, std::uint64_t channel,
+                                                    const std::atomic<bool>& stop);
+    result<release> find_release(const bridge::call& c, const char* arg);
+    result<void> put_in_place(const release& r, std::span<const std::uint8_t> package);
+    std::uint64_t keep(release r);
+    std::uint64_t keep(std::vector<std::uint8_t> bytes);
+
+    settings settings_;
+    public_key key_;
+    std::string trust_;
+    std::mutex lock_;
+    std::uint64_t next_rid_ = 1;
+    std::map<std::uint64_t, release> releases_;
+    std::map<std::uint64_t, std::shared_ptr<const std::vector<std::uint8_t>>> packages_;
+    worker worker_;  // last: stopped first, while everything its jobs use still exists
+};
+
+}  // namespace tavrin::updater
