@@ -2,6 +2,7 @@
 
 #include "bridge/args.hpp"
 #include "credentials/commands.hpp"
+#include "http/http_bridge.hpp"
 #include "log/log.hpp"
 #include "log/log_command.hpp"
 #include "process/process_commands.hpp"
@@ -20,6 +21,29 @@ service shell_open() {
             },
             {},
             {std::string(shell::link_interceptor_script())}};
+}
+
+service http_bridge() {
+    // Commands are known from registration on; the bridge itself (cookie jar, I/O thread)
+    // starts in the set-up step and lives as long as the process.
+    auto running = std::make_shared<std::unique_ptr<http::http_bridge>>();
+    return {"http",
+            [running](bridge::registry& r) {
+                for (const auto& command : http::http_commands())
+                    r.add(std::string(command.name), [running, run = command.run](bridge::call c) {
+                        if (!*running) return c.respond(fail("the HTTP bridge is not running"));
+                        ((**running).*run)(std::move(c));
+                    });
+            },
+            [running]() -> result<void> {
+                auto scope = http::url_scope::deployment();
+                if (!scope) return scope.take_error();
+                auto made = http::http_bridge::create(std::move(*scope), http::default_cookie_file());
+                if (!made) return made.take_error();
+                *running = std::move(*made);
+                return {};
+            },
+            {}};
 }
 
 service updates() {
@@ -61,6 +85,7 @@ service logging() {
 std::vector<service> services_in_order(const host_hooks& hooks) {
     std::vector<service> out;
     out.push_back(shell_open());
+    out.push_back(http_bridge());
     out.push_back(updates());
     out.push_back({"process", [hooks](bridge::registry& r) { process::register_commands(r, hooks.quit); }, {}, {}});
     out.push_back(logging());

@@ -1,0 +1,100 @@
+// Initial synchronisation of the large organisation into an encrypted and a plain replica,
+// and the delay from a row changed on the server to the live query's new result, measured
+// in the real program through the end-to-end harness.
+
+import { startApp, type Run } from '../../e2e/lib/harness.ts';
+import { clearFaults, demoPassword, failRoute, putServerRow } from '../../e2e/lib/sandbox.ts';
+import { readCounts, signInThroughView, storedSession, type Counts } from '../../e2e/lib/session.ts';
+import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
+
+const benchUser = 'bench@grand-parc.test';
+const samples = Number(process.env.TAVRIN_BENCH_SAMPLES ?? 30);
+
+const synced = (c: Counts) => c.items + c.leases + c.payments;
+
+/** Rows in the replica once the count has stood still for two seconds. */
+async function settledRows(session: Session, timeoutMs: number): Promise<{ rows: number; at: number }> {
+  let last = -1;
+  let since = Date.now();
+  let at = Date.now();
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const counts = await readCounts(session);
+    const rows = counts ? synced(counts) : -1;
+    if (rows !== last) {
+      last = rows;
+      since = Date.now();
+      at = since;
+    } else if (rows > 0 && Date.now() - since >= 2000) {
+      return { rows, at };
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`the replica did not settle within ${timeoutMs} ms (last count ${last})`);
+}
+
+async function initialSync(run: Run, plain: boolean): Promise<{ rows: number; seconds: number }> {
+  const { session } = run;
+  if (plain) await failRoute('api', '/api/v1/sync/db-key', 503);
+  const started = Date.now();
+  await signInThroughView(session, benchUser, demoPassword);
+  const { rows, at } = await settledRows(session, 600000);
+  return { rows, seconds: (at - started) / 1000 };
+}
+
+async function signOut(session: Session): Promise<void> {
+  await session.click(await session.find('.signed-in-signout'));
+  await waitFor(async () => (await session.findAll('input[type=email]')).length > 0, 'the login view');
+}
+
+const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
+
+/** Milliseconds from a server-side insert to the page drawing the new count. */
+async function changeToResult(session: Session, tenantId: string): Promise<number[]> {
+  await session.execute(`
+    const target = document.querySelector('[data-count="items"]');
+    window.__benchChanges = [];
+    new MutationObserver(() => window.__benchChanges.push({ at: Date.now(), text: target.textContent }))
+      .observe(target, { childList: true, characterData: true, subtree: true });`);
+  const delays: number[] = [];
+  for (let n = 0; n < samples; n++) {
+    const before = (await readCounts(session))!.items;
+    const sent = Date.now();
+    await putServerRow('actionable_items', { id: `bench-${sent}-${n}`, tenant_id: tenantId, title: `Mesure ${n}`, status: 'new', category: 'incident', priority: '3' });
+    const seen = await waitFor(
+      () => session.execute<number | null>(`return (window.__benchChanges.find((c) => c.text === arguments[0]) ?? {}).at ?? null;`, String(before + 1)),
+      'the live query’s new result',
+    );
+    delays.push(seen - sent);
+    // Let the 30 ms grouping window close so samples do not overlap.
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+  return delays.sort((a, b) => a - b);
+}
+
+async function main(): Promise<void> {
+  await clearFaults();
+  const run = await startApp();
+  try {
+    const encrypted = await initialSync(run, false);
+    const tenantId = (JSON.parse((await storedSession(run.session))!) as { tenantId: string }).tenantId;
+    const delays = await changeToResult(run.session, tenantId);
+    await signOut(run.session);
+    const plain = await initialSync(run, true);
+    await signOut(run.session);
+
+    const rate = (r: { rows: number; seconds: number }) => r.rows / r.seconds;
+    console.log(`initial sync, encrypted replica: ${encrypted.rows} rows in ${encrypted.seconds.toFixed(2)} s = ${rate(encrypted).toFixed(0)} rows/s`);
+    console.log(`initial sync, plain replica:     ${plain.rows} rows in ${plain.seconds.toFixed(2)} s = ${rate(plain).toFixed(0)} rows/s`);
+    console.log(`encrypted / plain rate: ${(rate(encrypted) / rate(plain)).toFixed(2)}`);
+    console.log(
+      `server change → live result (${delays.length} samples): median ${percentile(delays, 50)} ms, p95 ${percentile(delays, 95)} ms ` +
+        `(floor: the 30 ms grouping; ratio to floor: median ${(percentile(delays, 50) / 30).toFixed(1)}x)`,
+    );
+  } finally {
+    await clearFaults().catch(() => undefined);
+    await run.stop(true);
+  }
+}
+
+await main();

@@ -1,0 +1,106 @@
+// @vitest-environment node
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { headerValues, installFakeHttp, removeFakeBridge, type FakeAnswer } from '../bridge/testing';
+import { apiUrl } from '../config';
+import { ApiError } from './error';
+import { api } from './facade';
+import { setBearerToken } from './token';
+
+beforeEach(() => setBearerToken(null));
+afterEach(removeFakeBridge);
+
+function answering(answer: FakeAnswer) {
+  return installFakeHttp(() => answer);
+}
+
+async function refusal(call: () => Promise<unknown>): Promise<ApiError> {
+  const error = await call().then(
+    () => undefined,
+    (failure: unknown) => failure,
+  );
+  expect(error).toBeInstanceOf(ApiError);
+  return error as ApiError;
+}
+
+const form = () => {
+  const data = new FormData();
+  data.append('file', new Blob(['x']), 'x.csv');
+  return data;
+};
+
+describe('api requests', () => {
+  it.each([
+    ['get', () => api.get('/api/v1/a?q=1'), 'GET', null],
+    ['post', () => api.post('/api/v1/a', { n: 1 }), 'POST', '{"n":1}'],
+    ['put', () => api.put('/api/v1/a', null), 'PUT', 'null'],
+    ['patch', () => api.patch('/api/v1/a', [1]), 'PATCH', '[1]'],
+    ['del', () => api.del('/api/v1/a'), 'DELETE', null],
+  ])('%s sends JSON to the API with an empty Origin', async (_, call, method, body) => {
+    const { requests } = answering({ body: ['{}'] });
+    await call();
+    const [sent] = requests;
+    expect(sent!.method).toBe(method);
+    expect(sent!.url).toMatch(new RegExp(`^${apiUrl}/api/v1/a`));
+    expect(sent!.data && new TextDecoder().decode(sent!.data)).toBe(body);
+    expect(headerValues(sent!, 'content-type')).toEqual(['application/json']);
+    expect(headerValues(sent!, 'origin')).toEqual(['']);
+  });
+
+  it('carries the bearer token only while one is held', async () => {
+    const { requests } = answering({ body: ['{}'] });
+    await api.get('/api/v1/a');
+    await api.upload('/api/v1/u', form());
+    setBearerToken('tok-1');
+    await api.get('/api/v1/a');
+    await api.upload('/api/v1/u', form());
+
+    expect(requests.map((sent) => headerValues(sent, 'authorization'))).toEqual([[], [], ['Bearer tok-1'], ['Bearer tok-1']]);
+  });
+
+  it('uploads the form with its own multipart type and no JSON type', async () => {
+    const { requests } = answering({ body: ['{"id":"d1"}'] });
+    expect(await api.upload('/api/v1/documents/upload', form())).toEqual({ id: 'd1' });
+    expect(requests[0]!.method).toBe('POST');
+    expect(headerValues(requests[0]!, 'content-type')[0]).toMatch(/^multipart\/form-data; boundary=/);
+    expect(headerValues(requests[0]!, 'origin')).toEqual(['']);
+  });
+
+  it('returns the parsed answer, nothing for 204, and fails on an empty 200', async () => {
+    answering({ body: ['{"items":', '[1,2]}'] });
+    expect(await api.get('/api/v1/a')).toEqual({ items: [1, 2] });
+
+    const noContent = answering({ status: 204, statusText: 'No Content' });
+    expect(await api.post('/api/v1/a', {})).toBeUndefined();
+    expect(noContent.calls.map((c) => c.cmd)).not.toContain('plugin:http|fetch_read_body');
+
+    answering({ body: [] });
+    await expect(api.get('/api/v1/a')).rejects.toThrow(SyntaxError);
+  });
+});
+
+describe('api refusals', () => {
+  it.each([
+    ['message member', '{"message":"Bail introuvable"}', 'Bail introuvable'],
+    ['plain text', 'Service indisponible', 'Service indisponible'],
+    ['empty body', '', 'Not Found'],
+    ['null message', '{"message":null,"code":7}', '{"message":null,"code":7}'],
+    ['absent message', '{"error":"x"}', '{"error":"x"}'],
+    ['empty message', '{"message":""}', 'Not Found'],
+    ['JSON that is not an object', '"oops"', '"oops"'],
+  ])('JSON request, %s', async (_, body, message) => {
+    answering({ status: 404, statusText: 'Not Found', body: [body] });
+    const error = await refusal(() => api.get('/api/v1/a'));
+    expect(error).toMatchObject({ name: 'ApiError', status: 404, message });
+    expect(String(error)).toBe(`ApiError: ${message}`);
+  });
+
+  it.each([
+    ['error and message', '{"error":"Fichier trop gros","message":"other"}', 'Fichier trop gros'],
+    ['null error', '{"error":null,"message":"Format refusé"}', 'Format refusé'],
+    ['neither', '{"detail":"x"}', '{"detail":"x"}'],
+    ['empty error', '{"error":""}', 'Payload Too Large'],
+  ])('upload, %s', async (_, body, message) => {
+    answering({ status: 413, statusText: 'Payload Too Large', body: [body] });
+    expect(await refusal(() => api.upload('/api/v1/u', form()))).toMatchObject({ status: 413, message });
+  });
+});

@@ -1,0 +1,57 @@
+import { apiUrl } from '../config';
+import { ApiError } from './error';
+import { hostFetch } from './hostFetch';
+import { currentBearerToken } from './token';
+
+function authorization(): Record<string, string> {
+  const token = currentBearerToken();
+  return token === null ? {} : { Authorization: `Bearer ${token}` };
+}
+
+// The first of `members` present and not null in a JSON-object body, else the raw text;
+// the status text when that is empty.
+async function failure(response: Response, members: readonly string[]): Promise<ApiError> {
+  const text = await response.text();
+  let message = text;
+  try {
+    const parsed: unknown = JSON.parse(text);
+    if (typeof parsed === 'object' && parsed !== null && !Array.isArray(parsed)) {
+      const record = parsed as Record<string, unknown>;
+      const found = members.map((member) => record[member]).find((value) => value != null);
+      if (found !== undefined) message = typeof found === 'string' ? found : JSON.stringify(found);
+    }
+  } catch {
+    // Not JSON: the raw text is the message.
+  }
+  return new ApiError(response.status, message === '' ? response.statusText : message);
+}
+
+async function success<T>(response: Response): Promise<T | undefined> {
+  if (response.status === 204) return undefined;
+  return (await response.json()) as T;
+}
+
+/**
+ * Send a JSON request to the business API. Return the parsed answer, or undefined for
+ * 204. Throw ApiError for a status outside 200-299, a SyntaxError when a success answer
+ * is not JSON, and transport failures unchanged.
+ */
+export async function apiRequest<T = unknown>(path: string, method = 'GET', body?: unknown): Promise<T | undefined> {
+  const response = await hostFetch(apiUrl + path, {
+    method,
+    headers: { 'Content-Type': 'application/json', ...authorization() },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!response.ok) throw await failure(response, ['message']);
+  return success<T>(response);
+}
+
+/**
+ * POST a multipart form to the business API; the form's encoding sets the content type.
+ * Same results as apiRequest, but an error body's `error` member wins over `message`.
+ */
+export async function apiUpload<T = unknown>(path: string, form: FormData): Promise<T | undefined> {
+  const response = await hostFetch(apiUrl + path, { method: 'POST', headers: authorization(), body: form });
+  if (!response.ok) throw await failure(response, ['error', 'message']);
+  return success<T>(response);
+}

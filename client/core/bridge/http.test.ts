@@ -1,0 +1,169 @@
+// @vitest-environment node
+import { afterEach, describe, expect, it } from 'vitest';
+import { bridgeFetch } from './http';
+import { headerValues, installFakeBridge, installFakeHttp, removeFakeBridge } from './testing';
+
+afterEach(removeFakeBridge);
+
+const commands = (calls: { cmd: string }[]) => calls.map((call) => call.cmd.replace('plugin:http|', ''));
+
+async function untilCalled(calls: { cmd: string }[], cmd: string): Promise<void> {
+  for (let turn = 0; turn < 50 && !calls.some((call) => call.cmd === cmd); turn++) {
+    await new Promise((done) => setImmediate(done));
+  }
+}
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((done) => (resolve = done));
+  return { promise, resolve };
+}
+
+describe('bridgeFetch request description', () => {
+  it('hands method, URL, merged headers, body bytes and bridge settings to the host', async () => {
+    const { requests } = installFakeHttp();
+    await bridgeFetch('http://127.0.0.1:8470/api/v1/items?x=1', {
+      method: 'post',
+      headers: { Origin: '', 'Content-Type': 'application/json', 'X-Count': 3 as unknown as string },
+      body: '{"a":"é"}',
+      maxRedirections: 0,
+      connectTimeout: 5000,
+    });
+    const [sent] = requests;
+    expect(sent).toMatchObject({ method: 'POST', url: 'http://127.0.0.1:8470/api/v1/items?x=1', maxRedirections: 0, connectTimeout: 5000 });
+    expect(sent).not.toHaveProperty('proxy');
+    expect(new TextDecoder().decode(sent!.data!)).toBe('{"a":"é"}');
+    // Caller headers win over what the body implies; Origin survives though pages may not set it.
+    expect(headerValues(sent!, 'origin')).toEqual(['']);
+    expect(headerValues(sent!, 'content-type')).toEqual(['application/json']);
+    expect(headerValues(sent!, 'x-count')).toEqual(['3']);
+  });
+
+  it('sends null for an empty body and takes a form body with its multipart type', async () => {
+    const { requests } = installFakeHttp();
+    await bridgeFetch('http://h/a');
+    const form = new FormData();
+    form.append('file', new Blob(['abc']), 'a.csv');
+    await bridgeFetch('http://h/b', { method: 'POST', body: form });
+
+    expect(requests[0]!.data).toBeNull();
+    expect(headerValues(requests[1]!, 'content-type')[0]).toMatch(/^multipart\/form-data; boundary=/);
+    expect(new TextDecoder().decode(requests[1]!.data!)).toContain('abc');
+  });
+});
+
+describe('bridgeFetch response', () => {
+  it('streams the body chunk by chunk until the end flag, with the head from the host', async () => {
+    const { calls } = installFakeHttp(() => ({
+      status: 404,
+      statusText: 'Not Found',
+      headers: [['content-type', 'text/plain'], ['x-a', '1']],
+      body: ['hel', Uint8Array.of(), 'lo'],
+    }));
+    const response = await bridgeFetch('http://h/x');
+    expect(response).toMatchObject({ status: 404, ok: false, statusText: 'Not Found', url: 'http://h/x' });
+    expect(response.headers.get('x-a')).toBe('1');
+    expect(commands(calls)).toEqual(['fetch', 'fetch_send']);
+
+    expect(await response.text()).toBe('hello');
+    expect(commands(calls)).toEqual(['fetch', 'fetch_send', 'fetch_read_body', 'fetch_read_body', 'fetch_read_body', 'fetch_read_body']);
+  });
+
+  it.each([101, 103, 204, 205, 304])('gives status %i no body and never reads one', async (status) => {
+    const { calls } = installFakeHttp(() => ({ status, body: ['ignored'] }));
+    const response = await bridgeFetch('http://h/x');
+    expect(response.status).toBe(status);
+    expect(response.body).toBeNull();
+    expect(await response.text()).toBe('');
+    expect(commands(calls)).toEqual(['fetch', 'fetch_send']);
+  });
+
+  it('raises bridge refusals unchanged', async () => {
+    installFakeBridge({
+      'plugin:http|fetch': () => {
+        throw 'url not allowed on the configured scope: http://evil/';
+      },
+    });
+    await expect(bridgeFetch('http://evil/')).rejects.toBe('url not allowed on the configured scope: http://evil/');
+  });
+
+  it.each([
+    ['a failed read', () => { throw 'connection reset'; }, 'connection reset'],
+    ['a chunk without flag', () => Uint8Array.of(), 'malformed body chunk from the host'],
+    ['an unknown flag', () => Uint8Array.of(65, 7), 'malformed body chunk from the host'],
+  ])('errors the stream and cancels the body on %s', async (_, read, failure) => {
+    const { calls } = installFakeBridge({
+      'plugin:http|fetch': () => 1,
+      'plugin:http|fetch_send': () => ({ status: 200, statusText: 'OK', url: 'http://h/', headers: [], rid: 9 }),
+      'plugin:http|fetch_read_body': read,
+      'plugin:http|fetch_cancel_body': () => null,
+    });
+    const response = await bridgeFetch('http://h/');
+    await expect(response.text()).rejects.toSatisfy((error) => String(error).includes(failure));
+    expect(calls.at(-1)).toEqual({ cmd: 'plugin:http|fetch_cancel_body', args: { rid: 9 } });
+  });
+});
+
+describe('bridgeFetch abort', () => {
+  it('fails before any host call when already aborted', async () => {
+    const { calls } = installFakeHttp();
+    await expect(bridgeFetch('http://h/', { signal: AbortSignal.abort() })).rejects.toThrow('Request cancelled');
+    expect(calls).toEqual([]);
+  });
+
+  it('cancels the prepared request when the abort comes during fetch', async () => {
+    const abort = new AbortController();
+    const { calls } = installFakeBridge({
+      'plugin:http|fetch': () => {
+        abort.abort();
+        return 4;
+      },
+      'plugin:http|fetch_cancel': () => null,
+    });
+    await expect(bridgeFetch('http://h/', { signal: abort.signal })).rejects.toThrow('Request cancelled');
+    expect(calls.map((c) => [c.cmd, c.args.rid])).toEqual([['plugin:http|fetch', undefined], ['plugin:http|fetch_cancel', 4]]);
+  });
+
+  it('cancels the request in flight and reports the abort, not the host text', async () => {
+    const abort = new AbortController();
+    let failSend: (reason: string) => void = () => undefined;
+    const { calls } = installFakeBridge({
+      'plugin:http|fetch': () => 4,
+      'plugin:http|fetch_send': () => new Promise((_, reject) => (failSend = reject)),
+      'plugin:http|fetch_cancel': () => failSend('Request canceled'),
+    });
+    const sent = bridgeFetch('http://h/', { signal: abort.signal });
+    await untilCalled(calls, 'plugin:http|fetch_send');
+    abort.abort();
+    await expect(sent).rejects.toThrow('Request cancelled');
+    expect(calls.at(-1)).toEqual({ cmd: 'plugin:http|fetch_cancel', args: { rid: 4 } });
+  });
+
+  it('errors the body and cancels it when the abort comes while reading', async () => {
+    const abort = new AbortController();
+    const read = deferred<Uint8Array>();
+    const { calls } = installFakeBridge({
+      'plugin:http|fetch': () => 4,
+      'plugin:http|fetch_send': () => ({ status: 200, statusText: 'OK', url: 'http://h/', headers: [], rid: 40 }),
+      'plugin:http|fetch_read_body': () => read.promise,
+      'plugin:http|fetch_cancel_body': () => null,
+    });
+    const response = await bridgeFetch('http://h/', { signal: abort.signal });
+    const text = response.text();
+    abort.abort();
+    read.resolve(Uint8Array.of(120, 0));
+    await expect(text).rejects.toThrow('Request cancelled');
+    expect(calls.filter((c) => c.cmd === 'plugin:http|fetch_cancel_body')).toEqual([
+      { cmd: 'plugin:http|fetch_cancel_body', args: { rid: 40 } },
+    ]);
+  });
+
+  it('cancels the body when the reader cancels the stream', async () => {
+    const { calls } = installFakeHttp(() => ({ body: ['a', 'b', 'c'] }));
+    const response = await bridgeFetch('http://h/');
+    const reader = response.body!.getReader();
+    await reader.read();
+    await reader.cancel();
+    expect(calls.at(-1)).toEqual({ cmd: 'plugin:http|fetch_cancel_body', args: { rid: 1001 } });
+  });
+});

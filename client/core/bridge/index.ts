@@ -1,0 +1,3 @@
+export { channel, insideHost, invoke, type Channel, type HostBridge } from './host';
+export { bridgeFetch, type BridgeRequestInit } from './http';
+export { closeWindow, minimizeWindow, toggleMaximizeWindow } from './window';

@@ -1,0 +1,99 @@
+import type { Channel, HostBridge } from './host';
+
+export interface BridgeCall {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+type Handler = (args: Record<string, unknown>) => unknown;
+
+/**
+ * A stand-in for the host's bridge object: records every call and answers from the
+ * handlers given per command (a thrown string becomes the rejection text, as the host
+ * does). Unknown commands reject the way the host refuses them.
+ */
+export function installFakeBridge(
+  handlers: Record<string, Handler> = {},
+  options: { onChannel?: (deliver: (message: unknown) => void) => void } = {},
+): { calls: BridgeCall[] } {
+  const calls: BridgeCall[] = [];
+  let nextChannel = 1;
+  const bridge: HostBridge = {
+    invoke(cmd, args = {}) {
+      calls.push({ cmd, args });
+      const handler = handlers[cmd];
+      if (!handler) return Promise.reject(`command ${cmd} not found`);
+      try {
+        return Promise.resolve(handler(args));
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    },
+    channel(onMessage): Channel {
+      options.onChannel?.(onMessage);
+      return { id: nextChannel++, close: () => undefined };
+    },
+  };
+  const target = globalThis as { window?: Partial<Window> };
+  target.window ??= {} as Window;
+  target.window.__TAVRIN__ = bridge;
+  return { calls };
+}
+
+export function removeFakeBridge(): void {
+  const target = globalThis as { window?: Partial<Window> };
+  if (target.window) delete target.window.__TAVRIN__;
+}
+
+/** What the fake HTTP bridge answers to one request. */
+export interface FakeAnswer {
+  status?: number;
+  statusText?: string;
+  headers?: [string, string][];
+  /** Body pieces, each delivered by one read. */
+  body?: (string | Uint8Array)[];
+}
+
+export interface SentRequest {
+  method: string;
+  url: string;
+  headers: [string, string][];
+  data: Uint8Array | null;
+  [setting: string]: unknown;
+}
+
+/**
+ * A fake bridge speaking the host's HTTP protocol: every request gets `answer(request)`.
+ * Returns the recorded calls and the requests as the host received them.
+ */
+export function installFakeHttp(answer: (request: SentRequest) => FakeAnswer = () => ({})) {
+  const requests: SentRequest[] = [];
+  const pending = new Map<number, FakeAnswer & { url: string }>();
+  const bodies = new Map<number, Uint8Array[]>();
+  const encoder = new TextEncoder();
+  const { calls } = installFakeBridge({
+    'plugin:http|fetch': ({ clientConfig }) => {
+      const request = clientConfig as SentRequest;
+      requests.push(request);
+      pending.set(requests.length, { ...answer(request), url: request.url });
+      return requests.length;
+    },
+    'plugin:http|fetch_send': ({ rid }) => {
+      const found = pending.get(rid as number);
+      if (!found) throw 'Request canceled';
+      const bodyRid = 1000 + (rid as number);
+      const pieces = (found.body ?? []).map((piece) => (typeof piece === 'string' ? encoder.encode(piece) : piece));
+      bodies.set(bodyRid, pieces.map((piece) => Uint8Array.from([...piece, 0])));
+      return { status: found.status ?? 200, statusText: found.statusText ?? 'OK', url: found.url, headers: found.headers ?? [], rid: bodyRid };
+    },
+    'plugin:http|fetch_read_body': ({ rid }) => bodies.get(rid as number)?.shift() ?? Uint8Array.of(1),
+    'plugin:http|fetch_cancel': ({ rid }) => void pending.delete(rid as number),
+    'plugin:http|fetch_cancel_body': ({ rid }) => void bodies.delete(rid as number),
+  });
+  return { calls, requests };
+}
+
+/** The header values a request carried under `name` (case-insensitive). */
+export function headerValues(request: SentRequest, name: string): string[] {
+  return request.headers.filter(([key]) => key.toLowerCase() === name.toLowerCase()).map(([, value]) => value);
+}

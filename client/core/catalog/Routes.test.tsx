@@ -1,0 +1,75 @@
+import { act, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+import { createCatalog } from './catalog';
+import { navigate, selectModule } from './location';
+import { Routes } from './Routes';
+import type { ModuleRecord } from './types';
+
+function page(text: string) {
+  return () => <p>{text}</p>;
+}
+
+function catalogOf(...modules: ModuleRecord[]) {
+  const catalog = createCatalog();
+  modules.forEach((module) => catalog.register(module));
+  return catalog;
+}
+
+const feed: ModuleRecord = {
+  id: 'feed',
+  label: 'Flux',
+  icon: 'inbox',
+  navItems: [{ icon: 'inbox', label: 'Flux', route: '/feed' }],
+  routes: [{ path: '/feed', component: page('flux') }],
+};
+const rental: ModuleRecord = {
+  id: 'rental',
+  label: 'Gestion locative',
+  icon: 'home',
+  navItems: [{ icon: 'file-text', label: 'Baux', route: '/rental/leases' }],
+  routes: [{ path: '/rental/leases', component: page('baux') }],
+};
+
+function start(hash: string): number {
+  window.history.replaceState(null, '', hash);
+  return window.history.length;
+}
+
+afterEach(() => start('#/'));
+
+describe('Routes', () => {
+  it.each(['#/', '#/rental', '#/nowhere'])('replaces %s by the first entry without a history entry', (hash) => {
+    const length = start(hash);
+    render(<Routes catalog={catalogOf(feed, rental)} />);
+    expect(window.location.hash).toBe('#/feed');
+    expect(window.history.length).toBe(length);
+    expect(screen.getByText('flux')).toBeTruthy();
+  });
+
+  it('draws the view of a known path and follows later navigation', () => {
+    start('#/rental/leases');
+    render(<Routes catalog={catalogOf(feed, rental)} />);
+    expect(screen.getByText('baux')).toBeTruthy();
+
+    act(() => navigate('/feed', { replace: true }));
+    expect(screen.getByText('flux')).toBeTruthy();
+  });
+
+  it('stays on "/" with an empty catalog', () => {
+    const length = start('#/nowhere');
+    const { container } = render(<Routes catalog={catalogOf()} />);
+    expect(window.location.hash).toBe('#/');
+    expect(window.history.length).toBe(length);
+    expect(container.innerHTML).toBe('');
+  });
+
+  it('selecting a module adds a history entry; one without nav items does nothing', () => {
+    const length = start('#/feed');
+    selectModule(rental);
+    expect(window.location.hash).toBe('#/rental/leases');
+    expect(window.history.length).toBe(length + 1);
+
+    selectModule({ ...rental, navItems: [] });
+    expect(window.location.hash).toBe('#/rental/leases');
+  });
+});

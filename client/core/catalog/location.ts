@@ -1,0 +1,43 @@
+import { moduleEntry, pathFromHash } from './routing';
+import type { ModuleRecord } from './types';
+
+// The current view lives in the address fragment, so the web view's back and forward
+// move between views and a reload keeps the view.
+
+const listeners = new Set<() => void>();
+
+function notify(): void {
+  for (const listener of listeners) listener();
+}
+
+/** The path of the current location. */
+export function currentPath(): string {
+  return pathFromHash(window.location.hash);
+}
+
+/** Call `listener` whenever the path changes; return the unsubscribe function. */
+export function subscribePath(listener: () => void): () => void {
+  if (listeners.size === 0) window.addEventListener('hashchange', notify);
+  listeners.add(listener);
+  return () => {
+    listeners.delete(listener);
+    if (listeners.size === 0) window.removeEventListener('hashchange', notify);
+  };
+}
+
+/** Go to `path`, adding a history entry, or replacing the current one with `replace`. */
+export function navigate(path: string, { replace = false } = {}): void {
+  if (replace) {
+    // replaceState fires no hashchange, so listeners are told here.
+    window.history.replaceState(window.history.state, '', `#${path}`);
+    notify();
+  } else {
+    window.location.hash = path;
+  }
+}
+
+/** Open a module at its first nav item, adding a history entry; nothing without one. */
+export function selectModule(module: ModuleRecord): void {
+  const entry = moduleEntry(module);
+  if (entry !== undefined) navigate(entry);
+}

@@ -1,0 +1,1 @@
+export { attachConsole, info, logStartup, LogLevel } from './log';

@@ -1,0 +1,54 @@
+import { channel, insideHost, invoke } from '../bridge';
+
+/** Levels of the host log, as the host numbers them. */
+export const LogLevel = { Trace: 1, Debug: 2, Info: 3, Warn: 4, Error: 5 } as const;
+
+// The caller's place, as "function@file:line:column", from the second frame of the stack
+// (the first is `info` itself).
+function callerLocation(): string | undefined {
+  const frames = (new Error().stack ?? '').split('\n').filter((line) => line.includes(':'));
+  const caller = frames[2] ?? frames[1];
+  return caller?.trim().replace(/^at /, '') || undefined;
+}
+
+/** Write one record at level Info to the host log. Resolve once written; reject with the host's text. */
+export function info(message: string): Promise<void> {
+  const location = callerLocation();
+  return invoke<null>('plugin:log|log', { level: LogLevel.Info, message, ...(location ? { location } : {}) }).then(
+    () => undefined,
+  );
+}
+
+// Terminal colour sequences the host might put into a record.
+// eslint-disable-next-line no-control-regex -- the escape character is what is matched
+const colourEscapes = /\u001b\[[0-9;]*m/g;
+
+type LogEvent = { payload?: { level?: number; message?: string } };
+
+/**
+ * Copy the host's "log://log" events to the page console, at their level. Resolve with a
+ * function that ends the subscription.
+ */
+export async function attachConsole(): Promise<() => Promise<void>> {
+  const events = channel((raw) => {
+    const { level = LogLevel.Info, message = '' } = (raw as LogEvent).payload ?? {};
+    const text = message.replace(colourEscapes, '');
+    if (level >= LogLevel.Error) console.error(text);
+    else if (level === LogLevel.Warn) console.warn(text);
+    else if (level === LogLevel.Info) console.info(text);
+    // eslint-disable-next-line no-console -- records below Info belong on the console's debug level
+    else console.debug(text);
+  });
+  const eventId = await invoke<number>('plugin:event|listen', { event: 'log://log', target: { kind: 'Any' }, handler: events });
+  return async () => {
+    events.close();
+    await invoke('plugin:event|unlisten', { event: 'log://log', eventId });
+  };
+}
+
+/** Inside the host: attach the console, then write the start-up record. */
+export async function logStartup(): Promise<void> {
+  if (!insideHost()) return;
+  await attachConsole();
+  await info(`TAVRIN started — ${navigator.userAgent}`);
+}

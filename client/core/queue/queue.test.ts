@@ -1,0 +1,121 @@
+// @vitest-environment node
+import { UpdateType } from '@powersync/web';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { FakeCrudEntry, FakeDatabase } from '../replica/fakeDatabase';
+
+vi.mock('../replica/powersync', async () => {
+  const { FakeDatabase } = await import('../replica/fakeDatabase');
+  return { createPowerSyncDatabase: vi.fn((options) => new FakeDatabase(options)) };
+});
+
+// Each test starts from a fresh page: an empty registry and no replica.
+let queue: typeof import('./index');
+let replica: typeof import('../replica');
+beforeEach(async () => {
+  vi.resetModules();
+  queue = await import('./index');
+  replica = await import('../replica');
+});
+
+const put = (operation: string, payload: string | undefined): FakeCrudEntry => ({
+  table: 'offline_queue',
+  op: UpdateType.PUT,
+  opData: { operation, payload, status: 'pending', retry_count: 0 },
+});
+
+function databaseWith(crud: FakeCrudEntry[]): FakeDatabase {
+  replica.openDb('u1', 'k');
+  const db = replica.getDb() as FakeDatabase;
+  db.crud = [...crud];
+  return db;
+}
+
+describe('intent registry', () => {
+  it('accepts the same handler twice and refuses another one for the name', async () => {
+    const handler = vi.fn(async () => undefined);
+    queue.registerIntent('item.status', handler);
+    queue.registerIntent('item.status', handler);
+    expect(() => queue.registerIntent('item.status', async () => undefined)).toThrow(
+      'intent "item.status" is already registered by another module',
+    );
+    await queue.dispatchIntent('item.status', { id: 'a' });
+    expect(handler).toHaveBeenCalledExactlyOnceWith({ id: 'a' });
+    await expect(queue.dispatchIntent('item.nope', {})).rejects.toThrow('unknown offline queue operation: item.nope');
+  });
+});
+
+describe('enqueue', () => {
+  it('inserts one pending row with the JSON payload, registered or not', async () => {
+    const db = databaseWith([]);
+    await queue.enqueue('acme-astreinte.snooze', { id: 'x', until: '2025-01-02' });
+    expect(db.executed).toEqual([
+      {
+        sql: "INSERT INTO offline_queue (id, operation, payload, status, retry_count, created_at) VALUES (uuid(), ?, ?, 'pending', 0, datetime())",
+        parameters: ['acme-astreinte.snooze', '{"id":"x","until":"2025-01-02"}'],
+      },
+    ]);
+  });
+
+  it('fails without a replica and writes nothing', async () => {
+    await expect(queue.enqueue('item.status', {})).rejects.toThrow(replica.NOT_OPENED);
+  });
+});
+
+describe('uploadData', () => {
+  it('asks for at most 100 entries and does nothing when the queue is empty', async () => {
+    const db = databaseWith([]);
+    const spy = vi.spyOn(db, 'getCrudBatch');
+    await queue.uploadData(db);
+    expect(spy).toHaveBeenCalledWith(100);
+    expect(db.completed).toBe(0);
+  });
+
+  it('dispatches PUT entries in order, skips the rest, then acknowledges', async () => {
+    const seen: unknown[] = [];
+    queue.registerIntent('item.status', async (payload) => void seen.push(payload));
+    const db = databaseWith([
+      put('item.status', '{"id":"a","status":"done"}'),
+      { table: 'offline_queue', op: UpdateType.PATCH, opData: { operation: 'item.status', payload: '{"id":"p"}' } },
+      { table: 'offline_queue', op: UpdateType.DELETE },
+      put('', '{"id":"empty-name"}'),
+      put('item.status', ''),
+      put('item.status', undefined),
+      put('item.status', '{"id":"b","status":"open"}'),
+    ]);
+    await queue.uploadData(db);
+    expect(seen).toEqual([
+      { id: 'a', status: 'done' },
+      { id: 'b', status: 'open' },
+    ]);
+    expect(db.completed).toBe(1);
+    expect(db.crud).toEqual([]);
+  });
+
+  it.each([
+    ['a server-owned table', { table: 'actionable_items', op: UpdateType.PUT, opData: { title: 'x' } }, 'refusing to upload a write to the server-owned table "actionable_items"'],
+    ['an unregistered intent', put('item.unknown', '{}'), 'unknown offline queue operation: item.unknown'],
+    ['a payload that is not JSON', put('item.status', '{oops'), SyntaxError],
+  ])('leaves the batch unacknowledged on %s, every time', async (_, entry, failure) => {
+    queue.registerIntent('item.status', async () => undefined);
+    const db = databaseWith([entry as FakeCrudEntry]);
+    for (let pass = 0; pass < 2; pass++) await expect(queue.uploadData(db)).rejects.toThrow(failure);
+    expect(db.completed).toBe(0);
+    expect(db.crud).toHaveLength(1);
+  });
+
+  it('runs the first handler again when the second failed in the earlier pass', async () => {
+    const calls: string[] = [];
+    let secondFails = true;
+    queue.registerIntent('item.status', async (payload) => {
+      const { id } = payload as { id: string };
+      calls.push(id);
+      if (id === 'b' && secondFails) throw new Error('offline');
+    });
+    const db = databaseWith([put('item.status', '{"id":"a"}'), put('item.status', '{"id":"b"}'), put('item.status', '{"id":"c"}')]);
+    await expect(queue.uploadData(db)).rejects.toThrow('offline');
+    secondFails = false;
+    await queue.uploadData(db);
+    expect(calls).toEqual(['a', 'b', 'a', 'b', 'c']);
+    expect(db.completed).toBe(1);
+  });
+});

@@ -1,0 +1,33 @@
+import type {
+  CrudBatch,
+  PowerSyncBackendConnector,
+  PowerSyncDBListener,
+  SQLWatchOptions,
+  SyncOptions,
+  SyncStatus,
+  WatchHandler,
+} from '@powersync/web';
+
+/**
+ * What the client uses of the sync client's database. The SDK's database satisfies it;
+ * tests hand in a fake of the same shape.
+ */
+export interface ReplicaDatabase {
+  execute(sql: string, parameters?: unknown[]): Promise<unknown>;
+  getAll<T>(sql: string, parameters?: unknown[]): Promise<T[]>;
+  /** Deliver a first result at once, then one after every change of a table the statement reads. */
+  watch(sql: string, parameters: unknown[], handler: WatchHandler, options: SQLWatchOptions): void;
+  connect(connector: PowerSyncBackendConnector, options?: SyncOptions): Promise<void>;
+  disconnectAndClear(): Promise<void>;
+  close(): Promise<void>;
+  registerListener(listener: Partial<PowerSyncDBListener>): () => void;
+  readonly currentStatus: SyncStatus;
+  getCrudBatch(limit?: number): Promise<CrudBatch | null>;
+}
+
+/** How a replica is created: its file name and, when there is one, its key. */
+export interface ReplicaOptions {
+  dbFilename: string;
+  encryptionKey?: string;
+}
+

@@ -1,0 +1,96 @@
+import { queryResultFromMapped, type SqliteRecord } from '@powersync/web';
+import type { CrudBatch, CrudEntry, PowerSyncBackendConnector, SQLWatchOptions, SyncOptions, SyncStatus, WatchHandler } from '@powersync/web';
+import type { ReplicaDatabase, ReplicaOptions } from './database';
+
+interface Watcher {
+  sql: string;
+  parameters: unknown[];
+  handler: WatchHandler;
+  signal: AbortSignal;
+}
+
+/** An upload-queue entry as the sync client hands it over; only the fields the client reads. */
+export type FakeCrudEntry = Pick<CrudEntry, 'table' | 'op' | 'opData'>;
+
+/**
+ * A stand-in for the sync client's database, for tests of the rules around it: it
+ * records statements, connects and clears, lets the test deliver watch results, and
+ * offers an upload queue of its own.
+ */
+export class FakeDatabase implements ReplicaDatabase {
+  readonly executed: { sql: string; parameters: unknown[] }[] = [];
+  readonly watchers: Watcher[] = [];
+  readonly connects: { connector: PowerSyncBackendConnector; options?: SyncOptions }[] = [];
+  readonly events: string[] = [];
+  crud: FakeCrudEntry[] = [];
+  completed = 0;
+  /** What connect does; resolves at once unless a test replaces it. */
+  onConnect: () => Promise<void> = () => Promise.resolve();
+  onClear: () => Promise<void> = () => Promise.resolve();
+  currentStatus = { connected: false } as SyncStatus;
+  private statusListeners = new Set<(status: SyncStatus) => void>();
+
+  constructor(readonly options: ReplicaOptions) {}
+
+  async execute(sql: string, parameters: unknown[] = []): Promise<unknown> {
+    this.executed.push({ sql, parameters });
+    return { rowsAffected: 1 };
+  }
+
+  async getAll<T>(): Promise<T[]> {
+    return [];
+  }
+
+  watch(sql: string, parameters: unknown[], handler: WatchHandler, options: SQLWatchOptions): void {
+    this.watchers.push({ sql, parameters, handler, signal: options.signal ?? new AbortController().signal });
+  }
+
+  /** Deliver rows to every watcher of `sql` that has not been cancelled. */
+  deliver(sql: string, rows: Record<string, unknown>[]): void {
+    for (const watcher of this.watchers) {
+      if (watcher.sql === sql && !watcher.signal.aborted) {
+        watcher.handler.onResult(queryResultFromMapped({}, rows as SqliteRecord[]));
+      }
+    }
+  }
+
+  async connect(connector: PowerSyncBackendConnector, options?: SyncOptions): Promise<void> {
+    this.events.push('connect');
+    this.connects.push({ connector, options });
+    await this.onConnect();
+  }
+
+  async disconnectAndClear(): Promise<void> {
+    this.events.push('disconnectAndClear');
+    await this.onClear();
+  }
+
+  async close(): Promise<void> {
+    this.events.push('close');
+  }
+
+  registerListener(listener: { statusChanged?: (status: SyncStatus) => void }): () => void {
+    const callback = listener.statusChanged;
+    if (!callback) return () => undefined;
+    this.statusListeners.add(callback);
+    return () => this.statusListeners.delete(callback);
+  }
+
+  emitStatus(status: Partial<SyncStatus>): void {
+    this.currentStatus = status as SyncStatus;
+    for (const listener of this.statusListeners) listener(this.currentStatus);
+  }
+
+  async getCrudBatch(limit = 100): Promise<CrudBatch | null> {
+    if (this.crud.length === 0) return null;
+    const taken = this.crud.slice(0, limit);
+    return {
+      crud: taken as CrudEntry[],
+      haveMore: this.crud.length > limit,
+      complete: async () => {
+        this.completed++;
+        this.crud = this.crud.slice(taken.length);
+      },
+    };
+  }
+}

@@ -1,0 +1,7 @@
+export { AuthError } from './AuthError';
+export { useSessionState, usePublicSession } from './hooks';
+export { activateSession, restoreSession, signIn, signOut } from './lifecycle';
+export { LoginView } from './LoginView';
+export type { PublicSessionState, SessionRecord, SessionState } from './record';
+export { SignedInView } from './SignedInView';
+export { currentPublicSession, currentSession, currentSessionState, subscribeSession } from './store';

@@ -1,0 +1,76 @@
+import { hostFetch } from '../api';
+import { kratosUrl } from '../config';
+import { AuthError } from './AuthError';
+import { recordFromSession, type SessionRecord } from './record';
+
+// Every identity call goes through the host, so it leaves with an empty Origin.
+function identityCall(path: string, init: RequestInit): Promise<Response> {
+  return hostFetch(kratosUrl + path, init);
+}
+
+async function jsonOrNull(response: Response): Promise<unknown> {
+  try {
+    return JSON.parse(await response.text());
+  } catch {
+    return null;
+  }
+}
+
+// The texts of the flow's own messages; those attached to single fields are not read.
+function refusalText(body: unknown): string {
+  const ui = typeof body === 'object' && body !== null ? (body as { ui?: unknown }).ui : undefined;
+  const messages = typeof ui === 'object' && ui !== null ? (ui as { messages?: unknown }).messages : undefined;
+  if (!Array.isArray(messages)) return '';
+  return messages
+    .map((message: unknown) => (typeof message === 'object' && message !== null ? (message as { text?: unknown }).text : undefined))
+    .filter((text): text is string => typeof text === 'string' && text !== '')
+    .join(', ');
+}
+
+/**
+ * Sign in through the identity server's API login flow. E-mail and password go as typed.
+ * Throw AuthError with the server's messages for refused credentials, an Error when the
+ * flow cannot start, and transport failures unchanged.
+ */
+export async function passwordLogin(email: string, password: string): Promise<SessionRecord> {
+  const start = await identityCall('/self-service/login/api', { method: 'GET', headers: { Accept: 'application/json' } });
+  if (!start.ok) throw new Error(`initialisation du flux de connexion: ${start.status}`);
+  const flow = (await start.json()) as { id?: unknown };
+
+  const submitted = await identityCall(`/self-service/login?flow=${encodeURIComponent(String(flow.id))}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
+    body: JSON.stringify({ method: 'password', identifier: email, password }),
+  });
+  if (!submitted.ok) {
+    const text = refusalText(await jsonOrNull(submitted));
+    throw new AuthError(text === '' ? `Connexion refusée (${submitted.status})` : text);
+  }
+  const answer = (await submitted.json()) as { session_token?: unknown; session?: unknown };
+  if (typeof answer.session_token !== 'string' || answer.session_token === '') {
+    throw new AuthError('Kratos n’a pas renvoyé de session_token');
+  }
+  return recordFromSession(answer.session, answer.session_token);
+}
+
+/**
+ * Ask the identity server whether `token` is still a valid session. Return a fresh
+ * record, or null when the server no longer accepts it (401, 403). Throw "whoami: {status}"
+ * for other refusals and transport failures unchanged.
+ */
+export async function whoami(token: string): Promise<SessionRecord | null> {
+  const response = await identityCall('/sessions/whoami', { method: 'GET', headers: { Authorization: `Bearer ${token}` } });
+  if (response.status === 401 || response.status === 403) return null;
+  if (!response.ok) throw new Error(`whoami: ${response.status}`);
+  return recordFromSession(await response.json(), token);
+}
+
+/** Revoke `token` at the identity server. Throw on transport failure or refusal. */
+export async function logout(token: string): Promise<void> {
+  const response = await identityCall('/self-service/logout/api', {
+    method: 'DELETE',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ session_token: token }),
+  });
+  if (!response.ok) throw new Error(`logout: ${response.status}`);
+}

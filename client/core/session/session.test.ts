@@ -1,0 +1,283 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { headerValues, removeFakeBridge, type FakeAnswer, type SentRequest } from '../bridge/testing';
+import type { FakeDatabase } from '../replica/fakeDatabase';
+import { installFakeHost, requestLines, type FakeHostOptions } from '../replica/fakeHost';
+
+vi.mock('../replica/powersync', async () => {
+  const { FakeDatabase } = await import('../replica/fakeDatabase');
+  return { createPowerSyncDatabase: vi.fn((options) => new FakeDatabase(options)) };
+});
+
+let session: typeof import('./index');
+let replica: typeof import('../replica');
+let api: typeof import('../api');
+beforeEach(async () => {
+  vi.resetModules();
+  localStorage.clear();
+  session = await import('./index');
+  replica = await import('../replica');
+  api = await import('../api');
+});
+afterEach(removeFakeBridge);
+
+const json = (value: unknown, status = 200): FakeAnswer => ({ status, body: [JSON.stringify(value)] });
+const kratosSession = (email = 'claire@martin.test') => ({
+  id: 's-1',
+  expires_at: '2030-01-01T00:00:00Z',
+  identity: { id: 'u-1', traits: { email }, metadata_public: { tenant_id: 't-1', roles: ['admin'] } },
+});
+const record = { userId: 'u-1', tenantId: 't-1', email: 'claire@martin.test', roles: ['admin'], expiresAt: '2030-01-01T00:00:00Z' };
+
+function host(routes: FakeHostOptions['routes'] = {}, failing: FakeHostOptions['failing'] = {}) {
+  return installFakeHost({
+    routes: {
+      'GET /self-service/login/api': json({ id: 'flow-1' }),
+      'POST /self-service/login?flow=flow-1': json({ session_token: 'tok-1', session: kratosSession() }),
+      'GET /sessions/whoami': json(kratosSession()),
+      'DELETE /self-service/logout/api': { status: 204 },
+      'GET /api/v1/sync/db-key': json({ key: 'k-1' }),
+      ...routes,
+    },
+    failing,
+  });
+}
+
+const db = () => replica.getDb() as FakeDatabase;
+const state = () => session.currentSessionState().status;
+const settle = () => new Promise((done) => setTimeout(done, 0));
+
+describe('sign-in refusals', () => {
+  const refused = (status: number, body: string): FakeAnswer => ({ status, body: [body] });
+  it.each([
+    ['flow cannot start', { 'GET /self-service/login/api': refused(503, '') }, 'Error', 'initialisation du flux de connexion: 503'],
+    [
+      'two flow messages',
+      {
+        'POST /self-service/login?flow=flow-1': json({ ui: { messages: [{ text: 'Identifiants invalides' }, { text: '' }, { text: 'Réessayez' }], nodes: [{ messages: [{ text: 'field' }] }] } }, 400),
+      },
+      'AuthError',
+      'Identifiants invalides, Réessayez',
+    ],
+    ['empty body', { 'POST /self-service/login?flow=flow-1': refused(400, '') }, 'AuthError', 'Connexion refusée (400)'],
+    ['body not JSON', { 'POST /self-service/login?flow=flow-1': refused(400, '<html>') }, 'AuthError', 'Connexion refusée (400)'],
+    ['error envelope', { 'POST /self-service/login?flow=flow-1': json({ error: { code: 410, message: 'self-service flow expired' } }, 410) }, 'AuthError', 'Connexion refusée (410)'],
+    ['no session token', { 'POST /self-service/login?flow=flow-1': json({ session_token: '', session: kratosSession() }) }, 'AuthError', 'Kratos n’a pas renvoyé de session_token'],
+  ])('%s', async (_, routes, name, message) => {
+    const { store } = host(routes);
+    session.restoreSession();
+    await expect(session.signIn('claire@martin.test', 'pw')).rejects.toMatchObject({ name, message });
+    expect(state()).toBe('anon');
+    expect(replica.hasReplica()).toBe(false);
+    expect(store.size).toBe(0);
+  });
+
+  it('raises a transport failure unchanged', async () => {
+    host({
+      'GET /self-service/login/api': () => {
+        throw 'error sending request for url (http://127.0.0.1:8471/self-service/login/api)';
+      },
+    });
+    await expect(session.signIn('a@b.c', 'pw')).rejects.toBe('error sending request for url (http://127.0.0.1:8471/self-service/login/api)');
+  });
+});
+
+describe('sign-in', () => {
+  it('sends what was typed, with an empty Origin on every identity call', async () => {
+    const { requests } = host();
+    await session.signIn(' Claire@Martin.test ', ' pw ');
+    const identity = requests.filter((r) => r.url.startsWith('http://127.0.0.1:8471'));
+    expect(identity.map((r) => headerValues(r, 'origin'))).toEqual([[''], ['']]);
+    expect(headerValues(identity[0]!, 'accept')).toEqual(['application/json']);
+    expect(JSON.parse(new TextDecoder().decode(identity[1]!.data!))).toEqual({ method: 'password', identifier: ' Claire@Martin.test ', password: ' pw ' });
+  });
+
+  it('activates in order: token, key, replica, stored session, authed, then the first connect', async () => {
+    const { calls, requests, store } = host();
+    let seenAtConnect: unknown;
+    const connected = vi.fn();
+    session.subscribeSession(() => {
+      if (state() === 'authed') {
+        db().onConnect = async () => {
+          seenAtConnect = { state: state(), stored: localStorage.getItem('tavrin.session') };
+          connected();
+        };
+      }
+    });
+    await session.signIn('claire@martin.test', 'pw');
+    expect(connected).toHaveBeenCalledOnce();
+    expect(seenAtConnect).toEqual({ state: 'authed', stored: JSON.stringify(record) });
+    const keyRequest = requests.find((r: SentRequest) => r.url.endsWith('/api/v1/sync/db-key'))!;
+    expect(headerValues(keyRequest, 'authorization')).toEqual(['Bearer tok-1']);
+    expect(calls.filter((c) => !c.cmd.startsWith('plugin:')).map((c) => `${c.cmd} ${String(c.args.keyId)}`)).toEqual([
+      'load_db_key u-1',
+      'store_db_key u-1',
+      'store_db_key tavrin.session-token',
+    ]);
+    expect(store.get('tavrin.session-token')).toBe('tok-1');
+    expect(db().options).toEqual({ dbFilename: 'tavrin-u-1.db', encryptionKey: 'k-1' });
+    expect(session.currentSession()).toEqual({ ...record, token: 'tok-1' });
+    expect(session.currentPublicSession()).toEqual({ status: 'authed', session: { userId: 'u-1', tenantId: 't-1', email: 'claire@martin.test', roles: ['admin'] } });
+  });
+
+  it('stays signed in when the first connect fails', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    host();
+    session.subscribeSession(() => {
+      if (state() === 'authed') db().onConnect = () => Promise.reject(new Error('connect refused'));
+    });
+    await session.signIn('claire@martin.test', 'pw');
+    expect(state()).toBe('authed');
+  });
+
+  it('leaves nothing behind when the session cannot be stored', async () => {
+    host({}, { store_db_key: { fails: 'Platform secure storage failure: Windows error code 5' } });
+    await expect(session.signIn('claire@martin.test', 'pw')).rejects.toBe('Platform secure storage failure: Windows error code 5');
+    expect(session.currentSessionState().status).not.toBe('authed');
+    expect(replica.hasReplica()).toBe(false);
+    expect(api.currentBearerToken()).toBeNull();
+    expect(localStorage.getItem('tavrin.session')).toBeNull();
+  });
+});
+
+describe('restore', () => {
+  const stored = (value: unknown) => localStorage.setItem('tavrin.session', typeof value === 'string' ? value : JSON.stringify(value));
+
+  it.each([
+    ['nothing stored', null],
+    ['an unreadable record', '{"userId":'],
+    ['a record without user', '{"email":"x"}'],
+  ])('shows the login view for %s', async (_, value) => {
+    const { requests } = host();
+    if (value !== null) stored(value);
+    expect(state()).toBe('loading');
+    await session.restoreSession();
+    expect(state()).toBe('anon');
+    expect(localStorage.getItem('tavrin.session')).toBeNull();
+    expect(requests).toEqual([]);
+  });
+
+  it('signs out when no token is held', async () => {
+    const { calls } = host();
+    stored(record);
+    await session.restoreSession();
+    expect(state()).toBe('anon');
+    expect(localStorage.getItem('tavrin.session')).toBeNull();
+    expect(calls.map((c) => c.cmd)).toContain('delete_db_key');
+  });
+
+  it('shows the layout before the identity check, then takes its fresh record', async () => {
+    let atCheck: unknown;
+    const { store, requests } = host({
+      'GET /sessions/whoami': (request) => {
+        atCheck = { state: state(), connects: db().connects.length, auth: headerValues(request, 'authorization') };
+        return json(kratosSession('claire.new@martin.test'));
+      },
+    });
+    store.set('tavrin.session-token', 'tok-1');
+    store.set('u-1', 'k-1');
+    stored(record);
+    await session.restoreSession();
+    expect(atCheck).toEqual({ state: 'authed', connects: 1, auth: ['Bearer tok-1'] });
+    expect(session.currentSession()).toMatchObject({ email: 'claire.new@martin.test', token: 'tok-1' });
+    expect(JSON.parse(localStorage.getItem('tavrin.session')!).email).toBe('claire.new@martin.test');
+    expect(db().connects).toHaveLength(2);
+    expect(requestLines(requests)).toEqual(['GET /sessions/whoami']);
+  });
+
+  it('moves a token kept in an older record to the credential store', async () => {
+    const { store } = host();
+    stored({ ...record, token: 'tok-old' });
+    await session.restoreSession();
+    expect(store.get('tavrin.session-token')).toBe('tok-old');
+    expect(localStorage.getItem('tavrin.session')).toBe(JSON.stringify(record));
+  });
+
+  it.each([401, 403])('signs out when the identity check answers %i', async (status) => {
+    const { store, requests } = host({ 'GET /sessions/whoami': json({ error: { code: status } }, status) });
+    store.set('tavrin.session-token', 'tok-1');
+    stored(record);
+    await session.restoreSession();
+    expect(state()).toBe('anon');
+    expect(store.has('tavrin.session-token')).toBe(false);
+    expect(requestLines(requests).at(-1)).toBe('DELETE /self-service/logout/api');
+  });
+
+  it.each([
+    ['unreachable', () => { throw 'error sending request'; }],
+    ['failing', () => json({}, 500)],
+  ])('keeps the stored session when the identity server is %s', async (_, answer) => {
+    const { store } = host({ 'GET /sessions/whoami': answer as () => FakeAnswer });
+    store.set('tavrin.session-token', 'tok-1');
+    stored(record);
+    await session.restoreSession();
+    expect(session.currentSession()).toEqual({ ...record, token: 'tok-1' });
+  });
+
+  it('does not sign back in when the check answers after a sign-out', async () => {
+    let answerCheck: (answer: FakeAnswer) => void = () => undefined;
+    const { store } = host();
+    const bridge = window.__TAVRIN__!;
+    const original = bridge.invoke.bind(bridge);
+    bridge.invoke = (cmd, args) => {
+      const url = (args?.clientConfig as { url?: string } | undefined)?.url ?? '';
+      if (cmd === 'plugin:http|fetch' && url.endsWith('/sessions/whoami')) {
+        return new Promise((resolve) => (answerCheck = () => resolve(original(cmd, args))));
+      }
+      return original(cmd, args);
+    };
+    store.set('tavrin.session-token', 'tok-1');
+    stored(record);
+    const restoring = session.restoreSession();
+    await vi.waitFor(() => expect(state()).toBe('authed'));
+    await settle();
+    await session.signOut();
+    answerCheck(json(kratosSession()));
+    await restoring;
+    expect(state()).toBe('anon');
+    expect(replica.hasReplica()).toBe(false);
+  });
+});
+
+describe('sign-out', () => {
+  it('shows the login view before the replica is cleared, then logs out; the key stays', async () => {
+    const { store, requests } = host();
+    await session.signIn('claire@martin.test', 'pw');
+    const signedIn = db();
+    let finishClear: () => void = () => undefined;
+    signedIn.onClear = () => new Promise((done) => (finishClear = done));
+    const signingOut = session.signOut();
+    await vi.waitFor(() => expect(signedIn.events).toContain('disconnectAndClear'));
+    expect(state()).toBe('anon');
+    expect(localStorage.getItem('tavrin.session')).toBeNull();
+    expect(store.has('tavrin.session-token')).toBe(false);
+    expect(api.currentBearerToken()).toBeNull();
+    expect(requestLines(requests)).not.toContain('DELETE /self-service/logout/api');
+    finishClear();
+    await signingOut;
+    const logoutRequest = requests.at(-1)!;
+    expect(requestLines([logoutRequest])).toEqual(['DELETE /self-service/logout/api']);
+    expect(new TextDecoder().decode(logoutRequest.data!)).toBe('{"session_token":"tok-1"}');
+    expect(store.get('u-1')).toBe('k-1');
+    expect(() => replica.getDb()).toThrow(replica.NOT_OPENED);
+  });
+
+  it('waits for an activation in progress and ignores every failure of its own', async () => {
+    host({ 'DELETE /self-service/logout/api': { status: 500 } }, { delete_db_key: { fails: 'no keyring' } });
+    let finishConnect: () => void = () => undefined;
+    session.subscribeSession(() => {
+      if (state() === 'authed') db().onConnect = () => new Promise((done) => (finishConnect = done));
+    });
+    const signingIn = session.signIn('claire@martin.test', 'pw');
+    await vi.waitFor(() => expect(state()).toBe('authed'));
+    const opened = db();
+    opened.onClear = () => Promise.reject(new Error('clear failed'));
+    const signingOut = session.signOut();
+    await settle();
+    expect(opened.events).toEqual(['connect']);
+    finishConnect();
+    await signingIn;
+    await expect(signingOut).resolves.toBeUndefined();
+    expect(opened.events).toEqual(['connect', 'disconnectAndClear', 'close']);
+    expect(state()).toBe('anon');
+  });
+});

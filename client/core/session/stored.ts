@@ -1,0 +1,47 @@
+import { invoke } from '../bridge';
+import type { SessionRecord } from './record';
+
+export const SESSION_KEY = 'tavrin.session';
+/** The credential-store entry holding the session token; never web storage. */
+export const SESSION_TOKEN_ENTRY = 'tavrin.session-token';
+
+/** What restore finds: the stored record, whose `token` only records of earlier versions carry. */
+export type StoredSession = Omit<SessionRecord, 'token'> & { token?: unknown };
+
+/**
+ * The stored record, or null when there is none. An unreadable record is removed and
+ * counts as none.
+ */
+export function readStoredSession(): StoredSession | null {
+  const text = localStorage.getItem(SESSION_KEY);
+  if (text === null) return null;
+  try {
+    const value: unknown = JSON.parse(text);
+    const userId = typeof value === 'object' && value !== null ? (value as { userId?: unknown }).userId : undefined;
+    // Without a user id there is no replica to reopen: as unreadable as broken JSON.
+    if (typeof userId !== 'string' || userId === '') throw new TypeError('not a session record');
+    return value as StoredSession;
+  } catch {
+    localStorage.removeItem(SESSION_KEY);
+    return null;
+  }
+}
+
+/** The token in the credential store, or null when there is none or the store fails. */
+export async function loadSessionToken(): Promise<string | null> {
+  const token = await invoke<unknown>('load_db_key', { keyId: SESSION_TOKEN_ENTRY }).catch(() => null);
+  return typeof token === 'string' && token !== '' ? token : null;
+}
+
+/** Keep the record without its token in web storage and the token in the credential store. Throw when either fails. */
+export async function storeSession(record: SessionRecord): Promise<void> {
+  const { token, ...withoutToken } = record;
+  await invoke('store_db_key', { keyId: SESSION_TOKEN_ENTRY, key: token });
+  localStorage.setItem(SESSION_KEY, JSON.stringify(withoutToken));
+}
+
+/** Remove the stored record and the token entry; a failure to delete the entry is ignored. */
+export async function forgetStoredSession(): Promise<void> {
+  localStorage.removeItem(SESSION_KEY);
+  await invoke('delete_db_key', { keyId: SESSION_TOKEN_ENTRY }).catch(() => undefined);
+}

@@ -1,0 +1,22 @@
+import { SyncStreamConnectionMethod } from '@powersync/web';
+import { getDb } from '../replica';
+import { createConnector } from './connector';
+import { setSyncError } from './syncError';
+
+/**
+ * Connect the open replica to the sync service over the WebSocket transport; a connect
+ * while connected replaces the earlier connection. Resolve when the first attempt has
+ * ended, connected or not (the sync client reports and retries failures of the stream
+ * itself). When connecting throws, keep its message in the sync error store, log it and
+ * throw it again.
+ */
+export async function connectSync(): Promise<void> {
+  try {
+    await getDb().connect(createConnector(), { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
+  } catch (error) {
+    setSyncError(error instanceof Error ? error.message : String(error));
+    console.error('[tavrin] sync connect failed', error);
+    throw error;
+  }
+  setSyncError(null);
+}

@@ -1,0 +1,13 @@
+import { useSyncExternalStore } from 'react';
+import { currentSyncStatus, subscribeSyncStatus, type SyncStatusView } from './status';
+import { currentSyncError, subscribeSyncError } from './syncError';
+
+/** The sync status, redrawn on every change. */
+export function useSyncStatus(): SyncStatusView {
+  return useSyncExternalStore(subscribeSyncStatus, currentSyncStatus);
+}
+
+/** The last connect failure's message, or null. */
+export function useSyncError(): string | null {
+  return useSyncExternalStore(subscribeSyncError, currentSyncError);
+}

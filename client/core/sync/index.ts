@@ -1,0 +1,6 @@
+export { connectSync } from './connect';
+export { createConnector } from './connector';
+export { useSyncError, useSyncStatus } from './hooks';
+export { appSchema, OFFLINE_QUEUE_TABLE, SERVER_OWNED_TABLES, type ReplicaTables } from './schema';
+export { INITIAL_SYNC_STATUS, currentSyncStatus, subscribeSyncStatus, type SyncStatusView } from './status';
+export { currentSyncError, subscribeSyncError } from './syncError';

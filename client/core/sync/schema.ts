@@ -1,0 +1,77 @@
+import { column, Schema, Table } from '@powersync/web';
+
+// The sync client adds the text primary key `id` to every table itself.
+const actionable_items = new Table({
+  tenant_id: column.text,
+  source_event_id: column.text,
+  assigned_to: column.text,
+  category: column.text,
+  title: column.text,
+  status: column.text,
+  // A number in text form, as the service sends it; readers convert it.
+  priority: column.text,
+  ai_summary: column.text,
+  ai_draft_reply: column.text,
+  raw_body: column.text,
+  sender_name: column.text,
+  sender_email: column.text,
+  sender_phone: column.text,
+  created_at: column.text,
+  updated_at: column.text,
+  snoozed_until: column.text,
+  enriched_at: column.text,
+});
+
+// Received and stored although no view reads it locally.
+const events = new Table({
+  tenant_id: column.text,
+  type: column.text,
+  occurred_at: column.text,
+  entity_id: column.text,
+  created_at: column.text,
+});
+
+const leases = new Table({
+  tenant_id: column.text,
+  building_id: column.text,
+  unit_ref: column.text,
+  tenant_name: column.text,
+  monthly_rent: column.integer,
+  deposit: column.integer,
+  start_date: column.text,
+  end_date: column.text,
+  status: column.text,
+  created_at: column.text,
+  updated_at: column.text,
+});
+
+const rent_payments = new Table({
+  tenant_id: column.text,
+  lease_id: column.text,
+  period: column.text,
+  amount_cents: column.integer,
+  paid_at: column.text,
+  method: column.text,
+  created_at: column.text,
+  updated_at: column.text,
+});
+
+// Written by the client only; the service never sends its rows back, so an uploaded row
+// leaves the replica at the next checkpoint after its write checkpoint.
+const offline_queue = new Table({
+  operation: column.text,
+  payload: column.text,
+  status: column.text,
+  retry_count: column.integer,
+  created_at: column.text,
+});
+
+/** The local schema of the replica: four tables the service owns and the offline queue. */
+export const appSchema = new Schema({ actionable_items, events, leases, rent_payments, offline_queue });
+
+/** Row types of the replica's tables, by table name. */
+export type ReplicaTables = (typeof appSchema)['types'];
+
+/** The tables only the sync service writes; the client must never upload to them. */
+export const SERVER_OWNED_TABLES = ['actionable_items', 'events', 'leases', 'rent_payments'] as const;
+export const OFFLINE_QUEUE_TABLE = 'offline_queue';

@@ -1,0 +1,41 @@
+import type { SyncStatus } from '@powersync/web';
+import { valueStore } from '../live/valueStore';
+
+/** The fields of the sync client's status that the client reads. */
+export interface SyncStatusView {
+  readonly connected: boolean;
+  readonly connecting: boolean;
+  readonly dataFlowStatus: {
+    readonly downloading: boolean;
+    readonly uploading: boolean;
+    readonly downloadError?: Error;
+  };
+  readonly lastSyncedAt?: Date;
+}
+
+/** Not connected, not connecting, never synchronised: before a replica opens and after it is cleared. */
+export const INITIAL_SYNC_STATUS: SyncStatusView = Object.freeze({
+  connected: false,
+  connecting: false,
+  dataFlowStatus: Object.freeze({ downloading: false, uploading: false }),
+});
+
+const status = valueStore<SyncStatusView>(INITIAL_SYNC_STATUS);
+
+/** The sync status now; the initial value while no replica is open. */
+export const currentSyncStatus = status.get;
+/** Call `listener` after every change of the sync status; return the unsubscribe function. */
+export const subscribeSyncStatus = status.subscribe;
+
+/** Follow the status of a newly opened replica's sync client. Return the function that stops it. */
+export function followSyncStatus(source: {
+  currentStatus: SyncStatus;
+  registerListener(listener: { statusChanged?: (value: SyncStatus) => void }): () => void;
+}): () => void {
+  status.set(INITIAL_SYNC_STATUS);
+  return source.registerListener({ statusChanged: (value) => status.set(value) });
+}
+
+export function resetSyncStatus(): void {
+  status.set(INITIAL_SYNC_STATUS);
+}

@@ -1,0 +1,9 @@
+import { valueStore } from '../live/valueStore';
+
+const lastError = valueStore<string | null>(null);
+
+/** The message of the last failed connect, until the next successful one; null when none. */
+export const currentSyncError = lastError.get;
+/** Call `listener` after every change of the sync error; return the unsubscribe function. */
+export const subscribeSyncError = lastError.subscribe;
+export const setSyncError = lastError.set;

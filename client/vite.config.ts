@@ -1,0 +1,38 @@
+import { fileURLToPath } from 'node:url';
+import react from '@vitejs/plugin-react';
+import { defineConfig } from 'vitest/config';
+import { deploymentFile, readEndpoints } from './deployment.ts';
+
+const clientDir = fileURLToPath(new URL('.', import.meta.url));
+const endpoints = readEndpoints(deploymentFile(clientDir));
+
+export default defineConfig({
+  plugins: [react()],
+  base: '/',
+  publicDir: false,
+  define: {
+    __TAVRIN_API_URL__: JSON.stringify(endpoints.apiUrl),
+    __TAVRIN_KRATOS_URL__: JSON.stringify(endpoints.kratosUrl),
+    __TAVRIN_POWERSYNC_URL__: JSON.stringify(endpoints.powersyncUrl),
+  },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    assetsDir: 'assets',
+    // The host serves one style sheet; the policy is what forbids inline scripts, so
+    // nothing may be inlined into index.html either.
+    cssCodeSplit: false,
+    assetsInlineLimit: 0,
+    target: 'es2022',
+  },
+  // The sync SDK ships its own workers and wasm; pre-bundling breaks their URLs.
+  optimizeDeps: { exclude: ['@powersync/web', '@journeyapps/wa-sqlite'] },
+  worker: { format: 'es' },
+  test: {
+    environment: 'jsdom',
+    include: ['core/**/*.test.{ts,tsx}', 'modules/**/*.test.{ts,tsx}', '*.test.ts'],
+    setupFiles: ['core/testSetup.ts'],
+    restoreMocks: true,
+    unstubGlobals: true,
+  },
+});

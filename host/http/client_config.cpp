@@ -1,0 +1,131 @@
+#include "http/client_config.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "bridge/args.hpp"
+
+namespace tavrin::http {
+namespace {
+
+using bridge::json;
+
+// The scheme as RFC 3986 writes it, in lower case; empty when the text has none.
+std::string scheme_of(std::string_view url) {
+    const auto colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
+        return {};
+    std::string scheme(url.substr(0, colon));
+    for (char& ch : scheme) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (!std::isalnum(u) && ch != '+' && ch != '-' && ch != '.') return {};
+        ch = static_cast<char>(std::tolower(u));
+    }
+    return scheme;
+}
+
+class config_reader {
+  public:
+    config_reader(const bridge::call& c, json config) : call_(c), config_(std::move(config)) {}
+
+    error refuse(const std::string& reason) const { return fail(bridge::invalid_arg(call_, "clientConfig", reason)); }
+
+    const json* optional(const char* name) const {
+        const auto it = config_.find(name);
+        return it == config_.end() || it->is_null() ? nullptr : &*it;
+    }
+
+    result<std::string> text(const char* name) const {
+        const auto it = config_.find(name);
+        if (it == config_.end()) return refuse(std::string("missing field `") + name + "`");
+        if (!it->is_string()) return refuse(bridge::type_mismatch(*it, "a string"));
+        return it->get<std::string>();
+    }
+
+    result<std::optional<std::uint64_t>> whole_number(const char* name) const {
+        const json* v = optional(name);
+        if (!v) return std::optional<std::uint64_t>{};
+        if (!v->is_number_unsigned() && !(v->is_number_integer() && v->get<std::int64_t>() >= 0))
+            return refuse(bridge::type_mismatch(*v, "u64"));
+        return std::optional<std::uint64_t>{v->get<std::uint64_t>()};
+    }
+
+    result<header_list> headers() const {
+        const auto it = config_.find("headers");
+        if (it == config_.end()) return refuse("missing field `headers`");
+        if (!it->is_array()) return refuse(bridge::type_mismatch(*it, "a sequence"));
+        header_list out;
+        for (const auto& pair : *it) {
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+                return refuse(bridge::type_mismatch(pair, "a [name, value] pair of strings"));
+            out.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+        }
+        return out;
+    }
+
+    result<std::optional<std::vector<std::uint8_t>>> body() const {
+        const json* v = optional("data");
+        if (!v) return std::optional<std::vector<std::uint8_t>>{};
+        auto bytes = bridge::read_bytes(*v);
+        if (!bytes) return refuse(bytes.message());
+        return bytes;
+    }
+
+    const bridge::call& call() const { return call_; }
+
+  private:
+    const bridge::call& call_;
+    json config_;
+};
+
+result<prepared_request> read_network_request(const config_reader& in, std::string method, const std::string& url,
+                                              const url_scope& scope) {
+    auto parts = parse_url(url);
+    if (!parts) return parts.take_error();
+    if (!scope.allows(*parts)) return fail("url not allowed on the configured scope: " + parts->normalized);
+    if (auto ok = check_method(method); !ok) return ok.take_error();
+
+    auto body = in.body();
+    if (!body) return body.take_error();
+    auto given = in.headers();
+    if (!given) return given.take_error();
+    auto headers = outgoing_headers(std::move(*given), method, body->has_value(), in.call().from.origin);
+    if (!headers) return headers.take_error();
+    auto redirects = in.whole_number("maxRedirections");
+    if (!redirects) return redirects.take_error();
+    auto timeout = in.whole_number("connectTimeout");
+    if (!timeout) return timeout.take_error();
+    std::optional<proxy_settings> proxy;
+    if (const json* p = in.optional("proxy")) {
+        auto read = read_proxy(*p, parts->scheme);
+        if (!read) return in.refuse(read.message());
+        proxy = std::move(*read);
+    }
+    return network_request{std::move(method), std::move(*parts), std::move(*headers), std::move(*body),
+                           *redirects,        *timeout,          std::move(proxy)};
+}
+
+}  // namespace
+
+result<prepared_request> read_client_config(const bridge::call& c, const url_scope& scope) {
+    auto config = bridge::object_arg(c, "clientConfig");
+    if (!config) return config.take_error();
+    const config_reader in(c, std::move(*config));
+    auto method = in.text("method");
+    if (!method) return method.take_error();
+    auto url = in.text("url");
+    if (!url) return url.take_error();
+    if (in.optional("danger")) return fail("dangerous settings used but are not enabled");
+
+    const std::string scheme = scheme_of(*url);
+    if (scheme == "http" || scheme == "https") return read_network_request(in, std::move(*method), *url, scope);
+    if (scheme == "data") {
+        auto content = decode_data_url(*url);
+        if (!content) return content.take_error();
+        return memory_request{std::move(*url), std::move(*content)};
+    }
+    if (scheme.empty()) return fail("invalid url " + *url + ": no scheme");
+    return fail("scheme " + scheme + " not supported");
+}
+
+}  // namespace tavrin::http

@@ -1,0 +1,49 @@
+#pragma once
+// Reading of `plugin:http|fetch`'s request description (argument `clientConfig`) into a
+// request that is ready to go: URL checked against the allow-list, headers final.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "bridge/command.hpp"
+#include "http/data_url.hpp"
+#include "http/request_rules.hpp"
+#include "http/url_scope.hpp"
+
+namespace tavrin::http {
+
+struct proxy_settings {
+    std::string url;
+    std::optional<std::string> no_proxy;
+    std::optional<std::pair<std::string, std::string>> basic_auth;  // user name, password
+};
+
+struct network_request {
+    std::string method;
+    url_parts url;
+    header_list headers;
+    std::optional<std::vector<std::uint8_t>> body;
+    std::optional<std::uint64_t> max_redirections;  // absent: the bridge's default limit
+    std::optional<std::uint64_t> connect_timeout_ms;
+    std::optional<proxy_settings> proxy;  // absent: the system's proxy settings
+};
+
+// A "data:" URL, answered from memory.
+struct memory_request {
+    std::string url;
+    data_url content;
+};
+
+using prepared_request = std::variant<network_request, memory_request>;
+
+// Any thread; touches no network. The failure texts are those the page shows.
+result<prepared_request> read_client_config(const bridge::call& c, const url_scope& scope);
+
+// The proxy for a request to `scheme` from the page's `proxy` object ({all, http, https},
+// each a URL text or {url, basicAuth: {username, password}, noProxy}).
+result<std::optional<proxy_settings>> read_proxy(const bridge::json& proxy, const std::string& scheme);
+
+}  // namespace tavrin::http

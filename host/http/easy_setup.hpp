@@ -1,0 +1,17 @@
+#pragma once
+// How one prepared request becomes the options of a libcurl easy handle.
+
+#include "http/client_config.hpp"
+#include "http/curl_ptr.hpp"
+#include "http/transfer.hpp"
+
+namespace tavrin::http {
+
+// Followed when the page gives no limit.
+inline constexpr long default_redirect_limit = 10;
+
+// Sets everything but the callbacks. The answer is the header list, which must outlive the
+// handle, as must `r` (the handle points into its body).
+result<slist_ptr> configure_request(CURL* h, const network_request& r, const transfer_settings& s);
+
+}  // namespace tavrin::http

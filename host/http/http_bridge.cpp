@@ -1,0 +1,169 @@
+#include "http/http_bridge.hpp"
+
+#include <atomic>
+#include <map>
+
+#include "bridge/args.hpp"
+#include "core/paths.hpp"
+#include "http/client_config.hpp"
+#include "http/cookie_jar.hpp"
+#include "http/io_loop.hpp"
+#include "http/transfer.hpp"
+
+namespace tavrin::http {
+
+// Everything but the atomics is touched on the I/O thread only.
+class http_bridge::state final : public transfer::owner {
+  public:
+    using table = std::map<std::uint64_t, std::shared_ptr<transfer>>;
+
+    curl_library library;  // first in, last out
+    url_scope scope;
+    std::unique_ptr<cookie_jar> jar;
+    std::unique_ptr<io_loop> io;
+    body_counters counters;
+    transfer_settings settings;
+    table requests;
+    table responses;
+    std::uint64_t next_id = 1;
+    std::atomic<std::size_t> handles{0};
+
+    std::uint64_t add_request(prepared_request request) {
+        const std::uint64_t id = next_id++;
+        requests.emplace(id, std::make_shared<transfer>(id, std::move(request), *this, settings));
+        ++handles;
+        return id;
+    }
+
+    std::uint64_t register_response(std::uint64_t request_id) override {
+        auto node = requests.extract(request_id);
+        const std::uint64_t id = next_id++;
+        responses.emplace(id, std::move(node.mapped()));
+        return id;
+    }
+
+    void forget(std::uint64_t id) override {
+        for (table* t : {&requests, &responses}) {
+            const auto it = t->find(id);
+            if (it == t->end()) continue;
+            // Written back as soon as a request that set cookies is over, so that a crash
+            // later on does not lose them.
+            if (it->second->sets_cookies()) (void)jar->save();
+            t->erase(it);
+            --handles;
+        }
+    }
+
+    void on_done(CURL* easy, CURLcode code) {
+        void* owner = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+        if (owner) static_cast<transfer*>(owner)->finish(code);
+    }
+
+    // nullptr when the handle is unknown.
+    static std::shared_ptr<transfer> find(const table& t, std::uint64_t id) {
+        const auto it = t.find(id);
+        return it == t.end() ? nullptr : it->second;
+    }
+};
+
+namespace {
+
+std::string invalid_handle(std::uint64_t id) { return "resource id " + std::to_string(id) + " is invalid"; }
+
+}  // namespace
+
+http_bridge::http_bridge(std::unique_ptr<state> s) : state_(std::move(s)) {}
+
+result<std::unique_ptr<http_bridge>> http_bridge::create(url_scope scope, std::filesystem::path cookie_file,
+                                                         options opts) {
+    auto s = std::make_unique<state>();
+    if (!s->library.ok()) return fail("libcurl cannot be initialised");
+    s->scope = std::move(scope);
+    auto jar = cookie_jar::open(std::move(cookie_file));
+    if (!jar) return jar.take_error();
+    s->jar = std::move(*jar);
+    auto io = io_loop::start([raw = s.get()](CURL* easy, CURLcode code) { raw->on_done(easy, code); });
+    if (!io) return io.take_error();
+    s->io = std::move(*io);
+    s->settings = {&s->scope, s->io->multi(), s->jar->share(), std::move(opts.ca_file), 64 * 1024, &s->counters};
+    return std::unique_ptr<http_bridge>(new http_bridge(std::move(s)));
+}
+
+http_bridge::~http_bridge() {
+    state_->io->stop();
+    for (auto* t : {&state_->requests, &state_->responses}) {
+        for (auto& [id, transfer] : *t) transfer->abandon();
+        t->clear();
+    }
+    state_->io.reset();   // the multi handle, once no transfer uses it
+    state_->jar.reset();  // writes the jar
+}
+
+void http_bridge::fetch(bridge::call c) {
+    auto request = read_client_config(c, state_->scope);
+    if (!request) return c.respond(request.take_error());
+    state_->io->post([s = state_.get(), request = std::move(*request), respond = std::move(c.respond)]() mutable {
+        respond(bridge::json(s->add_request(std::move(request))));
+    });
+}
+
+void http_bridge::fetch_send(bridge::call c) {
+    const auto rid = bridge::uint_arg(c, "rid");
+    if (!rid) return c.respond(rid.take_error());
+    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond)]() mutable {
+        if (auto t = state::find(s->requests, id)) t->send(std::move(respond));
+        else respond(fail(invalid_handle(id)));
+    });
+}
+
+void http_bridge::fetch_read_body(bridge::call c) {
+    const auto rid = bridge::uint_arg(c, "rid");
+    if (!rid) return c.respond(rid.take_error());
+    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond)]() mutable {
+        if (auto t = state::find(s->responses, id)) t->read(std::move(respond));
+        else respond(fail(invalid_handle(id)));
+    });
+}
+
+void http_bridge::fetch_cancel(bridge::call c) {
+    const auto rid = bridge::uint_arg(c, "rid");
+    if (!rid) return c.respond(rid.take_error());
+    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond)] {
+        if (auto t = state::find(s->requests, id)) t->cancel();
+        respond(bridge::json(nullptr));
+    });
+}
+
+void http_bridge::fetch_cancel_body(bridge::call c) {
+    const auto rid = bridge::uint_arg(c, "rid");
+    if (!rid) return c.respond(rid.take_error());
+    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond)] {
+        if (auto t = state::find(s->responses, id)) t->cancel_body();
+        respond(bridge::json(nullptr));
+    });
+}
+
+bridge_stats http_bridge::stats() const {
+    return {state_->counters.buffered.load(), state_->counters.peak.load(), state_->handles.load()};
+}
+
+std::filesystem::path default_cookie_file() { return paths::user_data_dir() / ".cookies"; }
+
+std::span<const http_command> http_commands() {
+    static constexpr http_command commands[] = {
+        {"plugin:http|fetch", &http_bridge::fetch},
+        {"plugin:http|fetch_send", &http_bridge::fetch_send},
+        {"plugin:http|fetch_read_body", &http_bridge::fetch_read_body},
+        {"plugin:http|fetch_cancel", &http_bridge::fetch_cancel},
+        {"plugin:http|fetch_cancel_body", &http_bridge::fetch_cancel_body},
+    };
+    return commands;
+}
+
+void register_http_commands(bridge::registry& table, http_bridge& bridge) {
+    for (const auto& command : http_commands())
+        table.add(std::string(command.name), [&bridge, run = command.run](bridge::call c) { (bridge.*run)(std::move(c)); });
+}
+
+}  // namespace tavrin::http

@@ -1,0 +1,79 @@
+#pragma once
+// The HTTP bridge: the page's requests to the service origins go through the host, which
+// is not bound by the web view's cross-origin rules and reaches only the allow-list.
+//
+// Commands (each answers through the call's responder, possibly from the I/O thread):
+//   plugin:http|fetch            {clientConfig}  -> request handle; nothing is sent yet
+//   plugin:http|fetch_send       {rid}           -> {status, statusText, url, headers, rid}
+//   plugin:http|fetch_read_body  {rid}           -> bytes of the next piece + flag 0, or [1] at the end
+//   plugin:http|fetch_cancel     {rid}           -> null
+//   plugin:http|fetch_cancel_body {rid}          -> null
+// Handles are whole numbers, private to one bridge (one window). A body's handle ends with
+// its end flag; for 101, 103, 204, 205 and 304 (no body, and the page reads none) it is
+// released before the head is answered. Cancelling a handle that has already ended
+// answers null, like cancelling a live one. Redirects are followed only inside the
+// allow-list.
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "bridge/command.hpp"
+#include "bridge/registry.hpp"
+#include "http/url_scope.hpp"
+
+namespace tavrin::http {
+
+struct bridge_stats {
+    std::size_t buffered_body_bytes = 0;  // body bytes received and not yet read by the page
+    std::size_t peak_buffered_body_bytes = 0;
+    std::size_t open_handles = 0;
+};
+
+class http_bridge {
+  public:
+    struct options {
+        // Certificate authorities trusted instead of the system's; for tests against a
+        // loopback server with its own certificate. Verification itself is never off.
+        std::optional<std::filesystem::path> ca_file;
+    };
+
+    // Loads the cookie jar from `cookie_file` and starts the I/O thread.
+    static result<std::unique_ptr<http_bridge>> create(url_scope scope, std::filesystem::path cookie_file,
+                                                       options opts = {});
+    // Fails every call still waiting with "Request canceled" and writes the cookie jar.
+    ~http_bridge();
+    http_bridge(const http_bridge&) = delete;
+    http_bridge& operator=(const http_bridge&) = delete;
+
+    // UI thread (or any one thread at a time); none of them waits for the network.
+    void fetch(bridge::call c);
+    void fetch_send(bridge::call c);
+    void fetch_read_body(bridge::call c);
+    void fetch_cancel(bridge::call c);
+    void fetch_cancel_body(bridge::call c);
+
+    [[nodiscard]] bridge_stats stats() const;
+
+  private:
+    class state;
+    explicit http_bridge(std::unique_ptr<state> s);
+    std::unique_ptr<state> state_;
+};
+
+// The cookie jar's place: ".cookies" in the per-user data folder.
+std::filesystem::path default_cookie_file();
+
+struct http_command {
+    std::string_view name;
+    void (http_bridge::*run)(bridge::call);
+};
+// The five commands, for registration in one loop.
+std::span<const http_command> http_commands();
+// Adds the five commands to `table`; `bridge` must outlive it.
+void register_http_commands(bridge::registry& table, http_bridge& bridge);
+
+}  // namespace tavrin::http

@@ -1,0 +1,369 @@
+#include "http/http_bridge.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "http/request_rules.hpp"
+#include "http/testdata/bridge_client.hpp"
+#include "http/testdata/test_server.hpp"
+
+namespace tavrin::http {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+constexpr std::size_t chunk_cap = 64 * 1024;
+
+// A loopback port that never sees the bridge, listening (connections queue up) or not
+// (connections are refused).
+class local_port {
+  public:
+    explicit local_port(bool listening) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        bind(fd_, reinterpret_cast<sockaddr*>(&addr), len);
+        if (listening) listen(fd_, 8);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+        fcntl(fd_, F_SETFL, O_NONBLOCK);
+    }
+    ~local_port() { close(fd_); }
+    [[nodiscard]] bool was_connected() const {
+        const int peer = accept(fd_, nullptr, nullptr);
+        if (peer >= 0) close(peer);
+        return peer >= 0;
+    }
+    [[nodiscard]] std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+    int port = 0;
+
+  private:
+    int fd_ = -1;
+};
+
+// Values of a header as the server received it.
+std::vector<std::string> received(const response& r, std::string_view name) {
+    std::vector<std::string> values;
+    const auto echo = json::parse(r.text());
+    for (const auto& h : echo["headers"])
+        if (same_name(h[0].get<std::string>(), name)) values.push_back(h[1].get<std::string>());
+    return values;
+}
+
+std::uint64_t rid_of(const result<json>& answer) { return answer->is_object() ? (*answer)["rid"].get<std::uint64_t>() : answer->get<std::uint64_t>(); }
+
+class HttpBridge : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { server = new test_server(); }
+    static void TearDownTestSuite() { delete server; }
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tavrin-http-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        bridge = make_bridge();
+    }
+    void TearDown() override {
+        bridge.reset();
+        fs::remove_all(dir);
+    }
+
+    std::unique_ptr<http_bridge> make_bridge(bool trust_test_ca = true) const {
+        auto scope = url_scope::from_origins({server->http_origin(), server->https_origin()});
+        http_bridge::options opts;
+        if (trust_test_ca) opts.ca_file = sandbox_tls("ca.pem");
+        auto b = http_bridge::create(std::move(*scope), dir / ".cookies", opts);
+        if (!b) throw std::runtime_error(b.message());
+        return std::move(*b);
+    }
+
+    [[nodiscard]] std::string url(std::string_view path) const { return server->http_origin() + std::string(path); }
+
+    static inline test_server* server = nullptr;
+    fs::path dir;
+    std::unique_ptr<http_bridge> bridge;
+};
+
+TEST_F(HttpBridge, RequestGoesOutAsGiven) {
+    const json headers = json::array({{"X-A", "1"}, {"X-B", "2"}, {"X-A", "3"}});
+    auto r = round_trip(*bridge, request("GET", url("/echo?q=1&r=2"), headers));
+    ASSERT_TRUE(r.ok()) << r.message();
+    const auto echo = json::parse(r->text());
+    EXPECT_EQ(echo["path"], "/echo?q=1&r=2");
+    std::vector<std::string> order;
+    for (const auto& h : echo["headers"])
+        if (h[0].get<std::string>().starts_with("X-")) order.push_back(h[0].get<std::string>() + h[1].get<std::string>());
+    EXPECT_EQ(order, (std::vector<std::string>{"X-A1", "X-B2", "X-A3"}));
+    EXPECT_EQ(received(*r, "User-Agent"), std::vector<std::string>{std::string(default_user_agent)});
+}
+
+TEST_F(HttpBridge, OriginIsThePagesUnlessGivenEmpty) {
+    const struct {
+        json headers;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {json::array(), {app_origin}},
+        {json::array({{"Origin", ""}}), {}},
+        {json::array({{"origin", "https://other.test"}}), {"https://other.test"}},
+    };
+    for (const auto& c : cases) {
+        auto r = round_trip(*bridge, request("GET", url("/echo"), c.headers));
+        ASSERT_TRUE(r.ok()) << r.message();
+        EXPECT_EQ(received(*r, "Origin"), c.sent) << c.headers.dump();
+    }
+}
+
+TEST_F(HttpBridge, BodiesAndTheirLength) {
+    const struct {
+        const char* method;
+        json data;
+        const char* body_base64;
+        std::vector<std::string> length;
+    } cases[] = {
+        {"POST", nullptr, "", {"0"}},
+        {"PUT", nullptr, "", {"0"}},
+        {"POST", {{"$bytes", "aGk="}}, "aGk=", {"2"}},
+        {"PATCH", json::array({104, 105}), "aGk=", {"2"}},
+    };
+    for (const auto& c : cases) {
+        auto r = round_trip(*bridge, request(c.method, url("/echo"), json::array(), c.data));
+        ASSERT_TRUE(r.ok()) << r.message();
+        const auto echo = json::parse(r->text());
+        EXPECT_EQ(echo["method"], c.method);
+        EXPECT_EQ(echo["body"], c.body_base64) << c.method;
+        EXPECT_EQ(received(*r, "Content-Length"), c.length) << c.method << " " << c.data.dump();
+        EXPECT_TRUE(received(*r, "Content-Type").empty()) << "no content type the page did not set";
+    }
+}
+
+TEST_F(HttpBridge, Redirects) {
+    // maxRedirections 0: the 302 itself, with its Location.
+    json config = request("GET", url("/redirect"));
+    config["maxRedirections"] = 0;
+    auto r = round_trip(*bridge, config);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r->head["status"], 302);
+    EXPECT_EQ(r->head["statusText"], "Found");
+    EXPECT_EQ(r->head["url"], url("/redirect"));
+    EXPECT_EQ(r->text(), "moved");
+    EXPECT_NE(std::ranges::find(r->head["headers"], json::array({"location", "/echo"})), r->head["headers"].end());
+
+    // Absent: followed, and the final URL reported.
+    r = round_trip(*bridge, request("GET", url("/redirect?hops=3")));
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r->head["status"], 200);
+    EXPECT_EQ(r->head["url"], url("/echo"));
+
+    // A limit below the chain's length fails with libcurl's text.
+    config = request("GET", url("/redirect?hops=3"));
+    config["maxRedirections"] = 2;
+    auto too_many = send(*bridge, fetch(*bridge, config)->get<std::uint64_t>());
+    ASSERT_FALSE(too_many.ok());
+    EXPECT_NE(too_many.message().find("redirects"), std::string::npos) << too_many.message();
+}
+
+TEST_F(HttpBridge, RedirectOutOfTheAllowListIsNotFollowed) {
+    const local_port outside(true);
+    auto rid = fetch(*bridge, request("GET", url("/redirect?to=" + outside.origin() + "/x")));
+    auto head = send(*bridge, rid->get<std::uint64_t>());
+    ASSERT_FALSE(head.ok());
+    EXPECT_EQ(head.message(), "url not allowed on the configured scope: " + outside.origin() + "/x");
+    EXPECT_FALSE(outside.was_connected());
+}
+
+TEST_F(HttpBridge, RefusedUrlMakesNoConnection) {
+    const local_port outside(true);
+    const std::string other_host = "http://localhost:" + std::to_string(server->http_port) + "/echo";
+    const struct {
+        std::string url;
+        std::string error;
+    } cases[] = {
+        {outside.origin() + "/api/v1/items?x=1", "url not allowed on the configured scope: " + outside.origin() + "/api/v1/items?x=1"},
+        {other_host, "url not allowed on the configured scope: " + other_host},
+        {"ftp://127.0.0.1/x", "scheme ftp not supported"},
+        {"file:///etc/passwd", "scheme file not supported"},
+        {"data:;base64,@@", "failed to decode data url into bytes"},
+        {"data:nothing", "failed to process data url"},
+    };
+    for (const auto& c : cases) {
+        auto rid = fetch(*bridge, request("GET", c.url));
+        ASSERT_FALSE(rid.ok()) << c.url;
+        EXPECT_EQ(rid.message(), c.error);
+    }
+    EXPECT_FALSE(outside.was_connected());
+
+    json danger = request("GET", url("/echo"));
+    danger["danger"] = {{"acceptInvalidCerts", true}};
+    EXPECT_EQ(fetch(*bridge, danger).message(), "dangerous settings used but are not enabled");
+    EXPECT_EQ(fetch(*bridge, request("GET", url("/echo"), json::array({{"X", "a\nb"}}))).message(),
+              "failed to parse header value");
+    EXPECT_EQ(bridge->stats().open_handles, 0u);
+}
+
+TEST_F(HttpBridge, NoBodyStatusNeedsNoRead) {
+    auto head = send(*bridge, fetch(*bridge, request("DELETE", url("/status?code=204")))->get<std::uint64_t>());
+    ASSERT_TRUE(head.ok()) << head.message();
+    EXPECT_EQ((*head)["status"], 204);
+    EXPECT_EQ((*head)["statusText"], "No Content");
+    EXPECT_EQ(bridge->stats().open_handles, 0u);
+}
+
+TEST_F(HttpBridge, EmptyBodyIsOneEndFlag) {
+    auto head = send(*bridge, fetch(*bridge, request("GET", url("/empty")))->get<std::uint64_t>());
+    ASSERT_TRUE(head.ok()) << head.message();
+    const auto rid = rid_of(head);
+    auto chunk = read_chunk(*bridge, rid);
+    ASSERT_TRUE(chunk.ok()) << chunk.message();
+    EXPECT_EQ(*chunk, std::vector<std::uint8_t>{1});
+    EXPECT_EQ(read_chunk(*bridge, rid).message(), "resource id " + std::to_string(rid) + " is invalid");
+}
+
+TEST_F(HttpBridge, CancelBeforeOrWhileSending) {
+    auto before = fetch(*bridge, request("GET", url("/echo")));
+    ASSERT_TRUE(call(*bridge, &http_bridge::fetch_cancel, {{"rid", *before}}).ok());
+    EXPECT_EQ(send(*bridge, before->get<std::uint64_t>()).message(), "Request canceled");
+
+    // The server never answers /hang; the cancel is queued behind the send.
+    auto during = fetch(*bridge, request("GET", url("/hang")));
+    auto answer = std::make_shared<std::promise<result<json>>>();
+    bridge->fetch_send({"fetch_send", {{"rid", *during}}, {}, [answer](result<json> r) { answer->set_value(std::move(r)); }, {}});
+    ASSERT_TRUE(call(*bridge, &http_bridge::fetch_cancel, {{"rid", *during}}).ok());
+    EXPECT_EQ(answer->get_future().get().message(), "Request canceled");
+    EXPECT_EQ(bridge->stats().open_handles, 0u);
+}
+
+TEST_F(HttpBridge, CancelBodyReleasesTheTransfer) {
+    auto head = send(*bridge, fetch(*bridge, request("GET", url("/bytes?n=10000000")))->get<std::uint64_t>());
+    ASSERT_TRUE(head.ok()) << head.message();
+    ASSERT_TRUE(read_chunk(*bridge, rid_of(head)).ok());
+    ASSERT_TRUE(call(*bridge, &http_bridge::fetch_cancel_body, {{"rid", rid_of(head)}}).ok());
+    EXPECT_EQ(bridge->stats().open_handles, 0u);
+    EXPECT_EQ(bridge->stats().buffered_body_bytes, 0u);
+}
+
+TEST_F(HttpBridge, DataUrlAnsweredLocally) {
+    auto r = round_trip(*bridge, request("GET", "data:text/plain;base64,SGVsbG8="));
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r->head["status"], 200);
+    EXPECT_EQ(r->head["headers"], json::parse(R"([["content-type","text/plain"]])"));
+    EXPECT_EQ(r->text(), "Hello");
+}
+
+TEST_F(HttpBridge, LargeBodyStreamsThroughABoundedBuffer) {
+    constexpr std::size_t size = 50u << 20;
+    auto head = send(*bridge, fetch(*bridge, request("GET", url("/bytes?n=" + std::to_string(size))))->get<std::uint64_t>());
+    ASSERT_TRUE(head.ok()) << head.message();
+    std::size_t offset = 0;
+    std::size_t mismatches = 0;
+    std::size_t worst = 0;
+    auto body = read_body(
+        *bridge, rid_of(head),
+        [&](const std::vector<std::uint8_t>& chunk) {
+            for (const auto b : chunk) mismatches += b != static_cast<std::uint8_t>((offset++ * 7 + 3) & 0xff);
+            worst = std::max(worst, bridge->stats().buffered_body_bytes);
+        },
+        false);
+    ASSERT_TRUE(body.ok()) << body.message();
+    EXPECT_EQ(offset, size);
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_LE(worst, chunk_cap);
+    EXPECT_LE(bridge->stats().peak_buffered_body_bytes, chunk_cap);
+}
+
+TEST_F(HttpBridge, InterleavedRequestsKeepTheirOwnBodies) {
+    const std::size_t sizes[] = {300000, 170001};
+    std::uint64_t rids[2];
+    for (int i = 0; i < 2; ++i) {
+        auto head = send(*bridge, fetch(*bridge, request("GET", url("/bytes?n=" + std::to_string(sizes[i]))))->get<std::uint64_t>());
+        ASSERT_TRUE(head.ok()) << head.message();
+        rids[i] = rid_of(head);
+    }
+    std::size_t got[2] = {0, 0};
+    bool done[2] = {false, false};
+    while (!done[0] || !done[1]) {
+        for (int i = 0; i < 2; ++i) {
+            if (done[i]) continue;
+            auto chunk = read_chunk(*bridge, rids[i]);
+            ASSERT_TRUE(chunk.ok()) << chunk.message();
+            done[i] = chunk->back() == 1;
+            for (std::size_t k = 0; k + 1 < chunk->size(); ++k, ++got[i])
+                ASSERT_EQ((*chunk)[k], static_cast<std::uint8_t>((got[i] * 7 + 3) & 0xff));
+        }
+    }
+    EXPECT_EQ(got[0], sizes[0]);
+    EXPECT_EQ(got[1], sizes[1]);
+}
+
+TEST_F(HttpBridge, CookiesPersistAcrossBridges) {
+    ASSERT_TRUE(round_trip(*bridge, request("GET", url("/set-cookie"))).ok());
+    bridge.reset();
+    const auto perms = fs::status(dir / ".cookies").permissions();
+    EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+
+    bridge = make_bridge();
+    auto r = round_trip(*bridge, request("GET", url("/echo")));
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(received(*r, "Cookie"), std::vector<std::string>{"sid=s3cret"});
+}
+
+TEST_F(HttpBridge, StatusTextAndTls) {
+    auto plain = round_trip(*bridge, request("GET", url("/reason")));
+    ASSERT_TRUE(plain.ok()) << plain.message();
+    EXPECT_EQ(plain->head["statusText"], "Fine Thanks");
+
+    // HTTP/2 status lines carry no phrase.
+    auto secure = round_trip(*bridge, request("GET", server->https_origin() + "/reason"));
+    ASSERT_TRUE(secure.ok()) << secure.message();
+    EXPECT_EQ(secure->head["statusText"], "OK");
+
+    auto untrusted = make_bridge(false);
+    auto refused = send(*untrusted, fetch(*untrusted, request("GET", server->https_origin() + "/echo"))->get<std::uint64_t>());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.message().find("SSL certificate problem"), std::string::npos) << refused.message();
+}
+
+TEST_F(HttpBridge, ProxyFromTheRequest) {
+    // The test server answers absolute-form requests, so it can stand in for a proxy.
+    auto scope = url_scope::from_origins({"http://proxied.invalid"});
+    auto b = http_bridge::create(std::move(*scope), dir / ".cookies");
+    ASSERT_TRUE(b.ok());
+    const struct {
+        json proxy;
+        std::vector<std::string> authorization;
+    } cases[] = {
+        {{{"all", server->http_origin()}}, {}},
+        {{{"https", "http://127.0.0.1:1"}, {"http", {{"url", server->http_origin()}, {"basicAuth", {{"username", "u"}, {"password", "p"}}}}}},
+         {"Basic dTpw"}},
+    };
+    for (const auto& c : cases) {
+        json config = request("GET", "http://proxied.invalid/echo");
+        config["proxy"] = c.proxy;
+        auto r = round_trip(**b, config);
+        ASSERT_TRUE(r.ok()) << r.message();
+        EXPECT_EQ(json::parse(r->text())["path"], "http://proxied.invalid/echo");
+        EXPECT_EQ(received(*r, "Proxy-Authorization"), c.authorization);
+    }
+}
+
+TEST_F(HttpBridge, NetworkErrorsCarryLibcurlsText) {
+    const local_port closed(false);
+    auto scope = url_scope::from_origins({closed.origin()});
+    auto b = http_bridge::create(std::move(*scope), dir / ".cookies");
+    ASSERT_TRUE(b.ok());
+    auto head = send(**b, fetch(**b, request("GET", closed.origin() + "/"))->get<std::uint64_t>());
+    ASSERT_FALSE(head.ok());
+    EXPECT_NE(head.message().find("Failed to connect to 127.0.0.1 port " + std::to_string(closed.port)), std::string::npos)
+        << head.message();
+}
+
+}  // namespace
+}  // namespace tavrin::http

@@ -1,0 +1,59 @@
+#include "http/request_rules.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tavrin::http {
+
+const std::string_view default_user_agent = "tavrin-http-bridge/" TAVRIN_VERSION;
+
+namespace {
+
+bool is_token(std::string_view s) {
+    constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
+    return !s.empty() && std::ranges::all_of(s, [&](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || extra.find(c) != std::string_view::npos;
+    });
+}
+
+bool is_valid_value(std::string_view s) {
+    return std::ranges::none_of(s, [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 32 && u != '\t') || u == 127;
+    });
+}
+
+bool has(const header_list& headers, std::string_view name) {
+    return std::ranges::any_of(headers, [&](const header& h) { return same_name(h.first, name); });
+}
+
+}  // namespace
+
+bool same_name(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+result<void> check_method(std::string_view method) {
+    if (!is_token(method)) return fail("invalid HTTP method");
+    return {};
+}
+
+result<header_list> outgoing_headers(header_list headers, std::string_view method, bool has_body,
+                                     std::string_view page_origin) {
+    for (const auto& [name, value] : headers) {
+        if (!is_token(name)) return fail("invalid HTTP header name");
+        if (!is_valid_value(value)) return fail("failed to parse header value");
+    }
+    // A second, conflicting Content-Length would make servers reject the request.
+    if (!has_body && (method == "POST" || method == "PUT") && !has(headers, "Content-Length"))
+        headers.emplace_back("Content-Length", "0");
+    if (has(headers, "Range")) headers.emplace_back("Accept-Encoding", "identity");
+    if (!has(headers, "User-Agent")) headers.emplace_back("User-Agent", std::string(default_user_agent));
+    if (!has(headers, "Origin")) headers.emplace_back("Origin", std::string(page_origin));
+    std::erase_if(headers, [](const header& h) { return same_name(h.first, "Origin") && h.second.empty(); });
+    return headers;
+}
+
+}  // namespace tavrin::http

@@ -1,0 +1,91 @@
+#pragma once
+// Calls the HTTP bridge's commands the way the page does and waits for each answer, which
+// may come from the bridge's I/O thread. For tests and the benchmark.
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/base64.hpp"
+#include "http/http_bridge.hpp"
+
+namespace tavrin::http::testing {
+
+using bridge::json;
+inline constexpr const char* app_origin = "tavrin://localhost";
+
+inline result<json> call(http_bridge& b, void (http_bridge::*command)(bridge::call), json args,
+                         std::string origin = app_origin) {
+    auto answer = std::make_shared<std::promise<result<json>>>();
+    auto future = answer->get_future();
+    // Through its text form, as from the page: numbers become unsigned, as parsed.
+    bridge::call c{"plugin:http|command", json::parse(args.dump()), {"main", origin + "/index.html", origin},
+                   [answer](result<json> r) { answer->set_value(std::move(r)); }, {}};
+    (b.*command)(std::move(c));
+    // A guard against a lost answer, not a speed requirement.
+    if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        throw std::runtime_error("the bridge did not answer");
+    return future.get();
+}
+
+inline json request(std::string method, std::string url, json headers = json::array(), json data = nullptr) {
+    return {{"method", std::move(method)}, {"url", std::move(url)}, {"headers", std::move(headers)},
+            {"data", std::move(data)}};
+}
+
+inline result<json> fetch(http_bridge& b, json config) { return call(b, &http_bridge::fetch, {{"clientConfig", config}}); }
+inline result<json> send(http_bridge& b, std::uint64_t rid) { return call(b, &http_bridge::fetch_send, {{"rid", rid}}); }
+
+// One body chunk as bytes, end flag included.
+inline result<std::vector<std::uint8_t>> read_chunk(http_bridge& b, std::uint64_t rid) {
+    auto answer = call(b, &http_bridge::fetch_read_body, {{"rid", rid}});
+    if (!answer) return answer.take_error();
+    auto bytes = base64::decode((*answer)["$bytes"].get<std::string>());
+    if (!bytes || bytes->empty()) return fail("malformed chunk");
+    return std::move(*bytes);
+}
+
+// Reads to the end flag; `each` sees every chunk (without its flag).
+template <class Each>
+result<std::vector<std::uint8_t>> read_body(http_bridge& b, std::uint64_t rid, Each each, bool keep = true) {
+    std::vector<std::uint8_t> body;
+    for (;;) {
+        auto chunk = read_chunk(b, rid);
+        if (!chunk) return chunk.take_error();
+        const auto flag = chunk->back();
+        chunk->pop_back();
+        if (flag == 1) {
+            if (!chunk->empty()) return fail("end flag after bytes");
+            return body;
+        }
+        if (flag != 0 || chunk->empty()) return fail("malformed chunk");
+        each(*chunk);
+        if (keep) body.insert(body.end(), chunk->begin(), chunk->end());
+    }
+}
+
+inline result<std::vector<std::uint8_t>> read_body(http_bridge& b, std::uint64_t rid) {
+    return read_body(b, rid, [](const std::vector<std::uint8_t>&) {});
+}
+
+struct response {
+    json head;
+    std::vector<std::uint8_t> body;
+    [[nodiscard]] std::string text() const { return {body.begin(), body.end()}; }
+};
+
+// fetch, fetch_send and every read, as the page does for a status with a body.
+inline result<response> round_trip(http_bridge& b, json config) {
+    auto rid = fetch(b, std::move(config));
+    if (!rid) return rid.take_error();
+    auto head = send(b, rid->get<std::uint64_t>());
+    if (!head) return head.take_error();
+    auto body = read_body(b, (*head)["rid"].get<std::uint64_t>());
+    if (!body) return body.take_error();
+    return response{std::move(*head), std::move(*body)};
+}
+
+}  // namespace tavrin::http::testing

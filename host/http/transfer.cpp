@@ -1,0 +1,309 @@
+#include "http/transfer.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "bridge/args.hpp"
+#include "http/easy_setup.hpp"
+
+namespace tavrin::http {
+namespace {
+
+constexpr const char* canceled_text = "Request canceled";
+
+// The page makes no body stream for these (and reads none), so their handles are
+// released as soon as the transfer ends.
+bool has_no_body(long status) {
+    return status == 101 || status == 103 || status == 204 || status == 205 || status == 304;
+}
+
+// A final URL can carry raw bytes from a server's Location header; the page gets text.
+std::string ascii_url(std::string_view url) {
+    std::string out;
+    for (const char ch : url) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b > 0x20 && b < 0x7F) {
+            out.push_back(ch);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", b);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+bridge::json head_json(const response_head& head, const std::string& url, std::uint64_t rid) {
+    auto headers = bridge::json::array();
+    for (const auto& [name, value] : head.headers) headers.push_back({name, value});
+    return {{"status", head.status}, {"statusText", head.status_text}, {"url", url},
+            {"headers", std::move(headers)}, {"rid", rid}};
+}
+
+}  // namespace
+
+void body_counters::add(std::size_t n) {
+    const std::size_t now = buffered += n;
+    std::size_t seen = peak.load();
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+    }
+}
+
+transfer::transfer(std::uint64_t request_id, prepared_request request, owner& table,
+                   const transfer_settings& settings)
+    : request_id_(request_id), request_(std::move(request)), table_(table), settings_(settings) {
+    if (auto* memory = std::get_if<memory_request>(&request_)) {
+        final_head_ = {200, "OK", {{"content-type", memory->content.mime}}};
+        pending_ = std::move(memory->content.bytes);
+        settings_.counters->add(pending_.size());
+        finished_ = true;
+    }
+}
+
+transfer::~transfer() {
+    detach();
+    settings_.counters->remove(pending_.size() - pending_start_);
+}
+
+void transfer::send(bridge::responder answer) {
+    const auto self = shared_from_this();
+    if (phase_ == phase::canceled) {
+        phase_ = phase::closed;
+        answer(fail(canceled_text));
+        table_.forget(request_id_);
+        return;
+    }
+    if (phase_ != phase::prepared) {
+        answer(fail("request " + std::to_string(request_id_) + " was already sent"));
+        return;
+    }
+    send_answer_ = std::move(answer);
+    if (std::holds_alternative<memory_request>(request_)) {
+        deliver_head();
+        return;
+    }
+    if (auto started = start(); !started) {
+        phase_ = phase::closed;
+        std::exchange(send_answer_, nullptr)(started.take_error());
+        table_.forget(request_id_);
+    }
+}
+
+result<void> transfer::start() {
+    easy_.reset(curl_easy_init());
+    if (!easy_) return fail("libcurl cannot create a transfer");
+    CURL* h = easy_.get();
+    auto headers = configure_request(h, std::get<network_request>(request_), settings_);
+    if (!headers) return headers.take_error();
+    header_list_ = std::move(*headers);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer_);
+    curl_easy_setopt(h, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &transfer::header_callback);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &transfer::write_callback);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+    if (const CURLMcode rc = curl_multi_add_handle(settings_.multi, h); rc != CURLM_OK)
+        return fail(curl_multi_strerror(rc));
+    attached_ = true;
+    phase_ = phase::sending;
+    return {};
+}
+
+void transfer::cancel() {
+    const auto self = shared_from_this();
+    if (phase_ == phase::prepared) {
+        // Only the handle stays, until fetch_send asks for it; the bodies go now.
+        phase_ = phase::canceled;
+        request_ = network_request{};
+        settings_.counters->remove(pending_.size() - pending_start_);
+        pending_ = {};
+        pending_start_ = 0;
+    } else if (phase_ == phase::sending) {
+        detach();
+        easy_.reset();
+        phase_ = phase::closed;
+        std::exchange(send_answer_, nullptr)(fail(canceled_text));
+        table_.forget(request_id_);
+    }
+}
+
+void transfer::read(bridge::responder answer) {
+    readers_.push_back(std::move(answer));
+    serve_readers();
+}
+
+void transfer::cancel_body() {
+    const auto self = shared_from_this();
+    detach();
+    easy_.reset();
+    for (auto& reader : std::exchange(readers_, {})) reader(fail(canceled_text));
+    close_response();
+}
+
+void transfer::finish(CURLcode code) {
+    const auto self = shared_from_this();
+    detach();
+    if (code != CURLE_OK && phase_ == phase::sending) {
+        phase_ = phase::closed;
+        std::exchange(send_answer_, nullptr)(fail(failure_text(code)));
+        easy_.reset();
+        table_.forget(request_id_);
+        return;
+    }
+    if (code != CURLE_OK) body_error_ = failure_text(code);
+    finished_ = true;
+    if (phase_ == phase::sending) {
+        final_head_ = head_.head();
+        deliver_head();
+    }
+    easy_.reset();
+    serve_readers();
+}
+
+void transfer::abandon() {
+    detach();
+    if (send_answer_) std::exchange(send_answer_, nullptr)(fail(canceled_text));
+    for (auto& reader : std::exchange(readers_, {})) reader(fail(canceled_text));
+    phase_ = phase::closed;
+}
+
+std::size_t transfer::header_callback(char* data, std::size_t size, std::size_t count, void* self) {
+    return static_cast<transfer*>(self)->on_header({data, size * count});
+}
+
+std::size_t transfer::write_callback(char* data, std::size_t size, std::size_t count, void* self) {
+    return static_cast<transfer*>(self)->on_body(data, size * count);
+}
+
+std::size_t transfer::on_header(std::string_view line) {
+    if (phase_ != phase::sending || !head_.feed(line)) return line.size();
+    const response_head& block = head_.head();
+    if (head_.find("set-cookie")) sets_cookies_ = true;
+    if (block.status >= 100 && block.status < 200 && block.status != 101) return line.size();
+    const auto& request = std::get<network_request>(request_);
+    const std::string* location = head_.find("location");
+    const bool follows = !request.max_redirections || *request.max_redirections > 0;
+    if (follows && block.status >= 300 && block.status < 400 && location && !location->empty()) {
+        // libcurl is about to follow; the next hop must be inside the allow-list too.
+        char* current = nullptr;
+        curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &current);
+        auto next = resolve_url(current ? current : "", *location);
+        if (next && !settings_.scope->allows(*next)) {
+            refusal_ = "url not allowed on the configured scope: " + ascii_url(next->normalized);
+            return 0;
+        }
+        return line.size();
+    }
+    final_head_ = block;
+    // Answered when the transfer ends, so that the handle is already released then.
+    if (!has_no_body(block.status)) deliver_head();
+    return line.size();
+}
+
+std::size_t transfer::on_body(const char* data, std::size_t size) {
+    if (phase_ == phase::sending) {
+        final_head_ = head_.head();
+        deliver_head();
+    }
+    const std::size_t waiting = pending_.size() - pending_start_;
+    if (waiting > 0 && waiting + size > settings_.chunk_size) {
+        paused_ = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    append(data, size);
+    serve_readers();
+    return size;
+}
+
+void transfer::append(const char* data, std::size_t size) {
+    if (pending_start_ > 0) {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pending_start_));
+        pending_start_ = 0;
+    }
+    pending_.insert(pending_.end(), data, data + size);
+    settings_.counters->add(size);
+}
+
+void transfer::deliver_head() {
+    phase_ = phase::responding;
+    std::string url;
+    if (const auto* memory = std::get_if<memory_request>(&request_)) {
+        url = memory->url;
+    } else {
+        char* effective = nullptr;
+        curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &effective);
+        url = ascii_url(effective ? effective : "");
+        if (final_head_.status == 0) {  // a response without a status line (HTTP/0.9)
+            curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &final_head_.status);
+            final_head_.status_text = standard_reason(final_head_.status);
+        }
+    }
+    response_id_ = table_.register_response(request_id_);
+    auto answer = std::exchange(send_answer_, nullptr);
+    if (finished_ && has_no_body(final_head_.status)) close_response();
+    answer(head_json(final_head_, url, response_id_));
+}
+
+std::vector<std::uint8_t> transfer::take_chunk() {
+    const std::size_t n = std::min(pending_.size() - pending_start_, settings_.chunk_size);
+    const auto from = pending_.begin() + static_cast<std::ptrdiff_t>(pending_start_);
+    std::vector<std::uint8_t> chunk(from, from + static_cast<std::ptrdiff_t>(n));
+    chunk.push_back(0);
+    pending_start_ += n;
+    settings_.counters->remove(n);
+    if (pending_start_ == pending_.size()) {
+        pending_.clear();
+        pending_start_ = 0;
+    }
+    return chunk;
+}
+
+result<bridge::json> transfer::end_answer() const {
+    if (body_error_) return fail(*body_error_);
+    return bridge::bytes_value(std::vector<std::uint8_t>{1});
+}
+
+void transfer::serve_readers() {
+    const auto self = shared_from_this();
+    while (!readers_.empty()) {
+        const bool has_data = pending_start_ < pending_.size();
+        if (!has_data && !finished_) break;
+        auto reader = std::move(readers_.front());
+        readers_.pop_front();
+        if (has_data) {
+            reader(bridge::bytes_value(take_chunk()));
+            continue;
+        }
+        reader(end_answer());
+        // Reads queued behind the end get the end again rather than a dangling handle.
+        for (auto& later : std::exchange(readers_, {})) later(end_answer());
+        close_response();
+        return;
+    }
+    if (paused_ && pending_start_ == pending_.size() && attached_) {
+        paused_ = false;
+        curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
+    }
+}
+
+void transfer::close_response() {
+    if (phase_ == phase::closed) return;
+    phase_ = phase::closed;
+    detach();
+    table_.forget(response_id_);
+}
+
+void transfer::detach() {
+    if (!attached_) return;
+    curl_multi_remove_handle(settings_.multi, easy_.get());
+    attached_ = false;
+    paused_ = false;
+}
+
+std::string transfer::failure_text(CURLcode code) const {
+    if (refusal_) return *refusal_;
+    if (error_buffer_[0] != '\0') return error_buffer_;
+    return curl_easy_strerror(code);
+}
+
+}  // namespace tavrin::http

@@ -1,0 +1,116 @@
+#pragma once
+// One request of the HTTP bridge, from its preparation by `fetch` to the end of its body.
+// Everything here runs on the I/O thread.
+//
+// Bodies are streamed with back-pressure: at most about one chunk of a body waits inside
+// the bridge; while it waits unread, libcurl's transfer is paused and reads nothing more
+// from the socket.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bridge/command.hpp"
+#include "http/client_config.hpp"
+#include "http/curl_ptr.hpp"
+#include "http/response_head.hpp"
+
+namespace tavrin::http {
+
+// Body bytes waiting inside the bridge, over all transfers. Written on the I/O thread.
+struct body_counters {
+    std::atomic<std::size_t> buffered{0};
+    std::atomic<std::size_t> peak{0};
+    void add(std::size_t n);
+    void remove(std::size_t n) { buffered -= n; }
+};
+
+struct transfer_settings {
+    const url_scope* scope = nullptr;
+    CURLM* multi = nullptr;
+    CURLSH* share = nullptr;
+    std::optional<std::filesystem::path> ca_file;  // replaces the system's trusted CAs
+    std::size_t chunk_size = 64 * 1024;
+    body_counters* counters = nullptr;
+};
+
+class transfer : public std::enable_shared_from_this<transfer> {
+  public:
+    // The bridge's resource table, seen from a transfer.
+    class owner {
+      public:
+        // The head has arrived: move the transfer from its request handle to a new
+        // response handle, and answer that handle.
+        virtual std::uint64_t register_response(std::uint64_t request_id) = 0;
+        // Nothing more will be asked under this handle.
+        virtual void forget(std::uint64_t id) = 0;
+
+      protected:
+        ~owner() = default;
+    };
+
+    transfer(std::uint64_t request_id, prepared_request request, owner& table, const transfer_settings& settings);
+    ~transfer();
+    transfer(const transfer&) = delete;
+    transfer& operator=(const transfer&) = delete;
+
+    void send(bridge::responder answer);
+    void cancel();
+    void read(bridge::responder answer);
+    void cancel_body();
+    // libcurl reports the end of the transfer, successful or not.
+    void finish(CURLcode code);
+    // Ends every waiting call; the bridge is going away.
+    void abandon();
+
+    [[nodiscard]] bool sets_cookies() const { return sets_cookies_; }
+
+  private:
+    enum class phase { prepared, canceled, sending, responding, closed };
+
+    static std::size_t header_callback(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t write_callback(char* data, std::size_t size, std::size_t count, void* self);
+    std::size_t on_header(std::string_view line);
+    std::size_t on_body(const char* data, std::size_t size);
+
+    result<void> start();
+    void deliver_head();
+    void serve_readers();
+    void close_response();
+    void detach();
+    std::string failure_text(CURLcode code) const;
+    void append(const char* data, std::size_t size);
+    std::vector<std::uint8_t> take_chunk();  // with its end flag 0
+    result<bridge::json> end_answer() const;
+
+    std::uint64_t request_id_;
+    std::uint64_t response_id_ = 0;
+    prepared_request request_;
+    owner& table_;
+    transfer_settings settings_;
+    phase phase_ = phase::prepared;
+
+    easy_ptr easy_;
+    slist_ptr header_list_;
+    bool attached_ = false;
+    char error_buffer_[CURL_ERROR_SIZE] = {};
+    std::optional<std::string> refusal_;  // why we stopped a redirect
+
+    head_reader head_;
+    response_head final_head_;
+    bool sets_cookies_ = false;
+    bridge::responder send_answer_;
+
+    std::vector<std::uint8_t> pending_;  // unread body bytes, from pending_start_
+    std::size_t pending_start_ = 0;
+    std::deque<bridge::responder> readers_;
+    bool paused_ = false;
+    bool finished_ = false;
+    std::optional<std::string> body_error_;
+};
+
+}  // namespace tavrin::http

@@ -1,0 +1,42 @@
+#pragma once
+// The HTTP allow-list: the origins the HTTP bridge may reach. An origin admits every URL
+// with the same scheme, the same host and the same port (the scheme's default port when
+// none is written), whatever its path, query or fragment. There are no deny rules.
+//
+// URLs are parsed with libcurl's own parser, and the text handed to libcurl is the one it
+// produced: what is checked is exactly what is fetched.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace tavrin::http {
+
+struct url_parts {
+    std::string scheme;  // lower case
+    std::string host;    // lower case; IPv6 in brackets
+    long port = 0;       // explicit or the scheme's default
+    std::string normalized;
+};
+
+// Any thread. Fails with libcurl's description of what is wrong with the text.
+result<url_parts> parse_url(std::string_view url);
+// `reference` (a redirect's Location) read relative to `base`, as libcurl follows it.
+result<url_parts> resolve_url(std::string_view base, std::string_view reference);
+
+class url_scope {
+  public:
+    // Each entry is a URL whose scheme, host and port make the origin; its path is ignored.
+    static result<url_scope> from_origins(const std::vector<std::string>& origins);
+    // The three service origins the build was configured with.
+    static result<url_scope> deployment();
+
+    [[nodiscard]] bool allows(const url_parts& url) const;
+
+  private:
+    std::vector<url_parts> origins_;
+};
+
+}  // namespace tavrin::http

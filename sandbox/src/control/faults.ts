@@ -1,0 +1,42 @@
+/** A route made to fail a number of times with a status, for fault tests. */
+export interface Fault {
+  service: string;
+  method?: string;     // any method when absent
+  path: string;        // exact path, or a prefix when it ends with "*"
+  status: number;
+  remaining: number;
+  body?: string;       // raw body; a JSON {"message"} when absent
+}
+
+export class Faults {
+  private list: Fault[] = [];
+
+  add(fault: Fault): void {
+    this.list.push(fault);
+  }
+
+  clear(): void {
+    this.list = [];
+  }
+
+  all(): readonly Fault[] {
+    return this.list;
+  }
+
+  /** Consumes one failure of the first fault matching the request, if any. */
+  take(service: string, method: string, path: string): Fault | null {
+    const fault = this.list.find((f) => f.service === service && (!f.method || f.method === method) && matches(f.path, path));
+    if (!fault) return null;
+    fault.remaining -= 1;
+    if (fault.remaining <= 0) this.list = this.list.filter((f) => f !== fault);
+    return fault;
+  }
+}
+
+const matches = (pattern: string, path: string): boolean =>
+  pattern.endsWith("*") ? path.startsWith(pattern.slice(0, -1)) : pattern === path;
+
+export function faultBody(fault: Fault): { body: string; type: string } {
+  if (fault.body !== undefined) return { body: fault.body, type: "text/plain; charset=utf-8" };
+  return { body: JSON.stringify({ message: `panne simulée (${fault.status})` }), type: "application/json" };
+}

@@ -1,0 +1,48 @@
+import Database from "better-sqlite3";
+import { mkdirSync } from "node:fs";
+import path from "node:path";
+import { randomBytes } from "node:crypto";
+import { ddl } from "./schema.js";
+
+export type Db = Database.Database;
+
+export function openDatabase(file: string): Db {
+  mkdirSync(path.dirname(file), { recursive: true });
+  const db = new Database(file);
+  db.pragma("journal_mode = WAL");
+  db.pragma("synchronous = NORMAL");
+  // The seed commands may write while the services run; wait for their lock instead of failing.
+  db.pragma("busy_timeout = 5000");
+  db.exec(ddl);
+  ensureSecret(db, "sync_token_secret");
+  ensureSecret(db, "download_url_secret");
+  return db;
+}
+
+const statements = new WeakMap<Db, Map<string, Database.Statement>>();
+
+/** A prepared statement kept per connection: the write paths run them tens of thousands of times. */
+export function stmt(db: Db, sql: string): Database.Statement {
+  let cache = statements.get(db);
+  if (!cache) statements.set(db, (cache = new Map()));
+  let statement = cache.get(sql);
+  if (!statement) cache.set(sql, (statement = db.prepare(sql)));
+  return statement;
+}
+
+export function getMeta(db: Db, key: string): string | undefined {
+  const row = stmt(db, "SELECT value FROM meta WHERE key = ?").get(key) as { value: string } | undefined;
+  return row?.value;
+}
+
+export function setMeta(db: Db, key: string, value: string): void {
+  stmt(db, "INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value").run(key, value);
+}
+
+/** Signing secrets are made once per state folder and never leave it. */
+function ensureSecret(db: Db, key: string): void {
+  if (getMeta(db, key) === undefined) setMeta(db, key, randomBytes(32).toString("hex"));
+}
+
+export const secret = (db: Db, key: "sync_token_secret" | "download_url_secret"): Buffer =>
+  Buffer.from(getMeta(db, key)!, "hex");

@@ -1,0 +1,123 @@
+import type { Server as HttpServer, IncomingMessage, ServerResponse } from "node:http";
+import type { Server as HttpsServer } from "node:https";
+import type { Socket } from "node:net";
+import { EventEmitter } from "node:events";
+import type { Duplex } from "node:stream";
+import { faultBody, type Faults } from "../control/faults.js";
+
+export type Mode = "up" | "refuse" | "hang";
+
+type RequestHandler = (req: IncomingMessage, res: ServerResponse) => void;
+type UpgradeHandler = (req: IncomingMessage, socket: Duplex, head: Buffer) => void;
+
+/**
+ * One listening service that fault tests can pause: "refuse" closes the port (connections
+ * refused), "hang" accepts connections and answers nothing until resumed.
+ */
+export class Service extends EventEmitter {
+  mode: Mode = "up";
+  port = 0;
+  private sockets = new Set<Socket>();
+  private held = new Set<Socket>();
+  private stopHooks: (() => void)[] = [];
+
+  constructor(
+    readonly name: string,
+    readonly server: HttpServer | HttpsServer,
+    private readonly faults: Faults,
+    private readonly host = "127.0.0.1",
+  ) {
+    super();
+    const track = (socket: Socket) => {
+      this.sockets.add(socket);
+      socket.on("close", () => {
+        this.sockets.delete(socket);
+        this.held.delete(socket);
+      });
+    };
+    server.on("connection", track);
+    server.on("secureConnection", track);
+  }
+
+  /** Wraps a request handler with the pause and fault checks. */
+  guard(handler: RequestHandler): RequestHandler {
+    return (req, res) => {
+      if (this.mode === "hang") {
+        this.held.add(req.socket);
+        return;
+      }
+      const path = new URL(req.url ?? "/", "http://x").pathname;
+      const fault = this.faults.take(this.name, req.method ?? "GET", path);
+      if (fault) {
+        const { body, type } = faultBody(fault);
+        res.writeHead(fault.status, { "Content-Type": type, "Content-Length": Buffer.byteLength(body) });
+        res.end(body);
+        return;
+      }
+      handler(req, res);
+    };
+  }
+
+  guardUpgrade(handler: UpgradeHandler): UpgradeHandler {
+    return (req, socket, head) => {
+      if (this.mode === "hang") {
+        this.held.add(req.socket);
+        return;
+      }
+      const path = new URL(req.url ?? "/", "http://x").pathname;
+      const fault = this.faults.take(this.name, "GET", path);
+      if (fault) {
+        const { body, type } = faultBody(fault);
+        socket.end(`HTTP/1.1 ${fault.status} Fault\r\nContent-Type: ${type}\r\nContent-Length: ${Buffer.byteLength(body)}\r\nConnection: close\r\n\r\n${body}`);
+        return;
+      }
+      handler(req, socket, head);
+    };
+  }
+
+  async start(port: number): Promise<void> {
+    await new Promise<void>((resolve, reject) => {
+      this.server.once("error", reject);
+      this.server.listen(port, this.host, () => {
+        this.server.off("error", reject);
+        resolve();
+      });
+    });
+    const address = this.server.address();
+    this.port = typeof address === "object" && address ? address.port : port;
+  }
+
+  async pause(mode: Exclude<Mode, "up">): Promise<void> {
+    if (this.mode !== "up") await this.resume();
+    this.mode = mode;
+    if (mode === "refuse") await this.closePort();
+    this.emit("mode", mode);
+  }
+
+  async resume(): Promise<void> {
+    const was = this.mode;
+    this.mode = "up";
+    if (was === "refuse") await this.start(this.port);
+    // Requests held while hanging are dropped: their clients see a reset and retry.
+    for (const socket of this.held) socket.destroy();
+    this.held.clear();
+    this.emit("mode", "up");
+  }
+
+  /** Runs when the service stops for good (not when a fault test pauses it). */
+  onStop(hook: () => void): void {
+    this.stopHooks.push(hook);
+  }
+
+  async stop(): Promise<void> {
+    for (const hook of this.stopHooks) hook();
+    if (this.mode !== "refuse") await this.closePort();
+    this.mode = "refuse";
+  }
+
+  private closePort(): Promise<void> {
+    const closed = new Promise<void>((resolve) => this.server.close(() => resolve()));
+    for (const socket of this.sockets) socket.destroy();
+    return closed;
+  }
+}

@@ -1,0 +1,66 @@
+import type { Db } from "../db/open.js";
+import { createIdentity } from "../identity/repo.js";
+import { hashPassword } from "../identity/passwords.js";
+import { nameUuid } from "../util/ids.js";
+import { Random } from "./random.js";
+import { demoPassword, type OrgSeed } from "./organisations.js";
+import { seedLeases, seedPayments } from "./leases.js";
+import { seedItem } from "./items.js";
+import { tinyPdf } from "./pdf.js";
+
+export const organisationId = (org: OrgSeed): string => nameUuid(`organisation:${org.key}`);
+export const userId = (email: string): string => nameUuid(`identity:${email}`);
+
+const itemChunk = 1000;
+
+export interface SeedOptions { now?: number; events?: boolean; attachments?: boolean; onProgress?: (done: number) => void }
+
+/** Creates one organisation with its users, leases, rents, feed items and documents. */
+export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): void {
+  const now = o.now ?? Date.now();
+  const events = o.events ?? true;
+  const rng = new Random(Number.parseInt(organisationId(org).slice(0, 8), 16));
+  const tenantId = organisationId(org);
+  db.prepare(`INSERT INTO organisations (id, name, plan, email, phone, timezone, max_users, max_buildings, max_storage_gb)
+    VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`)
+    .run(tenantId, org.name, org.plan, org.email, org.phone, org.timezone, org.limits.users, org.limits.buildings, org.limits.storageGb);
+  for (const user of org.users) {
+    createIdentity(db, {
+      id: userId(user.email), email: user.email, passwordHash: hashPassword(demoPassword), tenantId, roles: user.roles,
+      traits: { email: user.email, name: user.name }, state: user.disabled ? "inactive" : "active",
+    });
+  }
+  const active = org.users.filter((u) => !u.disabled);
+  const leases = seedLeases(db, rng, tenantId, org.buildings, org.leasesPerBuilding, now, events);
+  seedPayments(db, rng, tenantId, leases, now, events);
+  const itemSeed = { tenantId, leases, userIds: active.map((u) => userId(u.email)), agent: `${active[0].name}\n${org.name}`, now, attachments: o.attachments ?? true };
+  // Items go in chunks of their own transactions, so the running services can write in between.
+  const chunk = db.transaction((count: number) => {
+    for (let i = 0; i < count; i++) seedItem(db, rng, itemSeed);
+  });
+  for (let done = 0; done < org.items; ) {
+    const count = Math.min(itemChunk, org.items - done);
+    chunk(count);
+    done += count;
+    if (done % 5000 === 0) o.onProgress?.(done);
+  }
+  seedFolders(db, rng, tenantId, org, now);
+}
+
+const folders: [string, string[]][] = [
+  ["Baux", ["bail-type-habitation.pdf", "avenant-loyer.pdf"]],
+  ["Factures", ["facture-entretien-ascenseur.pdf", "facture-nettoyage.pdf"]],
+  ["Assemblées générales", ["convocation-ag.pdf", "proces-verbal-ag.pdf"]],
+];
+
+function seedFolders(db: Db, rng: Random, tenantId: string, org: OrgSeed, now: number): void {
+  for (const [folder, names] of folders) {
+    for (const name of names) {
+      const content = tinyPdf([org.name, `${folder} – ${name}`, "Document de démonstration TAVRIN"]);
+      const when = new Date(now - rng.int(1, 120) * 86400000).toISOString();
+      db.prepare(`INSERT INTO documents (id, tenant_id, event_id, name, content_type, folder_path, size_bytes, status, path, created_at, updated_at, content)
+        VALUES (?, ?, NULL, ?, 'application/pdf', ?, ?, 'PROCESSED', ?, ?, ?, ?)`)
+        .run(rng.uuid(), tenantId, name, folder, content.length, `${tenantId}/${folder}/${name}`, when, when, content);
+    }
+  }
+}

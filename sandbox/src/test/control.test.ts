@@ -1,0 +1,61 @@
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { startTestSandbox, signIn, call, control, claire, type TestSandbox } from "./harness.js";
+import { organisationId } from "../seed/organisation.js";
+import { demoOrganisations } from "../seed/organisations.js";
+
+let t: TestSandbox;
+let token: string;
+
+before(async () => {
+  t = await startTestSandbox();
+  token = await signIn(t.urls, claire);
+});
+after(() => t.stop());
+
+const config = (signal?: AbortSignal) =>
+  fetch(`${t.urls.api}/api/v1/tenant/config`, { headers: { authorization: `Bearer ${token}` }, signal });
+
+test("a paused service refuses connections, or hangs, until resumed", async () => {
+  await control(t.urls, "POST", "/services/api/pause", { mode: "refuse" });
+  await assert.rejects(config(), (e: Error & { cause?: { code?: string } }) => e.cause?.code === "ECONNREFUSED");
+  await control(t.urls, "POST", "/services/api/resume");
+  assert.equal((await config()).status, 200);
+
+  await control(t.urls, "POST", "/services/api/pause", { mode: "hang" });
+  await assert.rejects(config(AbortSignal.timeout(300)), { name: "TimeoutError" });
+  assert.equal((await control(t.urls, "GET", "/health")).json.services.api.mode, "hang");
+  await control(t.urls, "POST", "/services/api/resume");
+  assert.equal((await config()).status, 200);
+});
+
+test("a route fails the asked number of times, then works", async () => {
+  const added = await control(t.urls, "POST", "/faults", { service: "api", path: "/api/v1/tenant/*", status: 503, times: 2 });
+  assert.equal(added.status, 201);
+  const statuses = [];
+  for (let i = 0; i < 3; i++) statuses.push((await config()).status);
+  assert.deepEqual(statuses, [503, 503, 200]);
+  assert.equal((await control(t.urls, "POST", "/faults", { service: "nope", path: "/", status: 500 })).status, 404);
+});
+
+test("rows written through the control port are the service's own changes", async () => {
+  const tenant = organisationId(demoOrganisations[0]);
+  const id = "0b7a1b7e-5f1e-4c59-8d37-3a8f0f7c1e2d";
+  const put = await control(t.urls, "PUT", "/rows/actionable_items", { id, tenant_id: tenant, title: "Nouveau signal", category: "EMAIL", status: "NEW" });
+  assert.equal(put.json.changed, true);
+  assert.equal((await control(t.urls, "PUT", "/rows/actionable_items", { id, tenant_id: tenant, title: "Nouveau signal" })).json.changed, false);
+  assert.equal((await control(t.urls, "PUT", "/rows/offline_queue", { id, tenant_id: tenant })).status, 404);
+  assert.equal((await control(t.urls, "PUT", "/rows/leases", { id, tenant_id: tenant, bogus: 1 })).status, 400);
+  assert.equal((await control(t.urls, "DELETE", `/rows/actionable_items/${id}`)).status, 204);
+  assert.equal((await control(t.urls, "GET", `/rows/actionable_items/${id}`)).status, 404);
+});
+
+test("reset reseeds and ends every session; browser requests are refused", async () => {
+  const reset = await control(t.urls, "POST", "/reset");
+  assert.equal(reset.status, 200);
+  assert.equal((await config()).status, 401);
+  token = await signIn(t.urls, claire);
+  assert.equal((await config()).status, 200);
+  const fromPage = await call("POST", `${t.urls.control}/reset`, { headers: { origin: "tavrin://localhost" } });
+  assert.equal(fromPage.status, 403);
+});
