@@ -14,9 +14,13 @@ bool is_web_url(std::string_view uri) { return uri.starts_with("http://") || uri
 
 // Keeps the reply alive until the command answers, which may be later.
 struct pending_reply {
+    pending_reply(WebKitScriptMessageReply* r, JSCContext* c) : reply(webkit_script_message_reply_ref(r)), context(c) {}
+    ~pending_reply() { webkit_script_message_reply_unref(reply); }
+    pending_reply(const pending_reply&) = delete;
+    pending_reply& operator=(const pending_reply&) = delete;
+
     WebKitScriptMessageReply* reply;
     JSCContext* context;  // where answer values are made; owned by the web view
-    ~pending_reply() { webkit_script_message_reply_unref(reply); }
 };
 
 }  // namespace
@@ -148,8 +152,7 @@ gboolean web_view::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
     // one of ours, created only now because a JS context made before the web context
     // exists keeps pages from loading.
     if (!self->reply_context_) self->reply_context_.reset(jsc_context_new());
-    auto pending =
-        std::make_shared<pending_reply>(pending_reply{webkit_script_message_reply_ref(reply), self->reply_context_.get()});
+    auto pending = std::make_shared<pending_reply>(reply, self->reply_context_.get());
 
     const char* uri = self->view_ ? webkit_web_view_get_uri(self->view_) : nullptr;
     bridge::caller from{std::string(config::main_window.label), uri ? uri : "", uri ? config::origin_of(uri) : ""};

@@ -1,0 +1,79 @@
+// The HTTP bridge measured from inside the page: a 64 MiB download and 1000 small GETs
+// through window.__TAVRIN__, each against curl alone on the same loopback server in the
+// same run, with the host's peak RSS during the download.
+//
+//   scripts/with-session npx --prefix e2e tsx bench/http-bridge/in-page.ts
+//
+// The server listens on the sync service's port of the sandbox deployment (an allow-listed
+// origin), so the sandbox must not be running.
+
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { startApp } from '../../e2e/lib/harness.ts';
+
+const port = 8472;
+const big = Buffer.alloc(64 * 1024 * 1024, 7);
+const server = createServer((req, res) => {
+  if (req.url === '/blob') {
+    res.writeHead(200, { 'content-type': 'application/octet-stream', 'content-length': big.length });
+    res.end(big);
+  } else {
+    res.writeHead(200, { 'content-type': 'application/json' });
+    res.end('{"ok":true}');
+  }
+});
+await new Promise<void>((resolve, reject) => {
+  server.once('error', reject);
+  server.listen(port, '127.0.0.1', resolve);
+});
+const base = `http://127.0.0.1:${port}`;
+
+function seconds(command: string, args: string[]): number {
+  const started = process.hrtime.bigint();
+  execFileSync(command, args, { stdio: 'ignore' });
+  return Number(process.hrtime.bigint() - started) / 1e9;
+}
+
+const curlBig = seconds('curl', ['-s', '-o', '/dev/null', `${base}/blob`]);
+const smallUrls = Array.from({ length: 1000 }, (_, i) => `${base}/small?i=${i}`);
+const curlSmall = seconds('curl', ['-s', ...smallUrls.flatMap((u) => ['-o', '/dev/null', u])]);
+
+const run = await startApp();
+const hostPid = Number(execFileSync('pgrep', ['-n', '-f', 'e2e/tavrin']).toString().trim());
+const rss = () => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${hostPid}/status`, 'utf8'))?.[1] ?? 0);
+const rssBefore = rss();
+let rssPeak = rssBefore;
+const sampler = setInterval(() => (rssPeak = Math.max(rssPeak, rss())), 20);
+
+const inPage = `
+  const [url, times] = arguments;
+  const done = arguments[arguments.length - 1];
+  const bridge = window.__TAVRIN__;
+  (async () => {
+    const started = performance.now();
+    let bytes = 0;
+    for (let i = 0; i < times; i++) {
+      const rid = await bridge.invoke('plugin:http|fetch', { clientConfig: { method: 'GET', url, headers: [], data: null } });
+      const head = await bridge.invoke('plugin:http|fetch_send', { rid });
+      for (;;) {
+        const chunk = await bridge.invoke('plugin:http|fetch_read_body', { rid: head.rid });
+        if (chunk[chunk.length - 1] === 1) break;
+        bytes += chunk.length - 1;
+      }
+    }
+    return { seconds: (performance.now() - started) / 1000, bytes };
+  })().then(done, (e) => done({ error: String(e) }));`;
+
+const download = await run.session.executeAsync<{ seconds: number; bytes: number }>(inPage, `${base}/blob`, 1);
+clearInterval(sampler);
+const small = await run.session.executeAsync<{ seconds: number }>(inPage, `${base}/small`, 1000);
+await run.stop(true);
+server.close();
+
+const mib = big.length / 1048576;
+console.log(`64 MiB download : curl ${(mib / curlBig).toFixed(0)} MiB/s, bridge from the page ${(mib / download.seconds).toFixed(0)} MiB/s` +
+  ` → ${(curlBig / download.seconds).toFixed(2)}x of curl's throughput (goal >= 0.5x); ${download.bytes} bytes`);
+console.log(`1000 small GETs : curl ${((curlSmall / 1000) * 1e6).toFixed(0)} µs each, bridge ${((small.seconds / 1000) * 1e6).toFixed(0)} µs each` +
+  ` → ${(small.seconds / curlSmall).toFixed(2)}x curl's round trip (goal <= 3x)`);
+console.log(`host RSS during the download: ${(rssBefore / 1024).toFixed(0)} MiB before, peak +${((rssPeak - rssBefore) / 1024).toFixed(1)} MiB`);
