@@ -20,16 +20,19 @@ void event_hub::register_commands(bridge::registry& commands) {
         listeners_.erase(*id);
         c.respond(bridge::json(nullptr));
     });
-    const auto emit = [this](bridge::call c) {
+    const auto emit_command = [this](bridge::call c) {
         auto event = bridge::string_arg(c, "event");
         if (!event) return c.respond(event.take_error());
-        const auto payload = c.args.value("payload", bridge::json(nullptr));
-        for (const auto& [id, l] : listeners_)
-            if (l.event == *event) l.emit(l.channel, {{"event", *event}, {"id", id}, {"payload", payload}});
+        emit(*event, c.args.value("payload", bridge::json(nullptr)));
         c.respond(bridge::json(nullptr));
     };
-    commands.add("plugin:event|emit", emit);
-    commands.add("plugin:event|emit_to", emit);
+    commands.add("plugin:event|emit", emit_command);
+    commands.add("plugin:event|emit_to", emit_command);
+}
+
+void event_hub::emit(const std::string& event, const bridge::json& payload) {
+    for (const auto& [id, l] : listeners_)
+        if (l.event == event) l.emit(l.channel, {{"event", event}, {"id", id}, {"payload", payload}});
 }
 
 }  // namespace tavrin::app

@@ -17,6 +17,9 @@ class event_hub {
     // plugin:event|emit {event, payload?} / emit_to {target, event, payload?} → null
     void register_commands(bridge::registry& commands);
 
+    // An event from the host itself, heard by the page's listeners of that name. UI thread.
+    void emit(const std::string& event, const bridge::json& payload);
+
   private:
     struct listener {
         std::string event;

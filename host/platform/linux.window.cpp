@@ -113,6 +113,7 @@ class gtk_main_window final : public main_window {
         gtk_widget_add_events(GTK_WIDGET(view), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
         g_signal_connect(view, "button-press-event", G_CALLBACK(on_press), this);
         g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_motion), this);
+        g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data), this);
         g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
                              static_cast<gtk_main_window*>(self)->close();
                          }),
@@ -151,6 +152,25 @@ class gtk_main_window final : public main_window {
             }
         }
         return FALSE;
+    }
+
+    // Runs before the web view's own handler: a drop carrying files is the host's.
+    static void on_drag_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* data,
+                             guint, guint time, gpointer self_data) {
+        auto* self = static_cast<gtk_main_window*>(self_data);
+        gchar** uris = gtk_selection_data_get_uris(data);
+        if (!uris) return;
+        std::vector<std::string> paths;
+        for (gchar** uri = uris; *uri; ++uri)
+            if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+                paths.emplace_back(path);
+                g_free(path);
+            }
+        g_strfreev(uris);
+        if (paths.empty()) return;
+        g_signal_stop_emission_by_name(widget, "drag-data-received");
+        gtk_drag_finish(context, TRUE, FALSE, time);
+        if (self->host_.on_file_drop) self->host_.on_file_drop(paths, x, y);
     }
 
     static gboolean on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {

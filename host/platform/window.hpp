@@ -25,6 +25,9 @@ struct page_host {
         on_message;
     // A page asked for a new window on an http(s) URL.
     std::function<void(const std::string& url)> open_external;
+    // Files dropped on the window (local paths, window coordinates). The host takes file
+    // drops itself, so a dropped file never becomes a navigation of the view.
+    std::function<void(const std::vector<std::string>& paths, int x, int y)> on_file_drop;
 };
 
 struct size {

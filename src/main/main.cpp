@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
     host.open_external = [](const std::string& url) {
         if (shell::in_open_scope(url)) (void)shell::open_with_default_handler(url);
     };
+    host.on_file_drop = [&events](const std::vector<std::string>& paths, int x, int y) {
+        events.emit("drag-drop", {{"paths", paths}, {"position", {{"x", x}, {"y", y}}}});
+    };
 
     auto created = platform::main_window::create(config::main_window, std::move(host));
     if (!created) fatal("error while running TAVRIN: " + created.message());

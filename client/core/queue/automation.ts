@@ -1,26 +1,37 @@
 import { api } from '../api';
+import { watchQuery } from '../live';
+import { getDb } from '../replica';
 import { enqueue } from './enqueue';
 import { registerIntent } from './intents';
 
-/** What end-to-end scenarios drive in the page: the queue as a module would use it. */
-export interface QueueAutomation {
+/** What end-to-end scenarios and benchmarks drive in the page, as a module would. */
+export interface Automation {
   enqueue: typeof enqueue;
   registerIntent: typeof registerIntent;
   api: typeof api;
+  watchQuery: typeof watchQuery;
+  /** Read the replica: the rows of one statement. */
+  query: (sql: string, parameters?: unknown[]) => Promise<unknown[]>;
 }
 
 declare global {
   interface Window {
-    __TAVRIN_AUTOMATION__?: QueueAutomation;
+    __TAVRIN_AUTOMATION__?: Automation;
   }
 }
 
 /**
- * Offer the queue to a WebDriver session. Only a host built for automation lets a driver
- * control the view, and only then is `navigator.webdriver` true; in the shipped program
- * nothing is exposed.
+ * Offer the queue and the replica to a WebDriver session. Only a host built for
+ * automation lets a driver control the view, and only then is `navigator.webdriver`
+ * true; in the shipped program nothing is exposed.
  */
 export function exposeQueueToAutomation(): void {
   if (typeof navigator === 'undefined' || navigator.webdriver !== true) return;
-  window.__TAVRIN_AUTOMATION__ = { enqueue, registerIntent, api };
+  window.__TAVRIN_AUTOMATION__ = {
+    enqueue,
+    registerIntent,
+    api,
+    watchQuery,
+    query: async (sql, parameters = []) => getDb().getAll(sql, parameters),
+  };
 }

@@ -3,5 +3,4 @@ export { useSessionState, usePublicSession } from './hooks';
 export { activateSession, restoreSession, signIn, signOut } from './lifecycle';
 export { LoginView } from './LoginView';
 export type { PublicSessionState, SessionRecord, SessionState } from './record';
-export { SignedInView } from './SignedInView';
 export { currentPublicSession, currentSession, currentSessionState, subscribeSession } from './store';

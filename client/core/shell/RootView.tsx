@@ -1,17 +1,17 @@
 import './root.css';
-import { LoginView, SignedInView, useSessionState } from '../session';
+import { LoginView, useSessionState } from '../session';
+import { AuthenticatedLayout } from './AuthenticatedLayout';
 import { PlainTitleBar } from './PlainTitleBar';
 
-/** The whole window: title bar above what the session state calls for. */
+/** The whole window, following the session state and nothing else. */
 export function RootView() {
   const session = useSessionState();
+  if (session.status === 'authed') return <AuthenticatedLayout email={session.session.email} />;
   return (
     <div className="app">
       <PlainTitleBar />
       <main className="app-main">
-        {session.status === 'loading' && <p className="app-opening">Ouverture de la session…</p>}
-        {session.status === 'anon' && <LoginView />}
-        {session.status === 'authed' && <SignedInView key={session.session.userId} session={session.session} />}
+        {session.status === 'loading' ? <p className="app-opening">Ouverture de la session…</p> : <LoginView />}
       </main>
     </div>
   );

@@ -1,17 +1,36 @@
 import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
+import { createRoot, type Root } from 'react-dom/client';
+import { insideHost } from '../bridge';
+import { catalog, type ModuleRecord } from '../catalog';
 import { restoreSession } from '../session';
+import { applyStoredTheme } from '../theme';
 import { RootView } from './RootView';
 
-/** Start the client and draw the root view into the element "root". */
-export function boot(): void {
-  const container = document.getElementById('root');
+/**
+ * Start the client: theme, host log and update check in the background, the modules in
+ * the catalog, the session restore, then the root view in `container`. The modules' code
+ * has loaded, and so registered its intents, before this runs. Throw when a module id is
+ * refused: nothing is drawn then.
+ */
+export function boot(modules: readonly ModuleRecord[], container = document.getElementById('root')): Root {
   if (!container) throw new Error('start page has no element "root"');
+  applyStoredTheme();
+  if (insideHost()) {
+    import('../log')
+      .then((log) => log.logStartup())
+      .catch((error: unknown) => console.error('[tavrin] host log unavailable:', error));
+  }
+  import('../update')
+    .then((update) => update.checkForUpdate())
+    .catch((error: unknown) => console.error('[update] check/install failed', error));
+  for (const module of modules) catalog.register(module);
   // Not awaited: the root view follows the session state as the restore decides it.
   void restoreSession();
-  createRoot(container).render(
+  const root = createRoot(container);
+  root.render(
     <StrictMode>
       <RootView />
     </StrictMode>,
   );
+  return root;
 }

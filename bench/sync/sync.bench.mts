@@ -4,13 +4,13 @@
 
 import { startApp, type Run } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, failRoute, putServerRow } from '../../e2e/lib/sandbox.ts';
-import { readCounts, signInThroughView, storedSession, type Counts } from '../../e2e/lib/session.ts';
+import { readCounts, signInThroughView, signOutThroughRail, storedSession, type Counts } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
 
 const benchUser = 'bench@grand-parc.test';
 const samples = Number(process.env.TAVRIN_BENCH_SAMPLES ?? 30);
 
-const synced = (c: Counts) => c.items + c.leases + c.payments;
+const synced = (c: Counts) => c.items + c.leases + c.payments + c.events;
 
 /** Rows in the replica once the count has stood still for two seconds. */
 async function settledRows(session: Session, timeoutMs: number): Promise<{ rows: number; at: number }> {
@@ -43,26 +43,26 @@ async function initialSync(run: Run, plain: boolean): Promise<{ rows: number; se
 }
 
 async function signOut(session: Session): Promise<void> {
-  await session.click(await session.find('.signed-in-signout'));
+  await signOutThroughRail(session);
   await waitFor(async () => (await session.findAll('input[type=email]')).length > 0, 'the login view');
 }
 
 const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
 
-/** Milliseconds from a server-side insert to the page drawing the new count. */
+/** Milliseconds from a server-side insert to the live query's new result in the page. */
 async function changeToResult(session: Session, tenantId: string): Promise<number[]> {
   await session.execute(`
-    const target = document.querySelector('[data-count="items"]');
-    window.__benchChanges = [];
-    new MutationObserver(() => window.__benchChanges.push({ at: Date.now(), text: target.textContent }))
-      .observe(target, { childList: true, characterData: true, subtree: true });`);
+    window.__benchResults = [];
+    window.__TAVRIN_AUTOMATION__.watchQuery('SELECT count(*) AS n FROM actionable_items', [], (state) => {
+      if (state.state === 'ready') window.__benchResults.push({ at: Date.now(), n: state.rows[0].n });
+    });`);
   const delays: number[] = [];
   for (let n = 0; n < samples; n++) {
     const before = (await readCounts(session))!.items;
     const sent = Date.now();
-    await putServerRow('actionable_items', { id: `bench-${sent}-${n}`, tenant_id: tenantId, title: `Mesure ${n}`, status: 'new', category: 'incident', priority: '3' });
+    await putServerRow('actionable_items', { id: `bench-${sent}-${n}`, tenant_id: tenantId, title: `Mesure ${n}`, status: 'NEW', category: 'incident', priority: '3' });
     const seen = await waitFor(
-      () => session.execute<number | null>(`return (window.__benchChanges.find((c) => c.text === arguments[0]) ?? {}).at ?? null;`, String(before + 1)),
+      () => session.execute<number | null>(`return (window.__benchResults.find((r) => r.n === arguments[0]) ?? {}).at ?? null;`, before + 1),
       'the live query’s new result',
     );
     delays.push(seen - sent);
@@ -75,6 +75,8 @@ async function changeToResult(session: Session, tenantId: string): Promise<numbe
 async function main(): Promise<void> {
   await clearFaults();
   const run = await startApp();
+  // While a large checkpoint is applied the replica answers no read: a count waits for it.
+  await run.session.setTimeouts({ script: 600000 });
   try {
     const encrypted = await initialSync(run, false);
     const tenantId = (JSON.parse((await storedSession(run.session))!) as { tenantId: string }).tenantId;

@@ -1,0 +1,103 @@
+import { act, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { INITIAL_SYNC_STATUS, type SyncStatusView } from '../sync';
+import { StatusBarView, type StatusBarInputs } from './StatusBar';
+import { useNow, formatTime } from './clock';
+import { syncIndicator } from './syncIndicator';
+
+function status(fields: Partial<Omit<SyncStatusView, 'dataFlowStatus'>> & Partial<SyncStatusView['dataFlowStatus']> = {}): SyncStatusView {
+  const { downloading = false, uploading = false, downloadError, ...top } = fields;
+  return { ...INITIAL_SYNC_STATUS, ...top, dataFlowStatus: { downloading, uploading, ...(downloadError ? { downloadError } : {}) } };
+}
+
+const streamDown = new Error('stream closed: 503');
+
+describe('sync indicator', () => {
+  it.each([
+    ['connected, nothing to exchange', status({ connected: true }), null, 'synced', 'Connecté', 'Connecté au serveur de synchronisation', null],
+    ['connecting wins over busy', status({ connecting: true, downloading: true }), 'refused', 'syncing', 'Connexion…', 'Échange de données avec le serveur en cours', null],
+    ['connecting alone', status({ connecting: true }), null, 'syncing', 'Connexion…', 'Hors ligne — les données locales restent lisibles', null],
+    ['downloading while connected', status({ connected: true, downloading: true }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
+    ['uploading while the stream is down', status({ uploading: true }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
+    ['down with a download error', status({ downloadError: streamDown }), null, 'offline', 'Hors ligne', 'Hors ligne — stream closed: 503', 'stream closed: 503'],
+    ['the connect failure wins over the download error', status({ downloadError: streamDown }), 'no replica', 'offline', 'Hors ligne', 'Hors ligne — no replica', 'no replica'],
+    ['busy but offline keeps the reason first', status({ uploading: true, downloadError: streamDown }), null, 'syncing', 'Synchronisation…', 'Hors ligne — stream closed: 503', 'stream closed: 503'],
+    ['connected hides an old error', status({ connected: true, downloadError: streamDown }), 'old', 'synced', 'Connecté', 'Connecté au serveur de synchronisation', null],
+    ['never connected, nothing known', status(), null, 'offline', 'Hors ligne', 'Hors ligne — les données locales restent lisibles', null],
+  ])('%s', (_, value, syncError, dot, word, tooltip, reason) => {
+    expect(syncIndicator(value, syncError)).toEqual({ dot, word, tooltip, reason });
+  });
+});
+
+const base: StatusBarInputs = {
+  status: status({ connected: true }),
+  syncError: null,
+  queueDepth: 0,
+  tenantName: '',
+  email: 'claire@example.test',
+  now: new Date(2026, 2, 29, 14, 5, 9),
+};
+
+// Each item by its tooltip, with its text: what a user reads on the bar.
+function items(): Record<string, string> {
+  return Object.fromEntries([...document.querySelectorAll('.status-item')].map((item) => [item.getAttribute('title'), item.textContent]));
+}
+
+describe('status bar items', () => {
+  it.each<[string, Partial<StatusBarInputs>, Record<string, string | undefined>]>([
+    ['connected, nothing waiting, no organisation', {}, {
+      'Connecté au serveur de synchronisation': 'Connecté',
+      'Compte connecté': 'claire@example.test',
+      'Heure locale': '14:05:09',
+      'Empilées hors ligne, envoyées au retour du réseau puis validées par le serveur': undefined,
+      Organisation: undefined,
+      'Dernière synchronisation réussie': undefined,
+    }],
+    ['three rows waiting, named organisation, synced once', {
+      queueDepth: 3,
+      tenantName: 'Martin Immobilier',
+      status: status({ connected: true, lastSyncedAt: new Date(2026, 2, 29, 9, 0, 2) }),
+    }, {
+      'Empilées hors ligne, envoyées au retour du réseau puis validées par le serveur': '3 en attente',
+      Organisation: 'Martin Immobilier',
+      'Dernière synchronisation réussie': '09:00:02',
+    }],
+    ['offline with a download error', { status: status({ downloadError: streamDown }) }, {
+      'Hors ligne — stream closed: 503': 'Hors ligne',
+      'stream closed: 503': 'stream closed: 503',
+    }],
+    ['nobody signed in', { email: null }, { 'Compte connecté': undefined, 'Heure locale': '14:05:09' }],
+  ])('%s', (_, inputs, expected) => {
+    render(<StatusBarView {...base} {...inputs} />);
+    const shown = items();
+    for (const [tooltip, text] of Object.entries(expected)) expect(shown[tooltip], tooltip).toBe(text);
+  });
+
+  it('draws the sync dot in the colour of the state and the reason in critical', () => {
+    render(<StatusBarView {...base} status={status({ downloadError: streamDown })} />);
+    expect(document.querySelector('[data-dot]')?.getAttribute('data-dot')).toBe('offline');
+    expect(screen.getByTitle('stream closed: 503').className).toContain('status-reason');
+  });
+});
+
+describe('status bar clock', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  function Clock() {
+    return <span data-testid="clock">{formatTime(useNow())}</span>;
+  }
+
+  it('moves every second while shown and stops when removed', () => {
+    vi.useFakeTimers({ now: new Date(2026, 9, 25, 23, 59, 58) });
+    const { unmount } = render(<Clock />);
+    expect(screen.getByTestId('clock').textContent).toBe('23:59:58');
+    act(() => vi.advanceTimersByTime(1000));
+    expect(screen.getByTestId('clock').textContent).toBe('23:59:59');
+    act(() => vi.advanceTimersByTime(1000));
+    expect(screen.getByTestId('clock').textContent).toBe('00:00:00');
+    unmount();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});

@@ -1,0 +1,85 @@
+import type { ReactNode } from 'react';
+import { useTenantName } from '../api/useTenantName';
+import { useQueueDepth } from '../queue';
+import { useSyncError, useSyncStatus, type SyncStatusView } from '../sync';
+import { Icon } from '../views';
+import { formatTime, useNow } from './clock';
+import { syncIndicator } from './syncIndicator';
+import './statusbar.css';
+
+export interface StatusBarInputs {
+  status: SyncStatusView;
+  syncError: string | null;
+  /** Rows waiting in the offline queue. */
+  queueDepth: number;
+  /** '' while unknown. */
+  tenantName: string;
+  /** The signed-in user's e-mail; null when nobody is signed in. */
+  email: string | null;
+  now: Date;
+}
+
+function Item({ icon, tooltip, className, children }: { icon?: string; tooltip: string; className?: string; children: ReactNode }) {
+  return (
+    <span className={className ? `status-item ${className}` : 'status-item'} title={tooltip}>
+      {icon && <Icon name={icon} size={12} />}
+      {children}
+    </span>
+  );
+}
+
+/** The status bar drawn from its inputs. */
+export function StatusBarView({ status, syncError, queueDepth, tenantName, email, now }: StatusBarInputs) {
+  const sync = syncIndicator(status, syncError);
+  return (
+    <footer className="status-bar">
+      <Item tooltip={sync.tooltip} className="status-sync">
+        <span className={`status-dot status-dot-${sync.dot}`} data-dot={sync.dot} />
+        {sync.word}
+      </Item>
+      {sync.reason !== null && (
+        <Item icon="triangle-alert" tooltip={sync.reason} className="status-reason">
+          <span className="status-reason-text">{sync.reason}</span>
+        </Item>
+      )}
+      {queueDepth > 0 && (
+        <Item icon="upload-cloud" tooltip="Empilées hors ligne, envoyées au retour du réseau puis validées par le serveur" className="status-waiting">
+          {queueDepth} en attente
+        </Item>
+      )}
+      <span className="status-gap" />
+      {status.lastSyncedAt && (
+        <Item icon="refresh-cw" tooltip="Dernière synchronisation réussie">
+          {formatTime(status.lastSyncedAt)}
+        </Item>
+      )}
+      {tenantName !== '' && (
+        <Item icon="building-2" tooltip="Organisation">
+          {tenantName}
+        </Item>
+      )}
+      {email !== null && (
+        <Item icon="user" tooltip="Compte connecté">
+          {email}
+        </Item>
+      )}
+      <Item icon="clock" tooltip="Heure locale" className="status-clock">
+        {formatTime(now)}
+      </Item>
+    </footer>
+  );
+}
+
+/** The status bar of the signed-in layout: synchronisation, offline queue, organisation, account, clock. */
+export function StatusBar({ email }: { email: string }) {
+  return (
+    <StatusBarView
+      status={useSyncStatus()}
+      syncError={useSyncError()}
+      queueDepth={useQueueDepth()}
+      tenantName={useTenantName()}
+      email={email}
+      now={useNow()}
+    />
+  );
+}

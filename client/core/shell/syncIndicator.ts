@@ -1,0 +1,37 @@
+import type { SyncStatusView } from '../sync';
+
+export type SyncDot = 'syncing' | 'synced' | 'offline';
+
+export interface SyncIndicator {
+  dot: SyncDot;
+  word: string;
+  tooltip: string;
+  /** Why the client is offline, when it knows; shown as an error item of its own. */
+  reason: string | null;
+}
+
+/** What the status bar says of synchronisation, from the sync status and the last connect failure. */
+export function syncIndicator(status: SyncStatusView, syncError: string | null): SyncIndicator {
+  const { connected, connecting } = status;
+  const busy = status.dataFlowStatus.downloading || status.dataFlowStatus.uploading;
+  const reason = connected || connecting ? null : (syncError ?? status.dataFlowStatus.downloadError?.message ?? null);
+
+  const [dot, word]: [SyncDot, string] = connecting
+    ? ['syncing', 'Connexion…']
+    : busy
+      ? ['syncing', 'Synchronisation…']
+      : connected
+        ? ['synced', 'Connecté']
+        : ['offline', 'Hors ligne'];
+
+  const tooltip =
+    reason !== null
+      ? `Hors ligne — ${reason}`
+      : busy
+        ? 'Échange de données avec le serveur en cours'
+        : connected
+          ? 'Connecté au serveur de synchronisation'
+          : 'Hors ligne — les données locales restent lisibles';
+
+  return { dot, word, tooltip, reason };
+}

@@ -1,0 +1,2 @@
+export { THEME_KEY, applyStoredTheme, applyTheme, currentTheme, subscribeTheme, type Theme } from './theme';
+export { useTheme } from './useTheme';

@@ -1,0 +1,1 @@
+export { checkForUpdate } from './update';

@@ -1,0 +1,5 @@
+export { EmptyView, type EmptyViewProps } from './EmptyView';
+export { ErrorView, type ErrorViewProps } from './ErrorView';
+export { errorText } from './errorText';
+export { Icon, type IconProps } from './Icon';
+export { PageFrame, type PageFrameProps } from './PageFrame';

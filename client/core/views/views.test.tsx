@@ -1,0 +1,53 @@
+import { fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { ApiError } from '../api';
+import { EmptyView } from './EmptyView';
+import { ErrorView } from './ErrorView';
+import { PageFrame } from './PageFrame';
+
+describe('page frame', () => {
+  it('offers "Actualiser" only with a refresh action, after the extra actions', () => {
+    const refresh = vi.fn();
+    const { rerender } = render(
+      <PageFrame title="Baux" subtitle="12 baux" actions={<button type="button">Nouveau</button>} onRefresh={refresh}>
+        <p>contenu</p>
+      </PageFrame>,
+    );
+    const buttons = screen.getAllByRole('button');
+    expect(buttons.map((b) => b.textContent)).toEqual(['Nouveau', 'Actualiser']);
+    expect(buttons[1]!.title).toBe('Actualiser');
+    fireEvent.click(buttons[1]!);
+    expect(refresh).toHaveBeenCalledOnce();
+    expect(screen.getByText('12 baux')).toBeTruthy();
+    expect(screen.getByRole('heading').textContent).toBe('Baux');
+
+    rerender(<PageFrame title="Baux">x</PageFrame>);
+    expect(screen.queryByRole('button')).toBeNull();
+  });
+});
+
+describe('empty and error views', () => {
+  it('shows the text and, when given, the hint', () => {
+    const { container } = render(<EmptyView text="Aucun bail enregistré" hint="Les baux créés apparaîtront ici." />);
+    expect(container.textContent).toBe('Aucun bail enregistré' + 'Les baux créés apparaîtront ici.');
+  });
+
+  it.each([
+    ['an API refusal', new ApiError(404, 'introuvable'), 'ApiError: introuvable'],
+    ['an ordinary error', new Error('whoami: 500'), 'Error: whoami: 500'],
+    ['a bridge refusal text', 'url not allowed on the configured scope', 'url not allowed on the configured scope'],
+    ['a plain object', { code: 1 }, '[object Object]'],
+  ])('shows %s in its text form', (_, error, text) => {
+    render(<ErrorView error={error} />);
+    expect(screen.getByText('Chargement impossible')).toBeTruthy();
+    expect(screen.getByText(text)).toBeTruthy();
+    expect(screen.queryByRole('button')).toBeNull();
+  });
+
+  it('retries on "Réessayer"', () => {
+    const retry = vi.fn();
+    render(<ErrorView error={new Error('x')} onRetry={retry} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
+    expect(retry).toHaveBeenCalledOnce();
+  });
+});

@@ -1,0 +1,14 @@
+// Loading the module registers its intent, before boot registers any module.
+import './intent';
+import './astreinte.css';
+import type { ModuleRecord } from '../../core/catalog';
+import { OnCallView } from './OnCallView';
+
+/** Sample extension: the on-call person's open incidents, postponed offline to the next morning. */
+export const acmeAstreinteModule: ModuleRecord = {
+  id: 'acme-astreinte',
+  label: 'Astreinte',
+  icon: 'siren',
+  navItems: [{ icon: 'siren', label: 'Tour de garde', route: '/acme/astreinte' }],
+  routes: [{ path: '/acme/astreinte', component: OnCallView }],
+};

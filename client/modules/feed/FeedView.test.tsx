@@ -1,0 +1,251 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { useSyncExternalStore } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeBridge, removeFakeBridge } from '../../core/bridge/testing';
+import type { LiveQueryState } from '../../core/live';
+import type { FeedItem } from './item';
+
+// The replica and the API are the core's business: here they are stand-ins the test drives.
+const fake = vi.hoisted(() => {
+  let state: unknown = { state: 'loading' };
+  const listeners = new Set<() => void>();
+  return {
+    statements: [] as string[],
+    get: () => state,
+    set(next: unknown) {
+      state = next;
+      listeners.forEach((l) => l());
+    },
+    subscribe(listener: () => void) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+});
+vi.mock(import('../../core/live'), async (original) => ({
+  ...(await original()),
+  useLiveQuery: ((sql: string) => {
+    fake.statements.push(sql);
+    return useSyncExternalStore(fake.subscribe, fake.get);
+  }) as never,
+}));
+vi.mock(import('../../core/queue'), async (original) => ({ ...(await original()), enqueue: vi.fn() }));
+vi.mock(import('../../core/api'), async (original) => {
+  const actual = await original();
+  return { ...actual, api: { ...actual.api, get: vi.fn() } };
+});
+
+const { enqueue } = await import('../../core/queue');
+const { api } = await import('../../core/api');
+const { FeedView } = await import('./FeedView');
+const state = await import('./state');
+
+function item(id: string, fields: Partial<FeedItem> = {}): FeedItem {
+  return {
+    id, category: 'CALL', title: `Titre ${id}`, status: 'NEW', priority: '2', ai_summary: null, ai_draft_reply: null,
+    raw_body: null, sender_name: `Expéditeur ${id}`, sender_email: null, sender_phone: null,
+    updated_at: '2025-03-03T11:00:00.000Z', source_event_id: null, ...fields,
+  };
+}
+
+const deliver = (rows: FeedItem[]) => act(() => fake.set({ state: 'ready', rows } satisfies LiveQueryState<FeedItem>));
+const listed = () => [...document.querySelectorAll('.feed-row')].map((row) => row.getAttribute('data-item'));
+const shown = () => document.querySelector('.feed-detail')?.getAttribute('data-item') ?? null;
+const row = (id: string) => document.querySelector(`.feed-row[data-item="${id}"]`) as HTMLElement;
+const queued = () => vi.mocked(enqueue).mock.calls;
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  fake.statements.length = 0;
+  fake.set({ state: 'loading' });
+  state.setTab('all');
+  state.setSort('priority');
+  state.clearChannels();
+  vi.mocked(enqueue).mockResolvedValue(undefined);
+  vi.mocked(api.get).mockReturnValue(new Promise(() => undefined));
+});
+afterEach(() => {
+  vi.useRealTimers();
+  removeFakeBridge();
+});
+
+describe('feed list', () => {
+  it('shows loading, the error without retry, and the empty feed', () => {
+    render(<FeedView />);
+    expect(screen.getByText('Chargement…')).toBeTruthy();
+    act(() => fake.set({ state: 'error', error: new Error('no such table: actionable_items') }));
+    expect(screen.getByText('Error: no such table: actionable_items')).toBeTruthy();
+    expect(screen.queryByText('Réessayer')).toBeNull();
+    deliver([]);
+    expect(screen.getByText('Flux dégagé')).toBeTruthy();
+    expect(screen.getByText('Sélectionnez un message')).toBeTruthy();
+  });
+
+  it('selects the first row, keeps a choice while it is listed, and moves on for good when it leaves', () => {
+    render(<FeedView />);
+    deliver([item('a'), item('b'), item('c')]);
+    expect(shown()).toBe('a');
+    fireEvent.click(row('b'));
+    expect(shown()).toBe('b');
+    deliver([item('c'), item('b')]);
+    expect(shown()).toBe('b');
+    deliver([item('c'), item('a')]);
+    expect(shown()).toBe('c');
+    // The item coming back does not take the selection back.
+    deliver([item('b'), item('c')]);
+    expect(shown()).toBe('c');
+    deliver([]);
+    expect(shown()).toBeNull();
+  });
+
+  it('filters channels in memory, and runs a new statement only for a new tab or order', () => {
+    render(<FeedView />);
+    const rows = [item('mail', { category: 'EMAIL' }), item('ag', { category: 'AG' }), item('x', { category: 'FAX' }), item('none', { category: null })];
+    deliver(rows);
+    expect(listed()).toEqual(['mail', 'ag', 'x', 'none']);
+    const statements = new Set(fake.statements);
+    act(() => state.toggleChannel('EMAIL'));
+    expect(listed()).toEqual(['mail']);
+    act(() => state.toggleChannel('CALL'));
+    expect(listed()).toEqual(['mail']);
+    act(() => state.toggleChannel('EMAIL'));
+    expect(listed()).toEqual([]);
+    expect(screen.getByText('Flux dégagé')).toBeTruthy();
+    act(() => state.clearChannels());
+    expect(listed()).toEqual(['mail', 'ag', 'x', 'none']);
+    expect(new Set(fake.statements)).toEqual(statements);
+
+    act(() => state.setTab('trash'));
+    expect(fake.statements.at(-1)).toContain("WHERE status = 'ARCHIVED'");
+  });
+
+  it('trashes from the row without selecting it', () => {
+    render(<FeedView />);
+    deliver([item('a'), item('b')]);
+    fireEvent.click(within(row('b')).getByTitle('Mettre à la corbeille'));
+    expect(queued()).toEqual([['item.status', { id: 'b', status: 'ARCHIVED' }]]);
+    expect(shown()).toBe('a');
+  });
+
+  it('shows a sender known only by phone, and offers no reply to it', () => {
+    render(<FeedView />);
+    deliver([item('p', { sender_name: null, sender_phone: '06 12 34 56 78' })]);
+    expect(within(row('p')).getByText('06 12 34 56 78')).toBeTruthy();
+    expect(screen.queryByText('Répondre')).toBeNull();
+  });
+});
+
+describe('detail pane', () => {
+  it.each([
+    ['En cours', 'item.status', { status: 'IN_PROGRESS' }],
+    ['Traité', 'item.status', { status: 'DONE' }],
+    ['Corbeille', 'item.status', { status: 'ARCHIVED' }],
+    // 23:30 in Paris on a winter evening: tomorrow 08:00 local is 07:00 UTC.
+    ['En veille', 'item.snooze', { until: '2025-03-04T07:00:00.000Z' }],
+  ])('"%s" queues %s', (label, intent, fields) => {
+    process.env.TZ = 'Europe/Paris';
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2025-03-03T22:30:00.000Z'));
+    render(<FeedView />);
+    deliver([item('a')]);
+    fireEvent.click(within(document.querySelector('.feed-actions') as HTMLElement).getByText(label));
+    expect(queued()).toEqual([[intent, { id: 'a', ...fields }]]);
+  });
+
+  it('sends the reply as typed, refuses blanks, and starts closed on another item', () => {
+    render(<FeedView />);
+    deliver([
+      item('a', { sender_email: 'locataire@exemple.fr', ai_draft_reply: 'Bonjour,\nNous passons demain.' }),
+      item('b', { sender_email: 'autre@exemple.fr' }),
+    ]);
+    expect(document.querySelector('.feed-pre')?.textContent).toBe('Bonjour,\nNous passons demain.');
+    fireEvent.click(screen.getByText('Répondre'));
+    expect(screen.getByText('Répondre à locataire@exemple.fr — vous validez avant l’envoi')).toBeTruthy();
+    const text = screen.getByRole('textbox') as HTMLTextAreaElement;
+    expect(text.value).toBe('Bonjour,\nNous passons demain.');
+    expect(document.activeElement).toBe(text);
+
+    const send = screen.getByText('Envoyer') as HTMLButtonElement;
+    fireEvent.change(text, { target: { value: '   ' } });
+    expect(send.disabled).toBe(true);
+    fireEvent.change(text, { target: { value: '  Merci, à demain.  ' } });
+    fireEvent.click(send);
+    expect(queued()).toEqual([['item.reply', { id: 'a', reply_body: '  Merci, à demain.  ' }]]);
+    expect(screen.queryByRole('textbox')).toBeNull();
+
+    fireEvent.click(screen.getByText('Répondre'));
+    fireEvent.click(row('b'));
+    expect(shown()).toBe('b');
+    expect(screen.queryByRole('textbox')).toBeNull();
+    fireEvent.click(screen.getByText('Répondre'));
+    expect((screen.getByRole('textbox') as HTMLTextAreaElement).value).toBe('');
+  });
+
+  it('closes to the placeholder until a row is picked', () => {
+    render(<FeedView />);
+    deliver([item('a'), item('b')]);
+    fireEvent.click(screen.getByTitle('Fermer'));
+    expect(screen.getByText('Sélectionnez un message')).toBeTruthy();
+    deliver([item('a'), item('b')]);
+    expect(shown()).toBeNull();
+    fireEvent.click(row('b'));
+    expect(shown()).toBe('b');
+  });
+});
+
+describe('attachments', () => {
+  const documents = [
+    { id: 'd1', name: 'bail.pdf', status: 'CLEAN', path: 't/ev 1/bail.pdf' },
+    { id: 'd2', name: 'photo.pdf', status: 'PROCESSED', path: '' },
+    { id: 'd3', name: 'scan.pdf', status: 'SCANNING', path: 't/ev 1/scan.pdf' },
+  ];
+
+  it.each([
+    ['inside the host, through the system’s browser', true],
+    ['in a plain browser, in a new window', false],
+  ])('lists an e-mail’s documents by status and opens a clean one %s', async (_, host) => {
+    const bridge = host ? installFakeBridge({ 'plugin:shell|open': () => null }) : undefined;
+    const opened = vi.spyOn(window, 'open').mockReturnValue(null);
+    vi.mocked(api.get).mockImplementation(async (path) =>
+      path.startsWith('/api/v1/documents/download') ? { url: 'http://127.0.0.1:8470/files/d1?sig=x' } : documents,
+    );
+    render(<FeedView />);
+    deliver([item('a', { category: 'EMAIL', source_event_id: 'ev/1?x' })]);
+    await act(async () => undefined);
+    expect(vi.mocked(api.get)).toHaveBeenCalledWith('/api/v1/documents?event_id=ev%2F1%3Fx');
+    const buttons = [...document.querySelectorAll<HTMLButtonElement>('.feed-attachment')];
+    expect(buttons.map((b) => [b.textContent, b.title, b.disabled])).toEqual([
+      ['📎 bail.pdfOuvrir', 'Ouvrir', false],
+      ['📎 photo.pdfOuvrir', 'Ouvrir', false],
+      ['📎 scan.pdfAnalyse…', 'Analyse antivirus en cours…', true],
+    ]);
+    await act(async () => fireEvent.click(buttons[1]!));
+    await act(async () => fireEvent.click(buttons[0]!));
+    expect(vi.mocked(api.get)).toHaveBeenLastCalledWith('/api/v1/documents/download?key=t%2Fev%201%2Fbail.pdf');
+    const link = 'http://127.0.0.1:8470/files/d1?sig=x';
+    expect(bridge?.calls ?? []).toEqual(host ? [{ cmd: 'plugin:shell|open', args: { path: link } }] : []);
+    expect(opened.mock.calls).toEqual(host ? [] : [[link, '_blank']]);
+  });
+
+  it('drops the documents of an event no longer shown', async () => {
+    const answers = new Map<string, (docs: unknown) => void>();
+    vi.mocked(api.get).mockImplementation((path) => new Promise((resolve) => answers.set(path, resolve)));
+    render(<FeedView />);
+    deliver([item('a', { category: 'EMAIL', source_event_id: 'e1' }), item('b', { category: 'EMAIL', source_event_id: 'e2' })]);
+    fireEvent.click(row('b'));
+    await act(async () => answers.get('/api/v1/documents?event_id=e1')!(documents));
+    expect(document.querySelectorAll('.feed-attachment')).toHaveLength(0);
+    await act(async () => answers.get('/api/v1/documents?event_id=e2')!([documents[0]]));
+    expect(document.querySelectorAll('.feed-attachment')).toHaveLength(1);
+  });
+
+  it.each([
+    ['an e-mail without event', { category: 'EMAIL', source_event_id: null }],
+    ['a call with an event', { category: 'CALL', source_event_id: 'e1' }],
+  ])('is absent for %s', (_, fields) => {
+    render(<FeedView />);
+    deliver([item('a', fields)]);
+    expect(screen.queryByText('Pièces jointes')).toBeNull();
+    expect(vi.mocked(api.get)).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,53 @@
+import type { CSSProperties } from 'react';
+import { categoryLook } from './categories';
+import { requestStatus } from './intents';
+import { senderText, type FeedItem } from './item';
+import { PriorityDot } from './PriorityDot';
+import { relativeAge } from './time';
+
+interface Props {
+  item: FeedItem;
+  selected: boolean;
+  now: number;
+  onSelect: (id: string) => void;
+}
+
+/** One item of the list: priority, sender, age, title, channel and summary. */
+export function ItemRow({ item, selected, now, onSelect }: Props) {
+  const category = categoryLook(item.category);
+  return (
+    <li
+      className={item.status === 'NEW' ? 'feed-row feed-unread' : 'feed-row'}
+      data-item={item.id}
+      aria-selected={selected}
+      onClick={() => onSelect(item.id)}
+    >
+      <PriorityDot priority={item.priority} />
+      <div className="feed-row-body">
+        <div className="feed-row-line">
+          <span className="feed-row-sender">{senderText(item)}</span>
+          <span className="feed-age">{relativeAge(item.updated_at, now)}</span>
+        </div>
+        <div className="feed-row-title">{item.title}</div>
+        <div className="feed-row-meta">
+          <span className="feed-category" style={{ color: `var(${category.colour})` } as CSSProperties}>
+            {category.label.toUpperCase()}
+          </span>
+          {item.ai_summary && <span className="feed-row-summary">— {item.ai_summary}</span>}
+          <button
+            type="button"
+            className="feed-row-trash"
+            title="Mettre à la corbeille"
+            onClick={(event) => {
+              // Trashing an item must not also open it.
+              event.stopPropagation();
+              requestStatus(item.id, 'ARCHIVED');
+            }}
+          >
+            Corbeille
+          </button>
+        </div>
+      </div>
+    </li>
+  );
+}

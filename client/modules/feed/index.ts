@@ -1,0 +1,16 @@
+// Loading the module registers its intents, before boot registers any module.
+import './intents';
+import './feed.css';
+import type { ModuleRecord } from '../../core/catalog';
+import { FeedPanel } from './FeedPanel';
+import { FeedView } from './FeedView';
+
+/** The inbox of actionable items: the first module, where the user lands after sign-in. */
+export const feedModule: ModuleRecord = {
+  id: 'feed',
+  label: 'Flux',
+  icon: 'inbox',
+  navItems: [{ icon: 'inbox', label: 'Flux', route: '/feed' }],
+  routes: [{ path: '/feed', component: FeedView }],
+  sidePanel: FeedPanel,
+};

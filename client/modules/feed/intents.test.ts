@@ -1,0 +1,32 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+vi.mock(import('../../core/api'), async (original) => {
+  const actual = await original();
+  return { ...actual, api: { ...actual.api, patch: vi.fn(), post: vi.fn() } };
+});
+
+const { api } = await import('../../core/api');
+const { dispatchIntent, registerIntent } = await import('../../core/queue');
+// Loading the module is what registers its intents.
+await import('./index');
+
+describe('feed intents', () => {
+  beforeEach(() => {
+    vi.clearAllMocks();
+    vi.mocked(api.patch).mockResolvedValue({});
+    vi.mocked(api.post).mockResolvedValue({});
+  });
+
+  it.each([
+    ['item.status', { id: 'a/b?c', status: 'DONE' }, 'patch', '/api/v1/items/a%2Fb%3Fc/status', { status: 'DONE' }],
+    ['item.snooze', { id: '../x', until: '2025-03-04T07:00:00.000Z' }, 'post', '/api/v1/items/..%2Fx/snooze', { until: '2025-03-04T07:00:00.000Z' }],
+    ['item.reply', { id: 'i 1', reply_body: ' Bonjour ' }, 'post', '/api/v1/items/i%201/send-reply', { reply_body: ' Bonjour ' }],
+  ] as const)('%s makes one call with the id as one path segment', async (name, payload, method, path, body) => {
+    await dispatchIntent(name, payload);
+    expect(vi.mocked(api[method]).mock.calls).toEqual([[path, body]]);
+  });
+
+  it('holds its names against another module', () => {
+    expect(() => registerIntent('item.status', async () => undefined)).toThrow('intent "item.status" is already registered by another module');
+  });
+});

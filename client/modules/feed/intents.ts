@@ -1,0 +1,30 @@
+import { api } from '../../core/api';
+import { enqueue, registerIntent } from '../../core/queue';
+
+export type RequestedStatus = 'IN_PROGRESS' | 'DONE' | 'ARCHIVED';
+
+interface ItemPayload {
+  id: string;
+}
+
+// The id becomes one path segment: an id holding "/" or "?" must not reach another route.
+const itemPath = (payload: unknown, action: string) => `/api/v1/items/${encodeURIComponent((payload as ItemPayload).id)}/${action}`;
+
+const member = (payload: unknown, name: string) => (payload as Record<string, unknown>)[name];
+
+export const setStatus = (payload: unknown) => api.patch(itemPath(payload, 'status'), { status: member(payload, 'status') });
+export const snooze = (payload: unknown) => api.post(itemPath(payload, 'snooze'), { until: member(payload, 'until') });
+export const sendReply = (payload: unknown) => api.post(itemPath(payload, 'send-reply'), { reply_body: member(payload, 'reply_body') });
+
+registerIntent('item.status', setStatus);
+registerIntent('item.snooze', snooze);
+registerIntent('item.reply', sendReply);
+
+// The views do not wait: the change shows when the service's row comes back through sync.
+function queue(name: string, payload: Record<string, unknown>): void {
+  enqueue(name, payload).catch((error: unknown) => console.error(`[tavrin] could not queue ${name}:`, error));
+}
+
+export const requestStatus = (id: string, status: RequestedStatus) => queue('item.status', { id, status });
+export const requestSnooze = (id: string, until: string) => queue('item.snooze', { id, until });
+export const requestReply = (id: string, replyBody: string) => queue('item.reply', { id, reply_body: replyBody });
