@@ -1,6 +1,7 @@
 // The baseline of the start-up benchmark: one window, one web view, one static page served
 // from a custom scheme. Prints "painted" on standard output when the page has drawn its
-// first frame, as the program under test prints its start-up record.
+// first frame, as the program under test prints its start-up record; the page also shows
+// a block of the accent colour where the program's module bar draws its active module.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -12,7 +13,8 @@ namespace {
 
 constexpr const char* page = R"(<!doctype html><html lang="fr"><head><meta charset="utf-8"><title>bench</title>
 <style>body{background:#0f1720;color:#e6edf3;font:14px sans-serif}</style></head>
-<body><div id="root">minimal</div><script>
+<body><div id="root">minimal</div>
+<div style="position:fixed;left:0;top:40px;width:48px;height:80px;background:#b87333"></div><script>
 requestAnimationFrame(() => window.webkit.messageHandlers.bench.postMessage('painted'));
 </script></body></html>)";
 
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1400, 900);
+    gtk_window_set_title(GTK_WINDOW(window), "bench-minimal");
     GtkWidget* view = GTK_WIDGET(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),

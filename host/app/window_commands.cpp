@@ -68,10 +68,10 @@ void register_window_commands(bridge::registry& commands, platform::window_ops& 
         commands.declare(std::string("plugin:webview|") + refused);
 }
 
-void register_app_commands(bridge::registry& commands) {
+void register_app_commands(bridge::registry& commands, std::string_view version) {
     const auto add = [&](const char* name, bridge::handler h) { commands.add(std::string("plugin:app|") + name, h); };
     add("name", answer_with([] { return json(std::string(config::product_name)); }));
-    add("version", answer_with([] { return json(std::string(config::version)); }));
+    add("version", answer_with([version] { return json(std::string(version)); }));
     add("identifier", answer_with([] { return json(std::string(config::identifier)); }));
     add("framework_version", answer_with([] { return json(std::string(config::version)); }));
     add("bundle_type", answer_with([] { return json("appimage"); }));

@@ -10,6 +10,7 @@
 #include "app/window_commands.hpp"
 #include "config/app_config.hpp"
 #include "context_thread.hpp"
+#include "log/log.hpp"
 #include "platform/window.hpp"
 #include "process/restart.hpp"
 #include "services.hpp"
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
     for (const auto& s : services)
         if (s.setup)
             if (auto ready = s.setup(); !ready) fatal("error while running TAVRIN: " + ready.message());
-    app::register_app_commands(commands);
+    log::info("app", std::string(config::product_name) + " " + TAVRIN_PROGRAM_VERSION + " starting");
+    app::register_app_commands(commands, TAVRIN_PROGRAM_VERSION);
     app::event_hub events;
     events.register_commands(commands);
 

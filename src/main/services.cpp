@@ -48,7 +48,9 @@ service http_bridge() {
 
 service updates() {
     // The updater lives as long as the process: its commands hold it.
-    auto made = updater::updater::create();
+    auto settings = updater::deployment_settings();
+    settings.current_version = TAVRIN_PROGRAM_VERSION;
+    auto made = updater::updater::create(std::move(settings));
     std::shared_ptr<updater::updater> u = made ? std::shared_ptr<updater::updater>(std::move(*made)) : nullptr;
     std::string failure = made ? "" : made.message();
     return {"updater",
