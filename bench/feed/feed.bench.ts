@@ -18,6 +18,16 @@ const summary = (values: number[]) => {
 const ms = (value: number) => `${value.toFixed(1)} ms`;
 const rowCount = (session: Session) => session.execute<number>(`return document.querySelectorAll('.feed-row').length;`);
 
+/** Wait until the status bar has said "Connecté" for three seconds: the first sync is over. */
+async function syncSettled(session: Session): Promise<void> {
+  let since = Date.now();
+  await waitFor(async () => {
+    const word = await session.execute<string>(`return document.querySelector('.status-sync')?.textContent ?? '';`);
+    if (word !== 'Connecté') since = Date.now();
+    return Date.now() - since >= 3000;
+  }, 'the first synchronisation to end', 600000);
+}
+
 /** Milliseconds from entering the feed route to the frame after its 200th row is in the page. */
 function openFeed(session: Session): Promise<number> {
   return session.executeAsync<number>(`
@@ -92,6 +102,7 @@ async function main(): Promise<void> {
     const { session } = run;
     await signInThroughView(session, benchUser, demoPassword);
     await waitFor(async () => (await rowCount(session)) >= 200, 'the first 200 rows of the feed', 600000);
+    await syncSettled(session);
     const tenantId = (JSON.parse((await storedSession(session))!) as { tenantId: string }).tenantId;
 
     const opens: number[] = [];

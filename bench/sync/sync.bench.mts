@@ -4,7 +4,7 @@
 
 import { startApp, type Run } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, failRoute, putServerRow } from '../../e2e/lib/sandbox.ts';
-import { readCounts, signInThroughView, signOutThroughRail, storedSession, type Counts } from '../../e2e/lib/session.ts';
+import { readCounts, signInThroughView, storedSession, type Counts } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
 
 const benchUser = 'bench@grand-parc.test';
@@ -42,11 +42,6 @@ async function initialSync(run: Run, plain: boolean): Promise<{ rows: number; se
   return { rows, seconds: (at - started) / 1000 };
 }
 
-async function signOut(session: Session): Promise<void> {
-  await signOutThroughRail(session);
-  await waitFor(async () => (await session.findAll('input[type=email]')).length > 0, 'the login view');
-}
-
 const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
 
 /** Milliseconds from a server-side insert to the live query's new result in the page. */
@@ -65,37 +60,58 @@ async function changeToResult(session: Session, tenantId: string): Promise<numbe
       () => session.execute<number | null>(`return (window.__benchResults.find((r) => r.n === arguments[0]) ?? {}).at ?? null;`, before + 1),
       'the live query’s new result',
     );
-    delays.push(seen - sent);
+    delays.push((seen as number) - sent);
     // Let the 30 ms grouping window close so samples do not overlap.
     await new Promise((resolve) => setTimeout(resolve, 200));
   }
   return delays.sort((a, b) => a - b);
 }
 
-async function main(): Promise<void> {
-  await clearFaults();
+/** One program with a home of its own, its script timeout raised. */
+async function freshProgram(): Promise<Run> {
   const run = await startApp();
   // While a large checkpoint is applied the replica answers no read: a count waits for it.
   await run.session.setTimeouts({ script: 600000 });
+  return run;
+}
+
+async function withProgram<T>(work: (run: Run) => Promise<T>): Promise<T> {
+  const run = await freshProgram();
   try {
-    const encrypted = await initialSync(run, false);
-    const tenantId = (JSON.parse((await storedSession(run.session))!) as { tenantId: string }).tenantId;
-    const delays = await changeToResult(run.session, tenantId);
-    await signOut(run.session);
-    const plain = await initialSync(run, true);
-    await signOut(run.session);
+    return await work(run);
+  } finally {
+    await run.stop(true);
+  }
+}
+
+const tenantOf = async (session: Session) => (JSON.parse((await storedSession(session))!) as { tenantId: string }).tenantId;
+
+async function main(): Promise<void> {
+  await clearFaults();
+  try {
+    // Each replica in a program of its own: both start from an empty page and data folder.
+    const plain = await withProgram((run) => initialSync(run, true));
+    const { encrypted, delays } = await withProgram(async (run) => {
+      const encrypted = await initialSync(run, false);
+      return { encrypted, delays: await changeToResult(run.session, await tenantOf(run.session)) };
+    });
+    const small = await withProgram(async (run) => {
+      await signInThroughView(run.session, 'claire.martin@martin-immobilier.test', demoPassword);
+      await settledRows(run.session, 60000);
+      return changeToResult(run.session, await tenantOf(run.session));
+    });
 
     const rate = (r: { rows: number; seconds: number }) => r.rows / r.seconds;
+    const latency = (name: string, d: number[]) =>
+      `server change → live result, ${name} (${d.length} samples): median ${percentile(d, 50)} ms, p95 ${percentile(d, 95)} ms ` +
+      `(floor 30 ms grouping: median ${(percentile(d, 50) / 30).toFixed(1)}x the floor)`;
     console.log(`initial sync, encrypted replica: ${encrypted.rows} rows in ${encrypted.seconds.toFixed(2)} s = ${rate(encrypted).toFixed(0)} rows/s`);
     console.log(`initial sync, plain replica:     ${plain.rows} rows in ${plain.seconds.toFixed(2)} s = ${rate(plain).toFixed(0)} rows/s`);
     console.log(`encrypted / plain rate: ${(rate(encrypted) / rate(plain)).toFixed(2)}`);
-    console.log(
-      `server change → live result (${delays.length} samples): median ${percentile(delays, 50)} ms, p95 ${percentile(delays, 95)} ms ` +
-        `(floor: the 30 ms grouping; ratio to floor: median ${(percentile(delays, 50) / 30).toFixed(1)}x)`,
-    );
+    console.log(latency('large organisation', delays));
+    console.log(latency('demo organisation', small));
   } finally {
     await clearFaults().catch(() => undefined);
-    await run.stop(true);
   }
 }
 

@@ -3,7 +3,7 @@
 // store.
 
 import { execFile } from 'node:child_process';
-import { readdirSync, readFileSync, readlinkSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { program, type Run } from './harness.ts';
@@ -101,17 +101,30 @@ export function filesBelow(dir: string): string[] {
 
 /** The web view's storage folder of a run's home. */
 export const webviewData = (home: string) => join(home, '.local/share/com.tavrin.app/webview');
+/** Where WebKit keeps the app origin's IndexedDB databases, the replica's pages among them. */
+export const indexedDbData = (home: string) => join(webviewData(home), 'data/databases/indexeddb');
 
-/** Files below the web view's storage that contain `text`, in UTF-8 or UTF-16. */
+// WebKit's storage process may still fold a write-ahead log into its database and remove
+// it while the folder is read: a file gone meanwhile counts as empty.
+function readOrEmpty(file: string): Buffer {
+  try {
+    return readFileSync(file);
+  } catch (error) {
+    if ((error as NodeJS.ErrnoException).code === 'ENOENT') return Buffer.alloc(0);
+    throw error;
+  }
+}
+
+/** Files below `dir` that contain `text`, in UTF-8 or UTF-16. */
 export function filesContaining(dir: string, text: string): string[] {
   const needles = [Buffer.from(text, 'utf8'), Buffer.from(text, 'utf16le')];
   return filesBelow(dir).filter((file) => {
-    const bytes = readFileSync(file);
+    const bytes = readOrEmpty(file);
     return needles.some((needle) => bytes.includes(needle));
   });
 }
 
-export const totalSize = (files: string[]) => files.reduce((sum, file) => sum + statSync(file).size, 0);
+export const totalSize = (files: string[]) => files.reduce((sum, file) => sum + readOrEmpty(file).length, 0);
 
 /**
  * End the run's program at once, as a crash or a power cut would, then the driver. The

@@ -81,7 +81,7 @@ describe('feed and on-call extension', () => {
   });
   after(async () => {
     await resumeService('api').catch(() => undefined);
-    await run?.stop(!process.env.KEEP_E2E_HOME);
+    await run?.stop(true);
   });
 
   it('moves an item through the tabs as the service applies each action', async () => {
@@ -178,14 +178,16 @@ describe('feed and on-call extension', () => {
     const raised = `e2e-oncall-open-${stamp}`;
     const due = `e2e-oncall-due-${stamp}`;
     const later = `e2e-oncall-later-${stamp}`;
-    // The oldest come first: these three are older than every demo incident.
-    await item(raised, { category: 'INCIDENT', title: 'Panne d’ascenseur', sender_name: 'Gardien', created_at: '2000-01-01T10:00:00.000Z' });
-    await item(due, { category: 'INCIDENT', status: 'DEFERRED', created_at: '2000-01-01T09:00:00.000Z', snoozed_until: iso(-60_000) });
+    // The oldest come first: these three are older than every demo incident. The service
+    // streams its changes in order, so once the last one is listed the others have arrived.
     await item(later, { category: 'INCIDENT', status: 'DEFERRED', created_at: '2000-01-01T08:00:00.000Z', snoozed_until: iso(hour) });
+    await item(due, { category: 'INCIDENT', status: 'DEFERRED', created_at: '2000-01-01T09:00:00.000Z', snoozed_until: iso(-60_000) });
+    await item(raised, { category: 'INCIDENT', title: 'Panne d’ascenseur', sender_name: 'Gardien', created_at: '2000-01-01T10:00:00.000Z' });
     await session.execute(`location.hash = '/acme/astreinte';`);
     const oncall = (id: string) => `.oncall-row[data-item="${id}"]`;
     await waitFor(() => listed(session, oncall(raised)), 'the open incident', 30000);
-    assert.match(await session.text(await session.find(`${oncall(raised)} .oncall-byline`)), /^Gardien · il y a \d+ j$/);
+    const byline = await session.execute<string>(`return document.querySelector(arguments[0] + ' .oncall-byline').textContent;`, oncall(raised));
+    assert.match(byline, /^Gardien · il y a \d+ j$/);
     assert.equal(await listed(session, oncall(due)), true, 'a postponement that has run out no longer hides');
     assert.equal(await listed(session, oncall(later)), false, 'a running postponement hides');
 

@@ -11,6 +11,7 @@ import {
   enqueueInPage,
   filesContaining,
   filesBelow,
+  indexedDbData,
   killProgram,
   loginViewShown,
   readCounts,
@@ -87,8 +88,7 @@ describe('session, replica, sync and offline queue', () => {
   it('keeps none of the synced text in the stored pages of the encrypted replica', async () => {
     await run!.stop();
     run = undefined;
-    const files = filesBelow(webviewData(home));
-    assert.ok(totalSize(files) > 64 * 1024, 'the replica is on disk');
+    assert.ok(totalSize(filesBelow(indexedDbData(home))) > 64 * 1024, 'the replica is on disk');
     assert.deepEqual(filesContaining(webviewData(home), marker), []);
   });
 

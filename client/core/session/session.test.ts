@@ -184,6 +184,14 @@ describe('restore', () => {
     expect(requestLines(requests)).toEqual(['GET /sessions/whoami']);
   });
 
+  it('reads a record with missing or mistyped members as empty ones', async () => {
+    const { store } = host({ 'GET /sessions/whoami': json({}, 500) });
+    store.set('tavrin.session-token', 'tok-1');
+    stored({ userId: 'u-1', roles: 'admin', email: 7 });
+    await session.restoreSession();
+    expect(session.currentPublicSession()).toEqual({ status: 'authed', session: { userId: 'u-1', tenantId: '', email: '', roles: [] } });
+  });
+
   it('moves a token kept in an older record to the credential store', async () => {
     const { store } = host();
     stored({ ...record, token: 'tok-old' });

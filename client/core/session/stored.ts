@@ -20,7 +20,10 @@ export function readStoredSession(): StoredSession | null {
     const userId = typeof value === 'object' && value !== null ? (value as { userId?: unknown }).userId : undefined;
     // Without a user id there is no replica to reopen: as unreadable as broken JSON.
     if (typeof userId !== 'string' || userId === '') throw new TypeError('not a session record');
-    return value as StoredSession;
+    const record = value as Record<string, unknown>;
+    const member = (name: string) => (typeof record[name] === 'string' ? (record[name] as string) : '');
+    const roles = Array.isArray(record.roles) ? record.roles.filter((role): role is string => typeof role === 'string') : [];
+    return { userId, tenantId: member('tenantId'), email: member('email'), roles, expiresAt: member('expiresAt'), token: record.token };
   } catch {
     localStorage.removeItem(SESSION_KEY);
     return null;
