@@ -45,6 +45,12 @@ function verifies(bytes: Buffer, signatureB64: string): boolean {
   return spawnSync("minisign", ["-V", "-q", "-p", path.join(secrets, "keys", "updater.pub"), "-x", sig, "-m", file]).status === 0;
 }
 
+/** The two algorithm bytes that open a minisign signature line ("ED" prehashed, "Ed" legacy). */
+function signatureAlgorithm(signatureFile: string): string {
+  const line = signatureFile.split("\n")[1] ?? "";
+  return Buffer.from(line, "base64").subarray(0, 2).toString("latin1");
+}
+
 test("with nothing published the endpoint answers 204", async () => {
   assert.equal((await get(manifestUrl())).status, 204);
 });
@@ -58,7 +64,7 @@ test("a published version is served with a package that verifies against the upd
   const entry = m.platforms["linux-x86_64-appimage"];
   assert.equal(entry.url, `${t.urls.updates}/tavrin-downloads/0.1.2/linux-x86_64-appimage/TAVRIN.AppImage`);
   const sigText = Buffer.from(entry.signature, "base64").toString();
-  assert.match(sigText, /^untrusted comment: .*\nRUQ/, "prehashed (ED) signature by default");
+  assert.equal(signatureAlgorithm(sigText), "ED", "prehashed signature by default");
   const download = await get(entry.url);
   assert.deepEqual(download.body, readFileSync(pkg));
   assert.ok(verifies(download.body, entry.signature));
@@ -70,7 +76,7 @@ test("--legacy signs in the legacy format, --target adds a platform, --tamper br
   const m = JSON.parse((await get(manifestUrl())).body.toString());
   assert.deepEqual(Object.keys(m.platforms).sort(), ["linux-x86_64", "linux-x86_64-appimage"]);
   const legacy = m.platforms["linux-x86_64-appimage"].signature;
-  assert.match(Buffer.from(legacy, "base64").toString(), /\nRWQ/, "legacy (Ed) signature");
+  assert.equal(signatureAlgorithm(Buffer.from(legacy, "base64").toString()), "Ed", "legacy signature");
   assert.ok(verifies((await get(m.platforms["linux-x86_64-appimage"].url)).body, legacy), "the other target is intact");
   const tampered = m.platforms["linux-x86_64"];
   const bytes = (await get(tampered.url)).body;
