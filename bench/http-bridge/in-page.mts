@@ -2,12 +2,12 @@
 // through window.__TAVRIN__, each against curl alone on the same loopback server in the
 // same run, with the host's peak RSS during the download.
 //
-//   scripts/with-session npx --prefix e2e tsx bench/http-bridge/in-page.ts
+//   scripts/with-session npx --prefix e2e tsx bench/http-bridge/in-page.mts
 //
 // The server listens on the sync service's port of the sandbox deployment (an allow-listed
 // origin), so the sandbox must not be running.
 
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { startApp } from '../../e2e/lib/harness.ts';
@@ -29,15 +29,17 @@ await new Promise<void>((resolve, reject) => {
 });
 const base = `http://127.0.0.1:${port}`;
 
-function seconds(command: string, args: string[]): number {
+// curl runs as its own process while this one serves: waiting must not block the loop.
+function seconds(command: string, args: string[]): Promise<number> {
   const started = process.hrtime.bigint();
-  execFileSync(command, args, { stdio: 'ignore' });
-  return Number(process.hrtime.bigint() - started) / 1e9;
+  return new Promise((resolve, reject) =>
+    execFile(command, args, (error) => (error ? reject(error) : resolve(Number(process.hrtime.bigint() - started) / 1e9))),
+  );
 }
 
-const curlBig = seconds('curl', ['-s', '-o', '/dev/null', `${base}/blob`]);
+const curlBig = await seconds('curl', ['-s', '-o', '/dev/null', `${base}/blob`]);
 const smallUrls = Array.from({ length: 1000 }, (_, i) => `${base}/small?i=${i}`);
-const curlSmall = seconds('curl', ['-s', ...smallUrls.flatMap((u) => ['-o', '/dev/null', u])]);
+const curlSmall = await seconds('curl', ['-s', ...smallUrls.flatMap((u) => ['-o', '/dev/null', u])]);
 
 const run = await startApp();
 const hostPid = Number(execFileSync('pgrep', ['-n', '-f', 'e2e/tavrin']).toString().trim());

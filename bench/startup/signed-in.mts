@@ -3,7 +3,7 @@
 // in the same place, alternating runs in one session. The user's home (stored session,
 // token in the keyring, synced replica) is made once through the real sign-in.
 //
-//   scripts/with-session npx --prefix e2e tsx bench/startup/signed-in.ts [runs]
+//   scripts/with-session npx --prefix e2e tsx bench/startup/signed-in.mts [runs]
 // Needs the sandbox running (scripts/sandbox).
 
 import { execFileSync, spawn } from 'node:child_process';
@@ -30,13 +30,14 @@ function drawnAfter(program: string, title: string, env: NodeJS.ProcessEnv): Pro
     let out = '';
     watcher.stdout.on('data', (d) => (out += d));
     watcher.on('exit', (code) => {
+      if (code !== 0) execFileSync('import', ['-window', 'root', join(repo, 'build/bench-startup-failure.png')]);
       try {
         process.kill(-child.pid!, 'SIGTERM');
       } catch {
         /* gone */
       }
       if (code === 0) setTimeout(() => resolve(Number(out.trim())), 500);
-      else reject(new Error(`${program}: not drawn within 30 s`));
+      else reject(new Error(`${program}: not drawn within 30 s (screen: build/bench-startup-failure.png)`));
     });
   });
 }
