@@ -68,9 +68,10 @@ web_view::web_view(page_host& host, std::function<void(WebKitWebView*)> place)
     g_signal_connect(content_.get(), "script-message-with-reply-received::tavrin", G_CALLBACK(on_message), this);
 }
 
+// The view itself goes with the window that holds it; only the content manager, which we
+// own, can outlive this object.
 web_view::~web_view() {
     if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
-    if (view_) g_signal_handlers_disconnect_by_data(view_, this);
 }
 
 WebKitWebView* web_view::make_view(bool controlled_by_automation) {

@@ -1,4 +1,3 @@
-import type { CSSProperties } from 'react';
 import { categoryLook } from './categories';
 import { requestStatus } from './intents';
 import { senderText, type FeedItem } from './item';
@@ -30,7 +29,7 @@ export function ItemRow({ item, selected, now, onSelect }: Props) {
         </div>
         <div className="feed-row-title">{item.title}</div>
         <div className="feed-row-meta">
-          <span className="feed-category" style={{ color: `var(${category.colour})` } as CSSProperties}>
+          <span className="feed-category" style={{ color: `var(${category.colour})` }}>
             {category.label.toUpperCase()}
           </span>
           {item.ai_summary && <span className="feed-row-summary">— {item.ai_summary}</span>}

@@ -33,9 +33,12 @@ function openFeed(session: Session): Promise<number> {
   return session.executeAsync<number>(`
     const done = arguments[arguments.length - 1];
     const full = () => document.querySelectorAll('.feed-row').length >= 200;
+    // Leave for the on-call view and let its own query finish, so that only the feed's
+    // work falls inside the measure.
     const away = () => new Promise((resolve) => {
       location.hash = '/acme/astreinte';
-      const check = () => (document.querySelector('.feed-view') ? requestAnimationFrame(check) : resolve());
+      const drawn = () => !document.querySelector('.feed-view') && document.querySelector('.oncall-list, .centred-view');
+      const check = () => (drawn() ? setTimeout(resolve, 300) : requestAnimationFrame(check));
       check();
     });
     away().then(() => {
@@ -89,7 +92,7 @@ async function changeToRow(session: Session, tenantId: string, id: string): Prom
       () => session.execute<number | null>(`return (window.__benchTitles.find((c) => c.title === arguments[0]) ?? {}).at ?? null;`, title),
       'the new title in its row',
     );
-    delays.push(seen - sent);
+    delays.push(seen! - sent);
     await new Promise((resolve) => setTimeout(resolve, 200));
   }
   return delays;
