@@ -13,7 +13,7 @@ import { createServer } from 'node:http';
 import { startApp } from '../../e2e/lib/harness.ts';
 
 const port = 8472;
-const big = Buffer.alloc(64 * 1024 * 1024, 7);
+const big = Buffer.alloc(Number(process.env.BENCH_MIB ?? 64) * 1024 * 1024, 7);
 const server = createServer((req, res) => {
   if (req.url === '/blob') {
     res.writeHead(200, { 'content-type': 'application/octet-stream', 'content-length': big.length });
