@@ -179,18 +179,24 @@ result<std::vector<std::uint8_t>> updater::fetch_package(const release& r, http_
     return bytes;
 }
 
-void updater::download(bridge::call c) {
+void updater::verified_download(bridge::call c, after_download finish) {
     auto r = find_release(c, "rid");
     if (!r) return c.respond(r.take_error());
     auto channel = bridge::channel_arg(c, "onEvent");
     if (!channel) return c.respond(channel.take_error());
     auto options = read_request_options(c);
     if (!options) return c.respond(options.take_error());
-    worker_.post([this, c, r = std::move(*r), channel = *channel,
-                  options = std::move(*options)](const std::atomic<bool>& stop) {
+    worker_.post([this, c, r = std::move(*r), channel = *channel, options = std::move(*options),
+                  finish = std::move(finish)](const std::atomic<bool>& stop) {
         auto bytes = fetch_package(r, options, c, channel, stop);
         if (!bytes) return c.respond(bytes.take_error());
-        c.respond(json(keep(std::move(*bytes))));
+        c.respond(finish(r, std::move(*bytes)));
+    });
+}
+
+void updater::download(bridge::call c) {
+    verified_download(std::move(c), [this](const release&, std::vector<std::uint8_t> bytes) -> result<json> {
+        return json(keep(std::move(bytes)));
     });
 }
 
@@ -215,18 +221,10 @@ void updater::install(bridge::call c) {
 }
 
 void updater::download_and_install(bridge::call c) {
-    auto r = find_release(c, "rid");
-    if (!r) return c.respond(r.take_error());
-    auto channel = bridge::channel_arg(c, "onEvent");
-    if (!channel) return c.respond(channel.take_error());
-    auto options = read_request_options(c);
-    if (!options) return c.respond(options.take_error());
-    worker_.post([this, c, r = std::move(*r), channel = *channel,
-                  options = std::move(*options)](const std::atomic<bool>& stop) {
-        auto bytes = fetch_package(r, options, c, channel, stop);
-        if (!bytes) return c.respond(bytes.take_error());
-        auto placed = put_in_place(r, *bytes);
-        c.respond(placed ? result<json>(json(nullptr)) : result<json>(placed.take_error()));
+    verified_download(std::move(c), [this](const release& r, std::vector<std::uint8_t> bytes) -> result<json> {
+        auto placed = put_in_place(r, bytes);
+        if (!placed) return placed.take_error();
+        return json(nullptr);
     });
 }
 

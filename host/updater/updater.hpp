@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,10 @@ class updater {
                                                     const bridge::call& c, std::uint64_t channel,
                                                     const std::atomic<bool>& stop);
     result<release> find_release(const bridge::call& c, const char* arg);
+    // What download and download_and_install share: their arguments, then the verified
+    // package on the worker, handed to `finish` for the answer.
+    using after_download = std::function<result<bridge::json>(const release&, std::vector<std::uint8_t>)>;
+    void verified_download(bridge::call c, after_download finish);
     result<void> put_in_place(const release& r, std::span<const std::uint8_t> package);
     std::uint64_t keep(release r);
     std::uint64_t keep(std::vector<std::uint8_t> bytes);
