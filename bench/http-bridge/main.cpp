@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "bridge/dispatch.hpp"
 #include "http/curl_ptr.hpp"
 #include "http/testdata/bridge_client.hpp"
 #include "http/testdata/test_server.hpp"
@@ -49,23 +50,20 @@ std::size_t curl_get(CURL* h, const std::string& url) {
     return total;
 }
 
-// Through the bridge, serialising each answer as the dispatcher does for the page.
+// Through the bridge, turning each answer into what the dispatcher sends the page.
 std::size_t bridge_get(http_bridge& b, const std::string& url) {
     auto rid = fetch(b, request("GET", url));
     auto head = send(b, rid->get<std::uint64_t>());
     if (!head) throw std::runtime_error(head.message());
     const auto body_rid = (*head)["rid"].get<std::uint64_t>();
-    std::size_t total = 0, text = 0;
+    std::size_t total = 0;
     for (;;) {
         auto answer = call(b, &http_bridge::fetch_read_body, {{"rid", body_rid}});
         if (!answer) throw std::runtime_error(answer.message());
-        text += answer->dump().size();
-        const auto& b64 = (*answer)["$bytes"].get_ref<const std::string&>();
-        const std::size_t bytes = b64.size() / 4 * 3 - (b64.ends_with("==") ? 2 : b64.ends_with("=") ? 1 : 0);
-        if (bytes == 1 && b64 == "AQ==") break;
-        total += bytes - 1;
+        const auto reply = tavrin::bridge::reply_for(std::move(*answer));
+        if (reply.body.size() == 1 && reply.body[0] == 1) break;
+        total += reply.body.size() - 1;
     }
-    (void)text;
     return total;
 }
 

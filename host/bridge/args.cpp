@@ -92,8 +92,6 @@ result<std::optional<std::vector<std::uint8_t>>> read_bytes(const json& value) {
     return fail(type_mismatch(value, "a byte sequence"));
 }
 
-json bytes_value(std::span<const std::uint8_t> bytes) {
-    return json{{"$bytes", base64::encode(bytes)}};
-}
+json bytes_value(std::vector<std::uint8_t> bytes) { return json::binary(std::move(bytes)); }
 
 }  // namespace tavrin::bridge

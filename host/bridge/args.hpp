@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@ std::string type_mismatch(const json& value, const std::string& expected);
 
 // Binary values: {"$bytes": "<base64>"} or an array of numbers 0-255; null for none.
 result<std::optional<std::vector<std::uint8_t>>> read_bytes(const json& value);
-json bytes_value(std::span<const std::uint8_t> bytes);
+// An answer of bytes: sent raw when it is the whole answer, as {"$bytes": ...} inside one.
+json bytes_value(std::vector<std::uint8_t> bytes);
 
 }  // namespace tavrin::bridge

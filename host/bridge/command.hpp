@@ -4,7 +4,8 @@
 // Wire form (page side lives in the bridge script): every call is one JSON text
 //   {"id": <number>, "cmd": "<command identifier>", "args": {<named arguments>}}
 // answered with a JSON value or rejected with one error text. Binary values travel as
-// {"$bytes": "<base64>"} in both directions; a page-side channel (a callback the page
+// {"$bytes": "<base64>"} inside JSON; a command whose whole answer is bytes (a JSON binary
+// value, see bytes_value) has them sent raw. A page-side channel (a callback the page
 // created to receive a stream of messages) travels as {"$channel": <number>}.
 
 #include <cstdint>

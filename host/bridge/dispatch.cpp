@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include "core/base64.hpp"
 #include "core/ui_thread.hpp"
 
 namespace tavrin::bridge {
@@ -28,7 +29,73 @@ result<envelope> parse(std::string_view message) {
     return envelope{parsed["cmd"].get<std::string>(), std::move(parsed["args"])};
 }
 
+// Reads events until the top-level "id" member's value, then stops the parse.
+class id_finder final : public nlohmann::json_sax<json> {
+  public:
+    std::optional<double> id;
+
+    bool null() override { return scalar(); }
+    bool boolean(bool) override { return scalar(); }
+    bool number_integer(number_integer_t v) override { return number(static_cast<double>(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return number(static_cast<double>(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return number(v); }
+    bool string(string_t&) override { return scalar(); }
+    bool binary(binary_t&) override { return scalar(); }
+    bool start_object(std::size_t) override { return open(); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& name) override {
+        at_id_ = depth_ == 1 && name == "id";
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+  private:
+    bool scalar() { return !std::exchange(at_id_, false) || depth_ != 1; }
+    bool number(double v) {
+        if (depth_ == 1 && at_id_) {
+            id = v;
+            return false;
+        }
+        return true;
+    }
+    bool open() {
+        if (depth_ == 1) at_id_ = false;
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+
+    int depth_ = 0;
+    bool at_id_ = false;
+};
+
+// Binary values inside a JSON answer take their page form.
+void to_page_form(json& value) {
+    if (value.is_binary()) {
+        value = json{{"$bytes", base64::encode(value.get_binary())}};
+    } else if (value.is_structured()) {
+        for (auto& element : value) to_page_form(element);
+    }
+}
+
 }  // namespace
+
+page_reply reply_for(json answer) {
+    if (answer.is_binary()) return {page_reply::form::bytes, base64::encode(answer.get_binary())};
+    to_page_form(answer);
+    return {page_reply::form::json, answer.dump(-1, ' ', false, json::error_handler_t::replace)};
+}
+
+std::optional<double> call_id(std::string_view message) {
+    id_finder finder;
+    json::sax_parse(message, &finder, json::input_format_t::json, false);
+    return finder.id;
+}
 
 void dispatch(std::string_view message, const caller& from, const admission& admit, page_answer answer,
               channel_sender emit) {
@@ -44,9 +111,8 @@ void dispatch(std::string_view message, const caller& from, const admission& adm
     auto shared_answer = std::make_shared<page_answer>(std::move(answer));
     responder respond = [answered, shared_answer](result<json> r) {
         if (answered->exchange(true)) return;
-        result<std::string> text = r.ok() ? result<std::string>(r->dump(-1, ' ', false, json::error_handler_t::replace))
-                                          : result<std::string>(r.take_error());
-        run_on_ui([shared_answer, text = std::move(text)] { (*shared_answer)(text); });
+        result<page_reply> reply = r.ok() ? result<page_reply>(reply_for(std::move(*r))) : result<page_reply>(r.take_error());
+        run_on_ui([shared_answer, reply = std::move(reply)]() mutable { (*shared_answer)(std::move(reply)); });
     };
 
     try {

@@ -2,6 +2,7 @@
 // Turns one message from the page into one command call and its answer.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,23 @@ namespace tavrin::bridge {
 // Decides whether a caller may run a command; answers the entry to run or the refusal.
 using admission = std::function<result<const entry*>(std::string_view command, const caller& from)>;
 
-// The answer to the page: the JSON text of the result, or the error text.
-using page_answer = std::function<void(result<std::string>)>;
+// What the page gets back from a command that succeeded.
+struct page_reply {
+    enum class form { json, bytes };
+    form kind;
+    std::string body;  // JSON text, or the answer's bytes in Base64
+};
+
+// The answer to the page: the reply, or the error text.
+using page_answer = std::function<void(result<page_reply>)>;
+
+// The reply for a command's answer: the bytes alone when the whole answer is binary, JSON
+// text otherwise (binary values inside it as {"$bytes": "<base64>"}).
+page_reply reply_for(json answer);
+
+// The "id" of a call's message, found without building the whole message (which may carry
+// megabytes); nothing when the message has no numeric id at its top level.
+std::optional<double> call_id(std::string_view message);
 
 // Runs on the UI thread. `answer` is called exactly once, on the UI thread; a malformed
 // message, a refusal or a failing command all become an error text, never a crash.

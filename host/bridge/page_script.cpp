@@ -47,15 +47,35 @@ std::string_view page_script() {
     return v;
   };
 
+  // Calls waiting for their answer, by id. The host answers through __answer: kind 0 is a
+  // failure with its text, 1 a JSON value, 2 bytes in Base64.
+  const pending = new Map();
+
   async function invoke(cmd, args) {
-    const message = JSON.stringify({ id: nextId++, cmd: String(cmd), args: encode(args === undefined ? {} : args) });
-    let reply;
+    const id = nextId++;
+    const message = JSON.stringify({ id, cmd: String(cmd), args: encode(args === undefined ? {} : args) });
+    return new Promise((resolve, reject) => {
+      pending.set(id, { resolve, reject });
+      try {
+        handler.postMessage(message);
+      } catch (e) {
+        pending.delete(id);
+        reject(e instanceof Error ? e.message : String(e));
+      }
+    });
+  }
+
+  function answer(id, kind, text) {
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
     try {
-      reply = await handler.postMessage(message);
+      if (kind === 0) call.reject(text);
+      else if (kind === 2) call.resolve(fromBase64(text));
+      else call.resolve(decode(JSON.parse(text)));
     } catch (e) {
-      throw e instanceof Error ? e.message : String(e);
+      call.reject(String(e));
     }
-    return decode(JSON.parse(reply));
   }
 
   function channel(onMessage) {
@@ -64,13 +84,13 @@ std::string_view page_script() {
     return { id, close() { channels.delete(id); }, toJSON() { return { $channel: id }; } };
   }
 
-  function deliver(id, message) {
+  function deliver(id, text) {
     const onMessage = channels.get(id);
-    if (onMessage) onMessage(decode(message));
+    if (onMessage) onMessage(decode(JSON.parse(text)));
   }
 
   Object.defineProperty(window, '__TAVRIN__', {
-    value: Object.freeze({ invoke, channel, __deliver: deliver }),
+    value: Object.freeze({ invoke, channel, __answer: answer, __deliver: deliver }),
     writable: false,
     configurable: false,
   });
@@ -87,9 +107,8 @@ std::string_view page_script() {
 })();)js";
 }
 
-std::string channel_delivery(std::uint64_t channel_id, const json& message) {
-    return "window.__TAVRIN__&&window.__TAVRIN__.__deliver(" + std::to_string(channel_id) + "," +
-           message.dump(-1, ' ', false, json::error_handler_t::replace) + ");";
-}
+std::string_view answer_function() { return "window.__TAVRIN__ && window.__TAVRIN__.__answer(id, kind, text);"; }
+
+std::string_view delivery_function() { return "window.__TAVRIN__ && window.__TAVRIN__.__deliver(channel, text);"; }
 
 }  // namespace tavrin::bridge

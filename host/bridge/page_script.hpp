@@ -1,10 +1,6 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <string_view>
-
-#include "bridge/command.hpp"
 
 namespace tavrin::bridge {
 
@@ -12,7 +8,10 @@ namespace tavrin::bridge {
 // over the "tavrin" message handler, and the drag regions of the frameless window.
 std::string_view page_script();
 
-// The JavaScript that hands one channel message to the page.
-std::string channel_delivery(std::uint64_t channel_id, const json& message);
+// Function bodies the host calls in the page, with the named arguments given:
+// the answer to one call: id (number), kind (0 failure, 1 JSON, 2 bytes in Base64), text
+std::string_view answer_function();
+// one channel message: channel (number), text (the JSON of the message)
+std::string_view delivery_function();
 
 }  // namespace tavrin::bridge

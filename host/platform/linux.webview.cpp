@@ -12,16 +12,32 @@ bool on_app_origin(const char* uri) { return uri && config::origin_of(uri) == co
 
 bool is_web_url(std::string_view uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
 
-// Keeps the reply alive until the command answers, which may be later.
-struct pending_reply {
-    pending_reply(WebKitScriptMessageReply* r, JSCContext* c) : reply(webkit_script_message_reply_ref(r)), context(c) {}
-    ~pending_reply() { webkit_script_message_reply_unref(reply); }
-    pending_reply(const pending_reply&) = delete;
-    pending_reply& operator=(const pending_reply&) = delete;
+// A text argument without copying or re-checking it: it is valid UTF-8 (JSON written with
+// replacement of bad sequences, Base64, or an error text of ours).
+GVariant* text_variant(std::string text) {
+    auto* owned = new std::string(std::move(text));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->c_str(), owned->size() + 1,  // with its NUL
+                                               [](gpointer s) { delete static_cast<std::string*>(s); }, owned);
+    GVariant* variant = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
+    g_bytes_unref(bytes);
+    return variant;
+}
 
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;  // where answer values are made; owned by the web view
-};
+void report_page_call(GObject* view, GAsyncResult* outcome, gpointer) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), outcome, &error);
+    if (value) g_object_unref(value);
+    if (!error) return;
+    g_warning("a call into the page failed: %s", error->message);
+    g_error_free(error);
+}
+
+// Calls a function body in the page's main frame with named arguments; nothing is
+// composed into the script itself. (Numbers and texts only: booleans do not cross.)
+void call_in_page(WebKitWebView* view, std::string_view body, GVariant* arguments) {
+    webkit_web_view_call_async_javascript_function(view, body.data(), static_cast<gssize>(body.size()), arguments,
+                                                   nullptr, nullptr, nullptr, report_page_call, nullptr);
+}
 
 }  // namespace
 
@@ -64,14 +80,16 @@ web_view::web_view(page_host& host, std::function<void(WebKitWebView*)> place)
         webkit_user_content_manager_add_script(content_.get(), script);
         webkit_user_script_unref(script);
     }
-    webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), "tavrin", nullptr);
-    g_signal_connect(content_.get(), "script-message-with-reply-received::tavrin", G_CALLBACK(on_message), this);
+    webkit_user_content_manager_register_script_message_handler(content_.get(), "tavrin");
+    g_signal_connect(content_.get(), "script-message-received::tavrin", G_CALLBACK(on_message), this);
 }
 
 // The view itself goes with the window that holds it; only the content manager, which we
 // own, can outlive this object.
 web_view::~web_view() {
     if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
+    if (page_->view) g_signal_handlers_disconnect_by_data(page_->view, page_.get());
+    page_->view = nullptr;
 }
 
 WebKitWebView* web_view::make_view(bool controlled_by_automation) {
@@ -86,6 +104,16 @@ WebKitWebView* web_view::make_view(bool controlled_by_automation) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer page) {
+                         // Calls of the document that went away are not answered into the next one.
+                         if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<page_link*>(page)->document;
+                     }),
+                     page_.get());
+    g_signal_connect(view_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer page) {
+                         static_cast<page_link*>(page)->view = nullptr;
+                     }),
+                     page_.get());
+    page_->view = view_;
     place_(view_);
     webkit_web_view_load_uri(view_, std::string(config::start_url).c_str());
     return view_;
@@ -110,11 +138,16 @@ void web_view::allow_automation() {
                      this);
 }
 
-void web_view::emit(std::uint64_t channel_id, const bridge::json& message) {
-    if (!view_) return;
-    const std::string script = bridge::channel_delivery(channel_id, message);
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+void web_view::emit(std::uint64_t channel_id, const bridge::json& message) { deliver(*page_, channel_id, message); }
+
+void web_view::deliver(const page_link& page, std::uint64_t channel_id, const bridge::json& message) {
+    if (!page.view) return;
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "channel", "d", static_cast<double>(channel_id));
+    g_variant_dict_insert_value(&arguments, "text",
+                                text_variant(message.dump(-1, ' ', false, bridge::json::error_handler_t::replace)));
+    call_in_page(page.view, bridge::delivery_function(), g_variant_dict_end(&arguments));
 }
 
 void web_view::serve(WebKitURISchemeRequest* request, gpointer data) {
@@ -146,38 +179,39 @@ void web_view::serve(WebKitURISchemeRequest* request, gpointer data) {
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-gboolean web_view::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                              gpointer data) {
+void web_view::on_message(WebKitUserContentManager*, WebKitJavascriptResult* script_result, gpointer data) {
     auto* self = static_cast<web_view*>(data);
-    // The message's own context goes away when this handler returns; answers are made in
-    // one of ours, created only now because a JS context made before the web context
-    // exists keeps pages from loading.
-    if (!self->reply_context_) self->reply_context_.reset(jsc_context_new());
-    auto pending = std::make_shared<pending_reply>(reply, self->reply_context_.get());
-
-    const char* uri = self->view_ ? webkit_web_view_get_uri(self->view_) : nullptr;
-    bridge::caller from{std::string(config::main_window.label), uri ? uri : "", uri ? config::origin_of(uri) : ""};
-
+    JSCValue* value = webkit_javascript_result_get_js_value(script_result);
     std::string message;
     if (jsc_value_is_string(value)) {
         char* text = jsc_value_to_string(value);
         message = text;
         g_free(text);
     }
-    auto answer = [pending](result<std::string> r) {
-        if (r.ok()) {
-            JSCValue* text = jsc_value_new_string(pending->context, r->c_str());
-            webkit_script_message_reply_return_value(pending->reply, text);
-            g_object_unref(text);
-        } else {
-            webkit_script_message_reply_return_error_message(pending->reply, r.message().c_str());
-        }
+    const char* uri = self->page_->view ? webkit_web_view_get_uri(self->page_->view) : nullptr;
+    const bridge::caller from{std::string(config::main_window.label), uri ? uri : "", uri ? config::origin_of(uri) : ""};
+
+    // Answers and channel messages go to the document that made the call, never to a later one.
+    auto answer = [page = std::weak_ptr<page_link>(self->page_), document = self->page_->document,
+                   id = bridge::call_id(message)](result<bridge::page_reply> reply) mutable {
+        const auto link = page.lock();
+        if (!link || !link->view || link->document != document || !id) return;
+        const double kind = !reply ? 0 : reply->kind == bridge::page_reply::form::json ? 1 : 2;
+        GVariantDict arguments;
+        g_variant_dict_init(&arguments, nullptr);
+        g_variant_dict_insert(&arguments, "id", "d", *id);
+        g_variant_dict_insert(&arguments, "kind", "d", kind);
+        g_variant_dict_insert_value(&arguments, "text", text_variant(reply ? std::move(reply->body) : reply.message()));
+        call_in_page(link->view, bridge::answer_function(), g_variant_dict_end(&arguments));
     };
-    auto emit = [self](std::uint64_t channel, bridge::json message) {
-        run_on_ui([self, channel, message = std::move(message)] { self->emit(channel, message); });
+    auto emit = [page = std::weak_ptr<page_link>(self->page_), document = self->page_->document](
+                    std::uint64_t channel, bridge::json message) {
+        run_on_ui([page, document, channel, message = std::move(message)] {
+            const auto link = page.lock();
+            if (link && link->document == document) deliver(*link, channel, message);
+        });
     };
-    self->host_.on_message(message, from, answer, emit);
-    return TRUE;
+    self->host_.on_message(message, from, std::move(answer), std::move(emit));
 }
 
 gboolean web_view::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

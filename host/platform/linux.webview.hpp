@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <cstdint>
 #include <memory>
 
 #include "platform/linux.gobject_ptr.hpp"
@@ -30,8 +31,7 @@ class web_view {
     void allow_automation();
 
     static void serve(WebKitURISchemeRequest* request, gpointer self);
-    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                               gpointer self);
+    static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* script_result, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer self);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
@@ -41,8 +41,17 @@ class web_view {
     gobject_ptr<WebKitWebsiteDataManager> data_;
     gobject_ptr<WebKitWebContext> context_;
     gobject_ptr<WebKitUserContentManager> content_;
-    gobject_ptr<JSCContext> reply_context_;
     WebKitWebView* view_ = nullptr;  // owned by the window once placed
+
+    // What answers and messages arriving later need: the view while it exists, and which
+    // document the page shows (counted up at each committed load).
+    struct page_link {
+        WebKitWebView* view = nullptr;
+        std::uint64_t document = 0;
+    };
+    std::shared_ptr<page_link> page_ = std::make_shared<page_link>();
+
+    static void deliver(const page_link& page, std::uint64_t channel_id, const bridge::json& message);
 };
 
 }  // namespace tavrin::platform

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/base64.hpp"
 #include "http/http_bridge.hpp"
 
 namespace tavrin::http::testing {
@@ -43,9 +42,8 @@ inline result<json> send(http_bridge& b, std::uint64_t rid) { return call(b, &ht
 inline result<std::vector<std::uint8_t>> read_chunk(http_bridge& b, std::uint64_t rid) {
     auto answer = call(b, &http_bridge::fetch_read_body, {{"rid", rid}});
     if (!answer) return answer.take_error();
-    auto bytes = base64::decode((*answer)["$bytes"].get<std::string>());
-    if (!bytes || bytes->empty()) return fail("malformed chunk");
-    return std::move(*bytes);
+    if (!answer->is_binary() || answer->get_binary().empty()) return fail("malformed chunk");
+    return std::vector<std::uint8_t>(answer->get_binary());
 }
 
 // Reads to the end flag; `each` sees every chunk (without its flag).
