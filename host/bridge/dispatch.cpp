@@ -29,51 +29,6 @@ result<envelope> parse(std::string_view message) {
     return envelope{parsed["cmd"].get<std::string>(), std::move(parsed["args"])};
 }
 
-// Reads events until the top-level "id" member's value, then stops the parse.
-class id_finder final : public nlohmann::json_sax<json> {
-  public:
-    std::optional<double> id;
-
-    bool null() override { return scalar(); }
-    bool boolean(bool) override { return scalar(); }
-    bool number_integer(number_integer_t v) override { return number(static_cast<double>(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return number(static_cast<double>(v)); }
-    bool number_float(number_float_t v, const string_t&) override { return number(v); }
-    bool string(string_t&) override { return scalar(); }
-    bool binary(binary_t&) override { return scalar(); }
-    bool start_object(std::size_t) override { return open(); }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(); }
-    bool end_array() override { return close(); }
-    bool key(string_t& name) override {
-        at_id_ = depth_ == 1 && name == "id";
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
-  private:
-    bool scalar() { return !std::exchange(at_id_, false) || depth_ != 1; }
-    bool number(double v) {
-        if (depth_ == 1 && at_id_) {
-            id = v;
-            return false;
-        }
-        return true;
-    }
-    bool open() {
-        if (depth_ == 1) at_id_ = false;
-        ++depth_;
-        return true;
-    }
-    bool close() {
-        --depth_;
-        return true;
-    }
-
-    int depth_ = 0;
-    bool at_id_ = false;
-};
-
 // Binary values inside a JSON answer take their page form.
 void to_page_form(json& value) {
     if (value.is_binary()) {
@@ -86,15 +41,10 @@ void to_page_form(json& value) {
 }  // namespace
 
 page_reply reply_for(json answer) {
-    if (answer.is_binary()) return {page_reply::form::bytes, base64::encode(answer.get_binary())};
+    if (answer.is_binary()) return {page_reply::form::bytes, std::move(answer.get_binary())};
     to_page_form(answer);
-    return {page_reply::form::json, answer.dump(-1, ' ', false, json::error_handler_t::replace)};
-}
-
-std::optional<double> call_id(std::string_view message) {
-    id_finder finder;
-    json::sax_parse(message, &finder, json::input_format_t::json, false);
-    return finder.id;
+    const std::string text = answer.dump(-1, ' ', false, json::error_handler_t::replace);
+    return {page_reply::form::json, {text.begin(), text.end()}};
 }
 
 void dispatch(std::string_view message, const caller& from, const admission& admit, page_answer answer,

@@ -1,10 +1,11 @@
 #pragma once
 // Turns one message from the page into one command call and its answer.
 
+#include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bridge/registry.hpp"
 
@@ -17,7 +18,7 @@ using admission = std::function<result<const entry*>(std::string_view command, c
 struct page_reply {
     enum class form { json, bytes };
     form kind;
-    std::string body;  // JSON text, or the answer's bytes in Base64
+    std::vector<std::uint8_t> body;  // JSON text, or the answer's bytes
 };
 
 // The answer to the page: the reply, or the error text.
@@ -26,10 +27,6 @@ using page_answer = std::function<void(result<page_reply>)>;
 // The reply for a command's answer: the bytes alone when the whole answer is binary, JSON
 // text otherwise (binary values inside it as {"$bytes": "<base64>"}).
 page_reply reply_for(json answer);
-
-// The "id" of a call's message, found without building the whole message (which may carry
-// megabytes); nothing when the message has no numeric id at its top level.
-std::optional<double> call_id(std::string_view message);
 
 // Runs on the UI thread. `answer` is called exactly once, on the UI thread; a malformed
 // message, a refusal or a failing command all become an error text, never a crash.

@@ -4,8 +4,9 @@ namespace tavrin::bridge {
 
 std::string_view page_script() {
     return R"js((() => {
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tavrin;
-  if (!handler || window.__TAVRIN__) return;
+  const post = window.__TAVRIN_NATIVE__;
+  if (typeof post !== 'function' || window.__TAVRIN__) return;
+  delete window.__TAVRIN_NATIVE__;
   let nextId = 1;
   const channels = new Map();
 
@@ -47,35 +48,21 @@ std::string_view page_script() {
     return v;
   };
 
-  // Calls waiting for their answer, by id. The host answers through __answer: kind 0 is a
-  // failure with its text, 1 a JSON value, 2 bytes in Base64.
-  const pending = new Map();
-
-  async function invoke(cmd, args) {
-    const id = nextId++;
-    const message = JSON.stringify({ id, cmd: String(cmd), args: encode(args === undefined ? {} : args) });
+  // Each call goes to the host through the web process's native post(); the answer comes
+  // back as (kind, payload): 0 the failure text, 1 JSON text, 2 the bytes themselves.
+  function invoke(cmd, args) {
     return new Promise((resolve, reject) => {
-      pending.set(id, { resolve, reject });
-      try {
-        handler.postMessage(message);
-      } catch (e) {
-        pending.delete(id);
-        reject(e instanceof Error ? e.message : String(e));
-      }
+      const message = JSON.stringify({ id: nextId++, cmd: String(cmd), args: encode(args === undefined ? {} : args) });
+      post(message, (kind, payload) => {
+        try {
+          if (kind === 0) reject(payload);
+          else if (kind === 2) resolve(payload);
+          else resolve(decode(JSON.parse(payload)));
+        } catch (e) {
+          reject(String(e));
+        }
+      });
     });
-  }
-
-  function answer(id, kind, text) {
-    const call = pending.get(id);
-    if (!call) return;
-    pending.delete(id);
-    try {
-      if (kind === 0) call.reject(text);
-      else if (kind === 2) call.resolve(fromBase64(text));
-      else call.resolve(decode(JSON.parse(text)));
-    } catch (e) {
-      call.reject(String(e));
-    }
   }
 
   function channel(onMessage) {
@@ -90,7 +77,7 @@ std::string_view page_script() {
   }
 
   Object.defineProperty(window, '__TAVRIN__', {
-    value: Object.freeze({ invoke, channel, __answer: answer, __deliver: deliver }),
+    value: Object.freeze({ invoke, channel, __deliver: deliver }),
     writable: false,
     configurable: false,
   });
@@ -106,8 +93,6 @@ std::string_view page_script() {
   });
 })();)js";
 }
-
-std::string_view answer_function() { return "window.__TAVRIN__ && window.__TAVRIN__.__answer(id, kind, text);"; }
 
 std::string_view delivery_function() { return "window.__TAVRIN__ && window.__TAVRIN__.__deliver(channel, text);"; }
 

@@ -86,7 +86,7 @@ result<std::unique_ptr<http_bridge>> http_bridge::create(url_scope scope, std::f
     auto io = io_loop::start([raw = s.get()](CURL* easy, CURLcode code) { raw->on_done(easy, code); });
     if (!io) return io.take_error();
     s->io = std::move(*io);
-    s->settings = {&s->scope, s->io->multi(), s->jar->share(), std::move(opts.ca_file), 1024 * 1024, &s->counters};
+    s->settings = {&s->scope, s->io->multi(), s->jar->share(), std::move(opts.ca_file), body_chunk_limit, &s->counters};
     return std::unique_ptr<http_bridge>(new http_bridge(std::move(s)));
 }
 

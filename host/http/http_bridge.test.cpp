@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "http/request_rules.hpp"
+#include "http/transfer.hpp"
 #include "http/testdata/bridge_client.hpp"
 #include "http/testdata/test_server.hpp"
 
@@ -19,7 +20,7 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-constexpr std::size_t chunk_cap = 64 * 1024;
+constexpr std::size_t chunk_cap = body_chunk_limit;
 
 // A loopback port that never sees the bridge, listening (connections queue up) or not
 // (connections are refused).
@@ -280,7 +281,7 @@ TEST_F(HttpBridge, LargeBodyStreamsThroughABoundedBuffer) {
 }
 
 TEST_F(HttpBridge, InterleavedRequestsKeepTheirOwnBodies) {
-    const std::size_t sizes[] = {300000, 170001};
+    const std::size_t sizes[] = {3 * chunk_cap + 12345, 2 * chunk_cap + 1};
     std::uint64_t rids[2];
     for (int i = 0; i < 2; ++i) {
         auto head = send(*bridge, fetch(*bridge, request("GET", url("/bytes?n=" + std::to_string(sizes[i]))))->get<std::uint64_t>());

@@ -29,12 +29,16 @@ struct body_counters {
     void remove(std::size_t n) { buffered -= n; }
 };
 
+// The most one body read answers, and about the most a transfer keeps unread before it
+// pauses. Each read is a round trip through the web view, so pieces are large.
+inline constexpr std::size_t body_chunk_limit = 1024 * 1024;
+
 struct transfer_settings {
     const url_scope* scope = nullptr;
     CURLM* multi = nullptr;
     CURLSH* share = nullptr;
     std::optional<std::filesystem::path> ca_file;  // replaces the system's trusted CAs
-    std::size_t chunk_size = 64 * 1024;
+    std::size_t chunk_size = body_chunk_limit;
     body_counters* counters = nullptr;
 };
 

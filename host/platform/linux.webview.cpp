@@ -4,6 +4,7 @@
 #include "config/csp.hpp"
 #include "core/paths.hpp"
 #include "core/ui_thread.hpp"
+#include "platform/linux.page_module.hpp"
 
 namespace tavrin::platform {
 namespace {
@@ -12,8 +13,23 @@ bool on_app_origin(const char* uri) { return uri && config::origin_of(uri) == co
 
 bool is_web_url(std::string_view uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
 
-// A text argument without copying or re-checking it: it is valid UTF-8 (JSON written with
-// replacement of bad sequences, Base64, or an error text of ours).
+// Names of the user messages between the host and its web process module.
+constexpr const char* call_message = "tavrin:call";
+constexpr const char* answer_message = "tavrin:answer";
+
+// Bytes ("ay") over the buffer's own memory, without a copy.
+GVariant* byte_variant(std::vector<std::uint8_t> body) {
+    using buffer = std::vector<std::uint8_t>;
+    auto* owned = new buffer(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                               [](gpointer b) { delete static_cast<buffer*>(b); }, owned);
+    GVariant* variant = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
+    g_bytes_unref(bytes);
+    return variant;
+}
+
+// A text argument ("s") without copying or re-checking it: JSON written with replacement
+// of bad sequences is valid UTF-8.
 GVariant* text_variant(std::string text) {
     auto* owned = new std::string(std::move(text));
     GBytes* bytes = g_bytes_new_with_free_func(owned->c_str(), owned->size() + 1,  // with its NUL
@@ -41,8 +57,10 @@ void call_in_page(WebKitWebView* view, std::string_view body, GVariant* argument
 
 }  // namespace
 
-std::unique_ptr<web_view> web_view::create(page_host& host, std::function<void(WebKitWebView*)> place) {
-    std::unique_ptr<web_view> view(new web_view(host, std::move(place)));
+result<std::unique_ptr<web_view>> web_view::create(page_host& host, std::function<void(WebKitWebView*)> place) {
+    const auto modules = install_page_module(paths::user_data_dir() / "webview" / "modules");
+    if (!modules) return modules.take_error();
+    std::unique_ptr<web_view> view(new web_view(host, std::move(place), *modules));
 #ifdef TAVRIN_AUTOMATION
     // Under WebDriver the driver asks for the view it controls; without a driver the build
     // behaves like the normal program.
@@ -51,11 +69,12 @@ std::unique_ptr<web_view> web_view::create(page_host& host, std::function<void(W
         return view;
     }
 #endif
-    if (!view->make_view(false)) return nullptr;
+    if (!view->make_view(false)) return fail("the web view could not be created");
     return view;
 }
 
-web_view::web_view(page_host& host, std::function<void(WebKitWebView*)> place)
+web_view::web_view(page_host& host, std::function<void(WebKitWebView*)> place,
+                   const std::filesystem::path& page_modules)
     : host_(host), place_(std::move(place)) {
     const auto profile = paths::user_data_dir() / "webview";
     data_.reset(webkit_website_data_manager_new("base-data-directory", (profile / "data").c_str(),
@@ -80,15 +99,17 @@ web_view::web_view(page_host& host, std::function<void(WebKitWebView*)> place)
         webkit_user_content_manager_add_script(content_.get(), script);
         webkit_user_script_unref(script);
     }
-    webkit_user_content_manager_register_script_message_handler(content_.get(), "tavrin");
-    g_signal_connect(content_.get(), "script-message-received::tavrin", G_CALLBACK(on_message), this);
+    // The page's bridge lives partly in the web process: WebKit loads our module there.
+    webkit_web_context_set_web_extensions_directory(context_.get(), page_modules.c_str());
 }
 
-// The view itself goes with the window that holds it; only the content manager, which we
-// own, can outlive this object.
+// The view itself goes with the window that holds it; if it is still there, its signals stop
+// reaching this object.
 web_view::~web_view() {
-    if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
-    if (page_->view) g_signal_handlers_disconnect_by_data(page_->view, page_.get());
+    if (page_->view) {
+        g_signal_handlers_disconnect_by_data(page_->view, page_.get());
+        g_signal_handlers_disconnect_by_data(page_->view, this);
+    }
     page_->view = nullptr;
 }
 
@@ -104,6 +125,7 @@ WebKitWebView* web_view::make_view(bool controlled_by_automation) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+    g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer page) {
                          // Calls of the document that went away are not answered into the next one.
                          if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<page_link*>(page)->document;
@@ -179,31 +201,32 @@ void web_view::serve(WebKitURISchemeRequest* request, gpointer data) {
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-void web_view::on_message(WebKitUserContentManager*, WebKitJavascriptResult* script_result, gpointer data) {
+gboolean web_view::on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
     auto* self = static_cast<web_view*>(data);
-    JSCValue* value = webkit_javascript_result_get_js_value(script_result);
-    std::string message;
-    if (jsc_value_is_string(value)) {
-        char* text = jsc_value_to_string(value);
-        message = text;
-        g_free(text);
-    }
-    const char* uri = self->page_->view ? webkit_web_view_get_uri(self->page_->view) : nullptr;
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (g_strcmp0(webkit_user_message_get_name(message), call_message) != 0 || !parameters ||
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING))
+        return FALSE;
+    gsize length = 0;
+    const char* text = g_variant_get_string(parameters, &length);
+    const char* uri = webkit_web_view_get_uri(view);
     const bridge::caller from{std::string(config::main_window.label), uri ? uri : "", uri ? config::origin_of(uri) : ""};
 
-    // Answers and channel messages go to the document that made the call, never to a later one.
-    auto answer = [page = std::weak_ptr<page_link>(self->page_), document = self->page_->document,
-                   id = bridge::call_id(message)](result<bridge::page_reply> reply) mutable {
-        const auto link = page.lock();
-        if (!link || !link->view || link->document != document || !id) return;
-        const double kind = !reply ? 0 : reply->kind == bridge::page_reply::form::json ? 1 : 2;
-        GVariantDict arguments;
-        g_variant_dict_init(&arguments, nullptr);
-        g_variant_dict_insert(&arguments, "id", "d", *id);
-        g_variant_dict_insert(&arguments, "kind", "d", kind);
-        g_variant_dict_insert_value(&arguments, "text", text_variant(reply ? std::move(reply->body) : reply.message()));
-        call_in_page(link->view, bridge::answer_function(), g_variant_dict_end(&arguments));
+    std::shared_ptr<WebKitUserMessage> call(WEBKIT_USER_MESSAGE(g_object_ref(message)), g_object_unref);
+    auto answer = [call](result<bridge::page_reply> reply) {
+        // (kind, payload): 0 the failure text, 1 JSON text, 2 the answer's bytes.
+        const guint kind = !reply ? 0 : reply->kind == bridge::page_reply::form::json ? 1 : 2;
+        std::vector<std::uint8_t> payload;
+        if (reply) {
+            payload = std::move(reply->body);
+        } else {
+            const std::string failure = reply.message();
+            payload.assign(failure.begin(), failure.end());
+        }
+        GVariant* parameters = g_variant_new("(u@ay)", kind, byte_variant(std::move(payload)));
+        webkit_user_message_send_reply(call.get(), webkit_user_message_new(answer_message, parameters));
     };
+    // Channel messages go to the document that made the call, never to a later one.
     auto emit = [page = std::weak_ptr<page_link>(self->page_), document = self->page_->document](
                     std::uint64_t channel, bridge::json message) {
         run_on_ui([page, document, channel, message = std::move(message)] {
@@ -211,7 +234,8 @@ void web_view::on_message(WebKitUserContentManager*, WebKitJavascriptResult* scr
             if (link && link->document == document) deliver(*link, channel, message);
         });
     };
-    self->host_.on_message(message, from, std::move(answer), std::move(emit));
+    self->host_.on_message(std::string_view(text, length), from, std::move(answer), std::move(emit));
+    return TRUE;
 }
 
 gboolean web_view::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

@@ -4,8 +4,9 @@
 
 #include <webkit2/webkit2.h>
 
-#include <functional>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/linux.gobject_ptr.hpp"
@@ -17,7 +18,7 @@ class web_view {
   public:
     // `place` puts the view into the window once it exists: at once, or, in a build driven
     // by WebDriver, when the automation session asks for it.
-    static std::unique_ptr<web_view> create(page_host& host, std::function<void(WebKitWebView*)> place);
+    static result<std::unique_ptr<web_view>> create(page_host& host, std::function<void(WebKitWebView*)> place);
     ~web_view();
 
     void emit(std::uint64_t channel_id, const bridge::json& message);
@@ -26,12 +27,12 @@ class web_view {
     web_view& operator=(const web_view&) = delete;
 
   private:
-    web_view(page_host& host, std::function<void(WebKitWebView*)> place);
+    web_view(page_host& host, std::function<void(WebKitWebView*)> place, const std::filesystem::path& page_modules);
     WebKitWebView* make_view(bool controlled_by_automation);
     void allow_automation();
 
     static void serve(WebKitURISchemeRequest* request, gpointer self);
-    static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* script_result, gpointer self);
+    static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer self);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);

@@ -41,8 +41,9 @@ class gtk_main_window final : public main_window {
     }
 
     result<void> attach_view() {
-        web_ = web_view::create(host_, [this](WebKitWebView* view) { place(view); });
-        if (!web_) return fail("the web view could not be created");
+        auto made = web_view::create(host_, [this](WebKitWebView* view) { place(view); });
+        if (!made) return made.take_error();
+        web_ = std::move(*made);
         return {};
     }
 

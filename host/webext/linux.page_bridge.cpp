@@ -1,0 +1,78 @@
+// Loaded by WebKit into the web process. Gives the page's bridge script one native
+// function, post(message, answer), that sends a call to the host as a user message; the
+// host's reply comes back to `answer` as (kind, payload): 0 failure text, 1 JSON text,
+// 2 bytes as a Uint8Array over the reply's own memory. Nothing is re-encoded on the way.
+
+#include <webkit2/webkit-web-extension.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* call_message = "tavrin:call";
+constexpr const char* native_name = "__TAVRIN_NATIVE__";
+
+JSCValue* payload_value(JSCContext* context, guint kind, GVariant* payload) {
+    gsize size = 0;
+    const void* data = g_variant_get_fixed_array(payload, &size, 1);
+    if (kind != 2) {
+        GBytes* bytes = g_variant_get_data_as_bytes(payload);
+        JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
+        g_bytes_unref(bytes);
+        return text;
+    }
+    // One copy into memory the engine owns (it refuses array buffers over outside memory).
+    JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+    if (size > 0) std::memcpy(jsc_value_typed_array_get_data(array, nullptr), data, size);
+    return array;
+}
+
+void on_reply(GObject* page, GAsyncResult* outcome, gpointer data) {
+    auto* answer = static_cast<JSCValue*>(data);
+    JSCContext* context = jsc_value_get_context(answer);
+    GError* error = nullptr;
+    WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), outcome, &error);
+    guint kind = 0;
+    JSCValue* payload = nullptr;
+    if (reply) {
+        GVariant* parameters = webkit_user_message_get_parameters(reply);
+        GVariant* body = nullptr;
+        g_variant_get(parameters, "(u@ay)", &kind, &body);
+        payload = payload_value(context, kind, body);
+        g_variant_unref(body);
+        g_object_unref(reply);
+    } else {
+        payload = jsc_value_new_string(context, error->message);
+        g_error_free(error);
+    }
+    JSCValue* ignored = jsc_value_function_call(answer, G_TYPE_UINT, kind, JSC_TYPE_VALUE, payload, G_TYPE_NONE);
+    if (ignored) g_object_unref(ignored);
+    g_object_unref(payload);
+    g_object_unref(answer);
+}
+
+void post(const char* message, JSCValue* answer, gpointer page) {
+    if (!message || !jsc_value_is_function(answer)) return;
+    WebKitUserMessage* call = webkit_user_message_new(call_message, g_variant_new_string(message));
+    webkit_web_page_send_message_to_view(WEBKIT_WEB_PAGE(page), call, nullptr, on_reply, g_object_ref(answer));
+}
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+    if (!webkit_frame_is_main_frame(frame)) return;
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    JSCValue* function = jsc_value_new_function(context, "post", G_CALLBACK(post), page, nullptr, G_TYPE_NONE, 2,
+                                                G_TYPE_STRING, JSC_TYPE_VALUE);
+    JSCValue* global = jsc_context_get_global_object(context);
+    // Configurable, so that the bridge script can take it and remove it from the page's reach.
+    jsc_value_object_define_property_data(global, native_name, JSC_VALUE_PROPERTY_CONFIGURABLE, function);
+    g_object_unref(global);
+    g_object_unref(function);
+    g_object_unref(context);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension*) {
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
+                     nullptr);
+}
