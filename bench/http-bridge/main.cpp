@@ -113,11 +113,11 @@ int main() {
         for (int i = 0; i < small_count; ++i) bridge_get(b, small_url);
     });
 
-    std::printf("64 MiB download: libcurl %.3f s (%.0f MiB/s), bridge %.3f s (%.0f MiB/s), ratio %.2f\n", curl_big,
-                64 / curl_big, bridge_big, 64 / bridge_big, bridge_big / curl_big);
+    std::printf("64 MiB download: libcurl %.3f s (%.0f MiB/s), bridge %.3f s (%.0f MiB/s) -> %.2fx libcurl's throughput\n",
+                curl_big, 64 / curl_big, bridge_big, 64 / bridge_big, curl_big / bridge_big);
     std::printf("peak RSS growth during the bridge's 64 MiB downloads: %ld KiB (bridge-side peak buffer %zu KiB)\n",
                 rss_peak - rss_before, b.stats().peak_buffered_body_bytes / 1024);
-    std::printf("%d small GETs: libcurl %.3f s (%.0f us each), bridge %.3f s (%.0f us each), ratio %.2f\n", small_count,
+    std::printf("%d small GETs: libcurl %.3f s (%.0f us each), bridge %.3f s (%.0f us each) -> %.2fx libcurl's round trip\n", small_count,
                 curl_small, curl_small / small_count * 1e6, bridge_small, bridge_small / small_count * 1e6,
                 bridge_small / curl_small);
     std::filesystem::remove(cookies);
