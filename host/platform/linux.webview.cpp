@@ -1,5 +1,7 @@
 #include "platform/linux.webview.hpp"
 
+#include <gio/gunixfdlist.h>
+
 #include "bridge/page_script.hpp"
 #include "config/csp.hpp"
 #include "core/paths.hpp"
@@ -14,8 +16,12 @@ bool on_app_origin(const char* uri) { return uri && config::origin_of(uri) == co
 bool is_web_url(std::string_view uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
 
 // Names of the user messages between the host and its web process module.
-constexpr const char* call_message = "tavrin:call";
-constexpr const char* answer_message = "tavrin:answer";
+constexpr const char* call_message = "tavrin:call";            // s: the call's JSON
+constexpr const char* answer_message = "tavrin:answer";        // (kind, region, length, payload)
+constexpr const char* released_message = "tavrin:released";    // u: a shared region copied out
+
+// Answer kinds: the failure text, JSON text, bytes inline, bytes in a shared region.
+enum answer_kind : guint { failure_answer = 0, json_answer = 1, inline_bytes = 2, shared_bytes_answer = 3 };
 
 // Bytes ("ay") over the buffer's own memory, without a copy.
 GVariant* byte_variant(std::vector<std::uint8_t> body) {
@@ -37,6 +43,11 @@ GVariant* text_variant(std::string text) {
     GVariant* variant = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
     g_bytes_unref(bytes);
     return variant;
+}
+
+void send_answer(WebKitUserMessage* call, answer_kind kind, std::vector<std::uint8_t> payload) {
+    GVariant* parameters = g_variant_new("(uuu@ay)", static_cast<guint>(kind), 0u, 0u, byte_variant(std::move(payload)));
+    webkit_user_message_send_reply(call, webkit_user_message_new(answer_message, parameters));
 }
 
 void report_page_call(GObject* view, GAsyncResult* outcome, gpointer) {
@@ -126,6 +137,11 @@ WebKitWebView* web_view::make_view(bool controlled_by_automation) {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
+    g_signal_connect(view_, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+                         static_cast<web_view*>(self)->shared_->release_all();
+                     }),
+                     this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer page) {
                          // Calls of the document that went away are not answered into the next one.
                          if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<page_link*>(page)->document;
@@ -203,9 +219,13 @@ void web_view::serve(WebKitURISchemeRequest* request, gpointer data) {
 
 gboolean web_view::on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
     auto* self = static_cast<web_view*>(data);
+    const char* name = webkit_user_message_get_name(message);
     GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (g_strcmp0(webkit_user_message_get_name(message), call_message) != 0 || !parameters ||
-        !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING))
+    if (g_strcmp0(name, released_message) == 0 && parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_UINT32)) {
+        self->shared_->release(g_variant_get_uint32(parameters));
+        return TRUE;
+    }
+    if (g_strcmp0(name, call_message) != 0 || !parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING))
         return FALSE;
     gsize length = 0;
     const char* text = g_variant_get_string(parameters, &length);
@@ -213,18 +233,20 @@ gboolean web_view::on_user_message(WebKitWebView* view, WebKitUserMessage* messa
     const bridge::caller from{std::string(config::main_window.label), uri ? uri : "", uri ? config::origin_of(uri) : ""};
 
     std::shared_ptr<WebKitUserMessage> call(WEBKIT_USER_MESSAGE(g_object_ref(message)), g_object_unref);
-    auto answer = [call](result<bridge::page_reply> reply) {
-        // (kind, payload): 0 the failure text, 1 JSON text, 2 the answer's bytes.
-        const guint kind = !reply ? 0 : reply->kind == bridge::page_reply::form::json ? 1 : 2;
-        std::vector<std::uint8_t> payload;
-        if (reply) {
-            payload = std::move(reply->body);
-        } else {
+    auto answer = [call, shared = std::weak_ptr<shared_bytes>(self->shared_)](result<bridge::page_reply> reply) {
+        if (!reply) {
             const std::string failure = reply.message();
-            payload.assign(failure.begin(), failure.end());
+            return send_answer(call.get(), failure_answer, {failure.begin(), failure.end()});
         }
-        GVariant* parameters = g_variant_new("(u@ay)", kind, byte_variant(std::move(payload)));
-        webkit_user_message_send_reply(call.get(), webkit_user_message_new(answer_message, parameters));
+        if (reply->kind == bridge::page_reply::form::json) return send_answer(call.get(), json_answer, std::move(reply->body));
+        const auto pool = shared.lock();
+        const auto placed = pool ? pool->place(reply->body) : std::nullopt;
+        if (!placed) return send_answer(call.get(), inline_bytes, std::move(reply->body));
+        GUnixFDList* fds = g_unix_fd_list_new_from_array(&placed->fd, 1);  // takes the descriptor
+        GVariant* parameters = g_variant_new("(uuu@ay)", shared_bytes_answer, placed->region,
+                                             static_cast<guint>(placed->length), byte_variant({}));
+        webkit_user_message_send_reply(call.get(), webkit_user_message_new_with_fd_list(answer_message, parameters, fds));
+        g_object_unref(fds);
     };
     // Channel messages go to the document that made the call, never to a later one.
     auto emit = [page = std::weak_ptr<page_link>(self->page_), document = self->page_->document](

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/linux.gobject_ptr.hpp"
+#include "platform/linux.shared_bytes.hpp"
 #include "platform/window.hpp"
 
 namespace tavrin::platform {
@@ -51,6 +52,8 @@ class web_view {
         std::uint64_t document = 0;
     };
     std::shared_ptr<page_link> page_ = std::make_shared<page_link>();
+    // Large byte answers on their way to the web process.
+    std::shared_ptr<shared_bytes> shared_ = std::make_shared<shared_bytes>();
 
     static void deliver(const page_link& page, std::uint64_t channel_id, const bridge::json& message);
 };

@@ -1,15 +1,25 @@
 // Loaded by WebKit into the web process. Gives the page's bridge script one native
 // function, post(message, answer), that sends a call to the host as a user message; the
 // host's reply comes back to `answer` as (kind, payload): 0 failure text, 1 JSON text,
-// 2 bytes as a Uint8Array over the reply's own memory. Nothing is re-encoded on the way.
+// 2 bytes as a Uint8Array. Large byte answers wait in a shared memory region of the host's
+// (reply kind 3): they are copied out once, and the region is handed back at once.
 
 #include <webkit2/webkit-web-extension.h>
 
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
 constexpr const char* call_message = "tavrin:call";
+constexpr const char* released_message = "tavrin:released";
 constexpr const char* native_name = "__TAVRIN_NATIVE__";
 
 JSCValue* payload_value(JSCContext* context, guint kind, GVariant* payload) {
@@ -27,6 +37,36 @@ JSCValue* payload_value(JSCContext* context, guint kind, GVariant* payload) {
     return array;
 }
 
+// Shared regions by number, mapped once each.
+struct mapping {
+    const std::uint8_t* memory;
+    std::size_t size;
+};
+std::unordered_map<guint, mapping> regions;
+
+std::optional<mapping> region_memory(guint region, WebKitUserMessage* reply) {
+    if (const auto found = regions.find(region); found != regions.end()) return found->second;
+    GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
+    const int fd = fds && g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
+    if (fd < 0) return std::nullopt;
+    struct stat about {};
+    const auto size = fstat(fd, &about) == 0 ? static_cast<std::size_t>(about.st_size) : 0;
+    void* memory = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+    close(fd);
+    if (memory == MAP_FAILED) return std::nullopt;
+    return regions[region] = mapping{static_cast<const std::uint8_t*>(memory), size};
+}
+
+JSCValue* shared_payload(JSCContext* context, WebKitWebPage* page, WebKitUserMessage* reply, guint region, guint length) {
+    const auto shared = region_memory(region, reply);
+    if (!shared || length > shared->size) return nullptr;
+    JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, length);
+    if (length > 0) std::memcpy(jsc_value_typed_array_get_data(array, nullptr), shared->memory, length);
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new(released_message, g_variant_new_uint32(region)),
+                                         nullptr, nullptr, nullptr);
+    return array;
+}
+
 void on_reply(GObject* page, GAsyncResult* outcome, gpointer data) {
     auto* answer = static_cast<JSCValue*>(data);
     JSCContext* context = jsc_value_get_context(answer);
@@ -35,10 +75,19 @@ void on_reply(GObject* page, GAsyncResult* outcome, gpointer data) {
     guint kind = 0;
     JSCValue* payload = nullptr;
     if (reply) {
-        GVariant* parameters = webkit_user_message_get_parameters(reply);
+        guint region = 0, length = 0;
         GVariant* body = nullptr;
-        g_variant_get(parameters, "(u@ay)", &kind, &body);
-        payload = payload_value(context, kind, body);
+        g_variant_get(webkit_user_message_get_parameters(reply), "(uuu@ay)", &kind, &region, &length, &body);
+        if (kind == 3) {
+            payload = shared_payload(context, WEBKIT_WEB_PAGE(page), reply, region, length);
+            kind = 2;
+            if (!payload) {
+                kind = 0;
+                payload = jsc_value_new_string(context, "the host's answer could not be read");
+            }
+        } else {
+            payload = payload_value(context, kind, body);
+        }
         g_variant_unref(body);
         g_object_unref(reply);
     } else {
