@@ -120,7 +120,8 @@ export async function startApp(options: RunOptions = {}): Promise<Run> {
       await session.close();
       driver.kill();
       display?.kill();
-      if (discard) rmSync(home, { recursive: true, force: true });
+      // WebKit's helper processes may still be writing the profile as they wind down.
+      if (discard) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
 }

@@ -45,19 +45,33 @@ function startInstalled(): Installed {
   return { home, program, log: () => (existsSync(logFile) ? readFileSync(logFile, 'utf8') : '') };
 }
 
-function stop(installed: Installed): void {
+function running(program: string): boolean {
   try {
-    execFileSync('pkill', ['-f', installed.program]);
+    execFileSync('pgrep', ['-f', program]);
+    return true;
   } catch {
-    /* already gone */
+    return false;
   }
-  rmSync(installed.home, { recursive: true, force: true });
+}
+
+// Ends the program, including one that a restart brings back meanwhile, then removes its home.
+async function stop(installed: Installed): Promise<void> {
+  for (let i = 0; i < 50 && running(installed.program); i++) {
+    try {
+      execFileSync('pkill', ['-f', installed.program]);
+    } catch {
+      /* gone meanwhile */
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  // WebKit's helper processes may still be writing the profile as they wind down.
+  rmSync(installed.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 }
 
 describe('updates', () => {
   let installed: Installed | undefined;
-  afterEach(() => {
-    if (installed) stop(installed);
+  afterEach(async () => {
+    if (installed) await stop(installed);
     installed = undefined;
   });
   after(async () => {

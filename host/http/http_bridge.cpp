@@ -25,14 +25,13 @@ class http_bridge::state final : public transfer::owner {
     transfer_settings settings;
     table requests;
     table responses;
-    std::uint64_t next_id = 1;
+    // Handed out on the calling thread for requests and on the I/O thread for responses.
+    std::atomic<std::uint64_t> next_id{1};
     std::atomic<std::size_t> handles{0};
 
-    std::uint64_t add_request(prepared_request request) {
-        const std::uint64_t id = next_id++;
+    void add_request(std::uint64_t id, prepared_request request) {
         requests.emplace(id, std::make_shared<transfer>(id, std::move(request), *this, settings));
         ++handles;
-        return id;
     }
 
     std::uint64_t register_response(std::uint64_t request_id) override {
@@ -103,9 +102,10 @@ http_bridge::~http_bridge() {
 void http_bridge::fetch(bridge::call c) {
     auto request = read_client_config(c, state_->scope);
     if (!request) return c.respond(request.take_error());
-    state_->io->post([s = state_.get(), request = std::move(*request), respond = std::move(c.respond)]() mutable {
-        respond(bridge::json(s->add_request(std::move(request))));
-    });
+    // Answered at once: the registration is queued before anything the page can send next.
+    const std::uint64_t id = state_->next_id++;
+    state_->io->post([s = state_.get(), id, request = std::move(*request)]() mutable { s->add_request(id, std::move(request)); });
+    c.respond(bridge::json(id));
 }
 
 void http_bridge::fetch_send(bridge::call c) {
