@@ -22,10 +22,13 @@ constexpr const char* call_message = "tavrin:call";
 constexpr const char* released_message = "tavrin:released";
 constexpr const char* native_name = "__TAVRIN_NATIVE__";
 
+// Answer kinds, as the host sends them; the page sees the first three.
+enum answer_kind : guint { failure_answer = 0, json_answer = 1, inline_bytes = 2, shared_bytes_answer = 3 };
+
 JSCValue* payload_value(JSCContext* context, guint kind, GVariant* payload) {
     gsize size = 0;
     const void* data = g_variant_get_fixed_array(payload, &size, 1);
-    if (kind != 2) {
+    if (kind != inline_bytes) {
         GBytes* bytes = g_variant_get_data_as_bytes(payload);
         JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
         g_bytes_unref(bytes);
@@ -72,17 +75,17 @@ void on_reply(GObject* page, GAsyncResult* outcome, gpointer data) {
     JSCContext* context = jsc_value_get_context(answer);
     GError* error = nullptr;
     WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), outcome, &error);
-    guint kind = 0;
+    guint kind = failure_answer;
     JSCValue* payload = nullptr;
     if (reply) {
         guint region = 0, length = 0;
         GVariant* body = nullptr;
         g_variant_get(webkit_user_message_get_parameters(reply), "(uuu@ay)", &kind, &region, &length, &body);
-        if (kind == 3) {
+        if (kind == shared_bytes_answer) {
             payload = shared_payload(context, WEBKIT_WEB_PAGE(page), reply, region, length);
-            kind = 2;
+            kind = inline_bytes;
             if (!payload) {
-                kind = 0;
+                kind = failure_answer;
                 payload = jsc_value_new_string(context, "the host's answer could not be read");
             }
         } else {
