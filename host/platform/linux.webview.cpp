@@ -7,6 +7,7 @@
 #include "core/paths.hpp"
 #include "core/ui_thread.hpp"
 #include "platform/linux.page_module.hpp"
+#include "webext/page_protocol.hpp"
 
 namespace tavrin::platform {
 namespace {
@@ -15,34 +16,28 @@ bool on_app_origin(const char* uri) { return uri && config::origin_of(uri) == co
 
 bool is_web_url(std::string_view uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
 
-// Names of the user messages between the host and its web process module.
-constexpr const char* call_message = "tavrin:call";            // s: the call's JSON
-constexpr const char* answer_message = "tavrin:answer";        // (kind, region, length, payload)
-constexpr const char* released_message = "tavrin:released";    // u: a shared region copied out
+using namespace page_protocol;
 
-// Answer kinds: the failure text, JSON text, bytes inline, bytes in a shared region.
-enum answer_kind : guint { failure_answer = 0, json_answer = 1, inline_bytes = 2, shared_bytes_answer = 3 };
-
-// Bytes ("ay") over the buffer's own memory, without a copy.
-GVariant* byte_variant(std::vector<std::uint8_t> body) {
-    using buffer = std::vector<std::uint8_t>;
-    auto* owned = new buffer(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                               [](gpointer b) { delete static_cast<buffer*>(b); }, owned);
-    GVariant* variant = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
+// A variant of `type` over the first `size` bytes of the buffer's own memory, without a
+// copy or a check: the callers pass bytes, or JSON text written with replacement of bad
+// sequences (valid UTF-8), NUL included.
+template <class Buffer>
+GVariant* variant_over(Buffer buffer, const GVariantType* type, std::size_t size) {
+    auto* owned = new Buffer(std::move(buffer));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), size, [](gpointer b) { delete static_cast<Buffer*>(b); }, owned);
+    GVariant* variant = g_variant_new_from_bytes(type, bytes, TRUE);
     g_bytes_unref(bytes);
     return variant;
 }
 
-// A text argument ("s") without copying or re-checking it: JSON written with replacement
-// of bad sequences is valid UTF-8.
+GVariant* byte_variant(std::vector<std::uint8_t> body) {
+    const auto size = body.size();
+    return variant_over(std::move(body), G_VARIANT_TYPE_BYTESTRING, size);
+}
+
 GVariant* text_variant(std::string text) {
-    auto* owned = new std::string(std::move(text));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->c_str(), owned->size() + 1,  // with its NUL
-                                               [](gpointer s) { delete static_cast<std::string*>(s); }, owned);
-    GVariant* variant = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
-    g_bytes_unref(bytes);
-    return variant;
+    const auto size = text.size() + 1;  // with the NUL std::string keeps after its text
+    return variant_over(std::move(text), G_VARIANT_TYPE_STRING, size);
 }
 
 void send_answer(WebKitUserMessage* call, answer_kind kind, std::vector<std::uint8_t> payload) {

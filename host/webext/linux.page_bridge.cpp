@@ -16,14 +16,13 @@
 #include <optional>
 #include <unordered_map>
 
+#include "webext/page_protocol.hpp"
+
 namespace {
 
-constexpr const char* call_message = "tavrin:call";
-constexpr const char* released_message = "tavrin:released";
-constexpr const char* native_name = "__TAVRIN_NATIVE__";
+using namespace tavrin::page_protocol;
 
-// Answer kinds, as the host sends them; the page sees the first three.
-enum answer_kind : guint { failure_answer = 0, json_answer = 1, inline_bytes = 2, shared_bytes_answer = 3 };
+constexpr const char* native_name = "__TAVRIN_NATIVE__";
 
 JSCValue* payload_value(JSCContext* context, guint kind, GVariant* payload) {
     gsize size = 0;
