@@ -4,6 +4,8 @@
 # tavrin_<name>. Portable sources are *.cpp; files named <platform>.*.cpp are built only on
 # their platform; tests are *.test.cpp (fast, one executable <name>_tests) and
 # *.slowtest.cpp (need a display, executable <name>_slowtests, CTest label "slow").
+# In a fuzzing build (TAVRIN_FUZZ), each <target>.fuzz.cpp becomes the libFuzzer program
+# fuzz_<target>, seeded from the folder corpus/<target>/ beside it.
 function(tavrin_component name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;TEST_LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -11,9 +13,12 @@ function(tavrin_component name)
   set(sources "")
   set(tests "")
   set(slowtests "")
+  set(fuzzers "")
   foreach(f ${all})
     get_filename_component(base ${f} NAME)
-    if(base MATCHES "\\.slowtest\\.cpp$")
+    if(base MATCHES "\\.fuzz\\.cpp$")
+      list(APPEND fuzzers ${f})
+    elseif(base MATCHES "\\.slowtest\\.cpp$")
       list(APPEND slowtests ${f})
     elseif(base MATCHES "\\.test\\.cpp$")
       list(APPEND tests ${f})
@@ -54,4 +59,9 @@ function(tavrin_component name)
     target_compile_options(${name}_slowtests PRIVATE ${TAVRIN_WARNINGS})
     gtest_discover_tests(${name}_slowtests PROPERTIES TIMEOUT 120 LABELS slow DISCOVERY_TIMEOUT 30)
   endif()
+  foreach(f ${fuzzers})
+    get_filename_component(target ${f} NAME)
+    string(REGEX REPLACE "\\.fuzz\\.cpp$" "" target ${target})
+    tavrin_fuzz_target(${target} ${f} tavrin_${name} ${ARG_TEST_LIBS})
+  endforeach()
 endfunction()
