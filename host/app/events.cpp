@@ -10,6 +10,9 @@ void event_hub::register_commands(bridge::registry& commands) {
         if (!event) return c.respond(event.take_error());
         auto channel = bridge::channel_arg(c, "handler");
         if (!channel) return c.respond(channel.take_error());
+        // Each listener holds its channel until the page lets go of it or goes away.
+        if (listeners_.size() >= max_listeners)
+            return c.respond(fail("too many event listeners (" + std::to_string(max_listeners) + ")"));
         const auto id = next_id_++;
         listeners_.emplace(id, listener{*event, *channel, c.emit});
         c.respond(bridge::json(id));

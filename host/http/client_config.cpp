@@ -10,9 +10,11 @@ namespace {
 
 using bridge::json;
 
-// The scheme as RFC 3986 writes it, in lower case; empty when the text has none.
+// The scheme as RFC 3986 writes it, in lower case; empty when the text has none (or one
+// longer than any we know).
 std::string scheme_of(std::string_view url) {
-    const auto colon = url.find(':');
+    constexpr std::size_t longest = 32;
+    const auto colon = url.substr(0, longest).find(':');
     if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
         return {};
     std::string scheme(url.substr(0, colon));
@@ -26,7 +28,8 @@ std::string scheme_of(std::string_view url) {
 
 class config_reader {
   public:
-    config_reader(const bridge::call& c, json config) : call_(c), config_(std::move(config)) {}
+    // `config` is read in place: it can hold a large body or data URL.
+    config_reader(const bridge::call& c, const json& config) : call_(c), config_(config) {}
 
     error refuse(const std::string& reason) const { return fail(bridge::invalid_arg(call_, "clientConfig", reason)); }
 
@@ -40,6 +43,14 @@ class config_reader {
         if (it == config_.end()) return refuse(std::string("missing field `") + name + "`");
         if (!it->is_string()) return refuse(bridge::type_mismatch(*it, "a string"));
         return it->get<std::string>();
+    }
+
+    // Without a copy; valid as long as the call.
+    result<std::string_view> text_in_place(const char* name) const {
+        const auto it = config_.find(name);
+        if (it == config_.end()) return refuse(std::string("missing field `") + name + "`");
+        if (!it->is_string()) return refuse(bridge::type_mismatch(*it, "a string"));
+        return std::string_view(it->get_ref<const std::string&>());
     }
 
     result<std::optional<std::uint64_t>> whole_number(const char* name) const {
@@ -75,7 +86,7 @@ class config_reader {
 
   private:
     const bridge::call& call_;
-    json config_;
+    const json& config_;
 };
 
 result<prepared_request> read_network_request(const config_reader& in, std::string method, const std::string& url,
@@ -100,6 +111,13 @@ result<prepared_request> read_network_request(const config_reader& in, std::stri
         auto read = read_proxy(*p, parts->scheme);
         if (!read) return in.refuse(read.message());
         proxy = std::move(*read);
+        if (proxy) {
+            // A proxy sees the whole request: it must be one of the admitted origins too. Its
+            // URL is checked like the request's, and libcurl gets the text that was checked.
+            auto where = parse_url(proxy->url);
+            if (!where || !scope.allows(*where)) return fail("proxy not allowed on the configured scope: " + proxy->url);
+            proxy->url = where->normalized;
+        }
     }
     return network_request{std::move(method), std::move(*parts), std::move(*headers), std::move(*body),
                            *redirects,        *timeout,          std::move(proxy)};
@@ -108,23 +126,25 @@ result<prepared_request> read_network_request(const config_reader& in, std::stri
 }  // namespace
 
 result<prepared_request> read_client_config(const bridge::call& c, const url_scope& scope) {
-    auto config = bridge::object_arg(c, "clientConfig");
-    if (!config) return config.take_error();
-    const config_reader in(c, std::move(*config));
+    const auto config = c.args.find("clientConfig");
+    if (config == c.args.end()) return fail(bridge::missing_arg(c, "clientConfig"));
+    if (!config->is_object()) return fail(bridge::invalid_arg(c, "clientConfig", bridge::type_mismatch(*config, "a map")));
+    const config_reader in(c, *config);
     auto method = in.text("method");
     if (!method) return method.take_error();
-    auto url = in.text("url");
+    auto url = in.text_in_place("url");
     if (!url) return url.take_error();
     if (in.optional("danger")) return fail("dangerous settings used but are not enabled");
 
     const std::string scheme = scheme_of(*url);
-    if (scheme == "http" || scheme == "https") return read_network_request(in, std::move(*method), *url, scope);
+    if (scheme == "http" || scheme == "https")
+        return read_network_request(in, std::move(*method), std::string(*url), scope);
     if (scheme == "data") {
         auto content = decode_data_url(*url);
         if (!content) return content.take_error();
-        return memory_request{std::move(*url), std::move(*content)};
+        return memory_request{std::string(*url), std::move(*content)};
     }
-    if (scheme.empty()) return fail("invalid url " + *url + ": no scheme");
+    if (scheme.empty()) return fail("invalid url " + std::string(*url) + ": no scheme");
     return fail("scheme " + scheme + " not supported");
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The one cookie jar of all the bridge's requests: a libcurl share handle holding the
 // cookies, loaded from a file at start and written back to it on request. Cookies can be
-// session credentials, so the file is readable by its owner only.
+// session credentials, so the file is readable by its owner only, and a symbolic link in
+// its place is neither read nor written through.
 
 #include <array>
 #include <filesystem>
@@ -15,7 +16,7 @@ namespace tavrin::http {
 
 class cookie_jar {
   public:
-    // Loads `file` when it exists; creates its folder when missing.
+    // Loads `file` when it is a regular file (not a link); creates its folder when missing.
     static result<std::unique_ptr<cookie_jar>> open(std::filesystem::path file);
     ~cookie_jar();
     cookie_jar(const cookie_jar&) = delete;
@@ -24,7 +25,8 @@ class cookie_jar {
     // Attach to every easy handle (CURLOPT_SHARE).
     [[nodiscard]] CURLSH* share() const { return share_.get(); }
 
-    // Writes the whole jar to the file, replacing it in one step. One caller at a time.
+    // Writes the whole jar to a new private file with a unique name beside `file`, then
+    // renames it over `file`. One caller at a time.
     result<void> save();
 
   private:

@@ -48,21 +48,25 @@ std::vector<std::uint8_t> percent_decode(std::string_view s) {
     return out;
 }
 
-// Browsers accept Base64 with white space and without its padding; so do we.
-std::optional<std::vector<std::uint8_t>> forgiving_base64(const std::vector<std::uint8_t>& raw) {
-    std::string text;
-    for (const auto b : raw)
-        if (!is_ascii_space(static_cast<char>(b))) text.push_back(static_cast<char>(b));
+// Browsers accept Base64 with white space and without its padding; so do we. `text` is
+// reused as the work buffer.
+std::optional<std::vector<std::uint8_t>> forgiving_base64(std::vector<std::uint8_t> text) {
+    std::erase_if(text, [](std::uint8_t b) { return is_ascii_space(static_cast<char>(b)); });
     if (text.size() % 4 == 0)
         for (int k = 0; k < 2 && !text.empty() && text.back() == '='; ++k) text.pop_back();
     if (text.size() % 4 == 1) return std::nullopt;
-    text.append((4 - text.size() % 4) % 4, '=');
-    return base64::decode(text);
+    text.insert(text.end(), (4 - text.size() % 4) % 4, '=');
+    return base64::decode({reinterpret_cast<const char*>(text.data()), text.size()});
 }
 
 }  // namespace
 
+std::string data_url_too_large() {
+    return "failed to process data url: longer than " + std::to_string(max_data_url_size) + " bytes";
+}
+
 result<data_url> decode_data_url(std::string_view url) {
+    if (url.size() > max_data_url_size) return fail(data_url_too_large());
     constexpr std::string_view scheme = "data:";
     if (url.size() < scheme.size() || !iequals(url.substr(0, scheme.size()), scheme))
         return fail("failed to process data url");
@@ -77,7 +81,7 @@ result<data_url> decode_data_url(std::string_view url) {
         std::string_view head = trim(mime.substr(0, mime.size() - 6));
         if (!head.empty() && head.back() == ';') {
             mime = trim(head.substr(0, head.size() - 1));
-            auto decoded = forgiving_base64(bytes);
+            auto decoded = forgiving_base64(std::move(bytes));
             if (!decoded) return fail("failed to decode data url into bytes");
             bytes = std::move(*decoded);
         }

@@ -44,5 +44,18 @@ TEST(DataUrl, Refuses) {
     }
 }
 
+TEST(DataUrl, SizeIsBounded) {
+    const std::string head = "data:;base64,";
+    std::string url = head + std::string(max_data_url_size - head.size(), 'A');
+    auto largest = decode_data_url(url);
+    ASSERT_TRUE(largest.ok()) << largest.message();
+    EXPECT_EQ(largest->bytes.size(), (max_data_url_size - head.size()) * 3 / 4);
+
+    url.push_back('A');
+    auto refused = decode_data_url(url);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.message(), "failed to process data url: longer than 16777216 bytes");
+}
+
 }  // namespace
 }  // namespace tavrin::http

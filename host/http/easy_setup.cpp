@@ -14,7 +14,8 @@ bool has(const header_list& headers, std::string_view name) {
     return false;
 }
 
-// libcurl reads "Name:" as "drop this header" and "Name;" as "send it empty".
+// libcurl reads "Name:" as "drop this header" and "Name;" as "send it empty". The page's
+// names and values were checked (tokens; no CR, LF or NUL), so each pair is one line.
 result<slist_ptr> header_lines(const network_request& r) {
     slist_ptr list;
     const auto add = [&](const std::string& line) {
@@ -30,7 +31,7 @@ result<slist_ptr> header_lines(const network_request& r) {
     // and "Expect: 100-continue" (an extra round trip) on large ones.
     const bool sends_body = r.body.has_value() || r.method == "POST";
     if (sends_body && !has(r.headers, "Content-Type") && !add("Content-Type:")) return fail("out of memory");
-    if (!has(r.headers, "Expect") && !add("Expect:")) return fail("out of memory");
+    if (!add("Expect:")) return fail("out of memory");
     return list;
 }
 
@@ -68,14 +69,11 @@ result<slist_ptr> configure_request(CURL* h, const network_request& r, const tra
     if (!headers) return headers.take_error();
     curl_easy_setopt(h, CURLOPT_URL, r.url.normalized.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers->get());
     set_method(h, r);
 
-    // Clamped: a negative limit means "no limit" to libcurl.
-    const long redirects = r.max_redirections ? clamp(*r.max_redirections) : default_redirect_limit;
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, redirects > 0 ? 1L : 0L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, redirects);
+    // The transfer follows redirects itself, after checking the next hop.
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     if (r.connect_timeout_ms)
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, clamp(*r.connect_timeout_ms));
     if (r.proxy) set_proxy(h, *r.proxy);

@@ -7,10 +7,7 @@
 
 namespace tavrin::http {
 
-// Followed when the page gives no limit.
-inline constexpr long default_redirect_limit = 10;
-
-// Sets everything but the callbacks. The answer is the header list, which must outlive the
+// Sets everything but the callbacks. Redirects are not followed here (see redirect.hpp). The answer is the header list, which must outlive the
 // handle, as must `r` (the handle points into its body).
 result<slist_ptr> configure_request(CURL* h, const network_request& r, const transfer_settings& s);
 

@@ -1,6 +1,7 @@
 #include "http/http_bridge.hpp"
 
 #include <atomic>
+#include <future>
 #include <map>
 
 #include "bridge/args.hpp"
@@ -27,11 +28,25 @@ class http_bridge::state final : public transfer::owner {
     table responses;
     // Handed out on the calling thread for requests and on the I/O thread for responses.
     std::atomic<std::uint64_t> next_id{1};
+    // Counted up on the calling thread when a request is prepared, down on the I/O thread
+    // when its last handle goes.
     std::atomic<std::size_t> handles{0};
 
     void add_request(std::uint64_t id, prepared_request request) {
         requests.emplace(id, std::make_shared<transfer>(id, std::move(request), *this, settings));
-        ++handles;
+    }
+
+    void release_all() {
+        bool cookies = false;
+        for (table* t : {&requests, &responses}) {
+            for (auto& [id, transfer] : *t) {
+                cookies = cookies || transfer->sets_cookies();
+                transfer->abandon();
+            }
+            handles -= t->size();
+            t->clear();
+        }
+        if (cookies) (void)jar->save();
     }
 
     std::uint64_t register_response(std::uint64_t request_id) override {
@@ -100,10 +115,15 @@ http_bridge::~http_bridge() {
 }
 
 void http_bridge::fetch(bridge::call c) {
+    // Each handle can hold a request body, an unread piece of a response and a connection.
+    if (state_->handles >= max_open_handles)
+        return c.respond(fail("too many open requests (" + std::to_string(max_open_handles) +
+                              "): send, read or cancel the earlier ones first"));
     auto request = read_client_config(c, state_->scope);
     if (!request) return c.respond(request.take_error());
     // Answered at once: the registration is queued before anything the page can send next.
     const std::uint64_t id = state_->next_id++;
+    ++state_->handles;
     state_->io->post([s = state_.get(), id, request = std::move(*request)]() mutable { s->add_request(id, std::move(request)); });
     c.respond(bridge::json(id));
 }
@@ -142,6 +162,17 @@ void http_bridge::fetch_cancel_body(bridge::call c) {
         if (auto t = state::find(s->responses, id)) t->cancel_body();
         respond(bridge::json(nullptr));
     });
+}
+
+void http_bridge::release_page() {
+    // Waited for, so that the next page starts with every handle free. The I/O thread's
+    // tasks never wait for this thread.
+    std::promise<void> done;
+    state_->io->post([s = state_.get(), &done] {
+        s->release_all();
+        done.set_value();
+    });
+    done.get_future().wait();
 }
 
 bridge_stats http_bridge::stats() const {

@@ -12,7 +12,11 @@
 // its end flag; for 101, 103, 204, 205 and 304 (no body, and the page reads none) it is
 // released before the head is answered. Cancelling a handle that has already ended
 // answers null, like cancelling a live one. Redirects are followed only inside the
-// allow-list.
+// allow-list, and a proxy the page names must be inside it too.
+//
+// A page holds at most max_open_handles handles at once (prepared, in flight, or with a
+// body not read to its end); when the page that made them goes away (the web view loads a
+// new document), release_page() drops them all.
 
 #include <cstddef>
 #include <filesystem>
@@ -26,6 +30,8 @@
 #include "http/url_scope.hpp"
 
 namespace tavrin::http {
+
+inline constexpr std::size_t max_open_handles = 256;
 
 struct bridge_stats {
     std::size_t buffered_body_bytes = 0;  // body bytes received and not yet read by the page
@@ -55,6 +61,11 @@ class http_bridge {
     void fetch_read_body(bridge::call c);
     void fetch_cancel(bridge::call c);
     void fetch_cancel_body(bridge::call c);
+
+    // Drops every handle and ends every transfer (their waiting calls fail with "Request
+    // canceled"): the page that held them is gone. Returns once done, so calls made after
+    // this one are not affected. UI thread, like the commands.
+    void release_page();
 
     [[nodiscard]] bridge_stats stats() const;
 

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 
+#include "core/base64.hpp"
+#include "http/data_url.hpp"
 #include "http/request_rules.hpp"
 #include "http/transfer.hpp"
 #include "http/testdata/bridge_client.hpp"
@@ -181,6 +184,106 @@ TEST_F(HttpBridge, RedirectOutOfTheAllowListIsNotFollowed) {
     EXPECT_FALSE(outside.was_connected());
 }
 
+TEST_F(HttpBridge, RedirectTheCheckCannotReadIsRefused) {
+    // libcurl alone would read these Locations (and send the request, body and headers,
+    // there); our own parser cannot, so the hop is refused before anything is sent.
+    const local_port outside(true);
+    const std::string refused = "url not allowed on the configured scope: ";
+    const std::string locations[] = {
+        outside.origin() + "/x y",
+        outside.origin() + "/a\tb",
+        "//127.0.0.1:" + std::to_string(outside.port) + "/x y",
+    };
+    for (const auto& location : locations) {
+        char* escaped = curl_easy_escape(nullptr, location.c_str(), static_cast<int>(location.size()));
+        auto rid = fetch(*bridge, request("POST", url("/redirect?code=307&to=") + escaped, json::array({{"X-Secret", "1"}}),
+                                          {{"$bytes", "c2VjcmV0"}}));
+        curl_free(escaped);
+        auto head = send(*bridge, rid->get<std::uint64_t>());
+        ASSERT_FALSE(head.ok()) << location;
+        EXPECT_TRUE(head.message().starts_with(refused)) << head.message();
+    }
+    EXPECT_EQ(send(*bridge, fetch(*bridge, request("GET", url("/redirect?to=") + outside.origin() + "%2Fx%20y"))->get<std::uint64_t>())
+                  .message(),
+              refused + outside.origin() + "/x%20y");
+    EXPECT_FALSE(outside.was_connected());
+    EXPECT_EQ(bridge->stats().open_handles, 0u);
+}
+
+TEST_F(HttpBridge, RedirectHopsAsInBrowsers) {
+    const json secret = json::array({{"Authorization", "Bearer t"}, {"Cookie", "a=b"}, {"Content-Type", "text/plain"}});
+    const struct {
+        const char* what;
+        int code;
+        std::string to;
+        const char* method;
+        const char* body;
+        bool credentials;
+    } cases[] = {
+        {"302 turns a POST into a GET", 302, "/echo", "GET", "", true},
+        {"303 too", 303, "/echo", "GET", "", true},
+        {"307 keeps method and body", 307, "/echo", "POST", "aGk=", true},
+        {"another origin gets no credentials", 308, server->https_origin() + "/echo", "POST", "aGk=", false},
+    };
+    for (const auto& c : cases) {
+        char* escaped = curl_easy_escape(nullptr, c.to.c_str(), static_cast<int>(c.to.size()));
+        auto r = round_trip(*bridge, request("POST", url("/redirect?code=" + std::to_string(c.code) + "&to=" + escaped),
+                                             secret, {{"$bytes", "aGk="}}));
+        curl_free(escaped);
+        ASSERT_TRUE(r.ok()) << c.what << ": " << r.message();
+        const auto echo = json::parse(r->text());
+        EXPECT_EQ(echo["method"], c.method) << c.what;
+        EXPECT_EQ(echo["body"], c.body) << c.what;
+        EXPECT_EQ(received(*r, "Authorization").size(), c.credentials ? 1u : 0u) << c.what;
+        EXPECT_EQ(received(*r, "Cookie").size(), c.credentials ? 1u : 0u) << c.what;
+        EXPECT_EQ(received(*r, "Content-Type").size(), std::string(c.method) == "POST" ? 1u : 0u) << c.what;
+    }
+}
+
+TEST_F(HttpBridge, FramingHeadersStayTheBridges) {
+    // A Content-Length of 0 from the page would make the server read the body as the next
+    // request on the kept-alive connection, whose answer a later request would then get.
+    const std::string smuggled = "GET /status?code=418 HTTP/1.1\r\nHost: x\r\n\r\n";
+    const json data = {{"$bytes", base64::encode({reinterpret_cast<const std::uint8_t*>(smuggled.data()), smuggled.size()})}};
+    const json forged = json::array({{"Content-Length", "0"}, {"Host", "evil.test"}, {"Connection", "keep-alive"},
+                                     {"Transfer-Encoding", "identity"}, {"Expect", "100-continue"}});
+    for (int round = 0; round < 3; ++round) {
+        auto first = round_trip(*bridge, request("POST", url("/echo"), forged, data));
+        ASSERT_TRUE(first.ok()) << first.message();
+        EXPECT_EQ(json::parse(first->text())["body"], data["$bytes"]);
+        EXPECT_EQ(received(*first, "Content-Length"), std::vector<std::string>{std::to_string(smuggled.size())});
+        EXPECT_EQ(received(*first, "Host"), std::vector<std::string>{"127.0.0.1:" + std::to_string(server->http_port)});
+        EXPECT_TRUE(received(*first, "Transfer-Encoding").empty());
+        EXPECT_TRUE(received(*first, "Expect").empty());
+
+        auto later = round_trip(*bridge, request("GET", url("/echo?later")));
+        ASSERT_TRUE(later.ok()) << later.message();
+        EXPECT_EQ(later->head["status"], 200);
+        EXPECT_EQ(json::parse(later->text())["path"], "/echo?later");
+    }
+}
+
+TEST_F(HttpBridge, HandlesAreBoundedAndGoWithThePage) {
+    auto hanging = fetch(*bridge, request("GET", url("/hang")));
+    auto answer = std::make_shared<std::promise<result<json>>>();
+    bridge->fetch_send({"fetch_send", {{"rid", *hanging}}, {}, [answer](result<json> r) { answer->set_value(std::move(r)); }, {}});
+    auto unread = send(*bridge, fetch(*bridge, request("GET", url("/bytes?n=10000000")))->get<std::uint64_t>());
+    ASSERT_TRUE(unread.ok()) << unread.message();
+    for (std::size_t i = 2; i < max_open_handles; ++i)
+        ASSERT_TRUE(fetch(*bridge, request("POST", url("/echo"), json::array(), {{"$bytes", "aGk="}})).ok()) << i;
+    auto refused = fetch(*bridge, request("GET", url("/echo")));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.message(), "too many open requests (256): send, read or cancel the earlier ones first");
+
+    bridge->release_page();
+    EXPECT_EQ(answer->get_future().get().message(), "Request canceled");
+    EXPECT_EQ(bridge->stats().open_handles, 0u);
+    EXPECT_EQ(bridge->stats().buffered_body_bytes, 0u);
+    EXPECT_EQ(read_chunk(*bridge, rid_of(unread)).message(), "resource id " + std::to_string(rid_of(unread)) + " is invalid");
+    auto next_page = round_trip(*bridge, request("GET", url("/echo")));
+    EXPECT_TRUE(next_page.ok()) << next_page.message();
+}
+
 TEST_F(HttpBridge, RefusedUrlMakesNoConnection) {
     const local_port outside(true);
     const std::string other_host = "http://localhost:" + std::to_string(server->http_port) + "/echo";
@@ -194,10 +297,11 @@ TEST_F(HttpBridge, RefusedUrlMakesNoConnection) {
         {"file:///etc/passwd", "scheme file not supported"},
         {"data:;base64,@@", "failed to decode data url into bytes"},
         {"data:nothing", "failed to process data url"},
+        {"data:," + std::string(max_data_url_size, 'a'), "failed to process data url: longer than 16777216 bytes"},
     };
     for (const auto& c : cases) {
         auto rid = fetch(*bridge, request("GET", c.url));
-        ASSERT_FALSE(rid.ok()) << c.url;
+        ASSERT_FALSE(rid.ok()) << c.url.substr(0, 80);
         EXPECT_EQ(rid.message(), c.error);
     }
     EXPECT_FALSE(outside.was_connected());
@@ -332,9 +436,23 @@ TEST_F(HttpBridge, StatusTextAndTls) {
     EXPECT_NE(refused.message().find("SSL certificate problem"), std::string::npos) << refused.message();
 }
 
+TEST_F(HttpBridge, ProxyOutsideTheAllowListIsRefused) {
+    const local_port outside(true);
+    for (const json& proxy : {json{{"all", outside.origin()}}, json{{"http", {{"url", outside.origin()}}}},
+                              json{{"all", "127.0.0.1:" + std::to_string(server->http_port)}},  // no scheme
+                              json{{"all", "socks5://127.0.0.1:" + std::to_string(server->http_port)}}}) {
+        json config = request("GET", url("/echo"));
+        config["proxy"] = proxy;
+        auto rid = fetch(*bridge, config);
+        ASSERT_FALSE(rid.ok()) << proxy.dump();
+        EXPECT_TRUE(rid.message().starts_with("proxy not allowed on the configured scope: ")) << rid.message();
+    }
+    EXPECT_FALSE(outside.was_connected());
+}
+
 TEST_F(HttpBridge, ProxyFromTheRequest) {
     // The test server answers absolute-form requests, so it can stand in for a proxy.
-    auto scope = url_scope::from_origins({"http://proxied.invalid"});
+    auto scope = url_scope::from_origins({"http://proxied.invalid", server->http_origin()});
     auto b = http_bridge::create(std::move(*scope), dir / ".cookies");
     ASSERT_TRUE(b.ok());
     const struct {

@@ -29,6 +29,18 @@ bool has(const header_list& headers, std::string_view name) {
 
 }  // namespace
 
+bool is_framing_header(std::string_view name) {
+    // A page that sets one of these could make the server read the body, or a part of it,
+    // as another request on a kept-alive connection (and hand its answer to a later
+    // request), or send the request to another host than the one the allow-list admitted.
+    // libcurl writes the framing itself from the body it is given.
+    constexpr std::string_view owned[] = {"content-length", "transfer-encoding", "host", "connection",
+                                          "keep-alive", "upgrade", "te", "trailer", "expect", "http2-settings"};
+    constexpr std::string_view proxy_prefix = "proxy-";
+    if (name.size() >= proxy_prefix.size() && same_name(name.substr(0, proxy_prefix.size()), proxy_prefix)) return true;
+    return std::ranges::any_of(owned, [&](std::string_view o) { return same_name(name, o); });
+}
+
 bool same_name(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -46,9 +58,8 @@ result<header_list> outgoing_headers(header_list headers, std::string_view metho
         if (!is_token(name)) return fail("invalid HTTP header name");
         if (!is_valid_value(value)) return fail("failed to parse header value");
     }
-    // A second, conflicting Content-Length would make servers reject the request.
-    if (!has_body && (method == "POST" || method == "PUT") && !has(headers, "Content-Length"))
-        headers.emplace_back("Content-Length", "0");
+    std::erase_if(headers, [](const header& h) { return is_framing_header(h.first); });
+    if (!has_body && (method == "POST" || method == "PUT")) headers.emplace_back("Content-Length", "0");
     if (has(headers, "Range")) headers.emplace_back("Accept-Encoding", "identity");
     if (!has(headers, "User-Agent")) headers.emplace_back("User-Agent", std::string(default_user_agent));
     if (!has(headers, "Origin")) headers.emplace_back("Origin", std::string(page_origin));

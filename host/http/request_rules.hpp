@@ -1,7 +1,8 @@
 #pragma once
 // What the bridge does to a request's method and headers before it goes out. The page may
-// set any header, including those a browser keeps to itself (Origin, Cookie, Host): the
-// bridge exists so that the client is not bound by the web view's cross-origin rules.
+// set headers a browser keeps to itself (Origin, Cookie): the bridge exists so that the
+// client is not bound by the web view's cross-origin rules. The headers that frame the
+// request on the connection are the bridge's own, though (see is_framing_header).
 
 #include <string>
 #include <string_view>
@@ -21,7 +22,14 @@ extern const std::string_view default_user_agent;
 // A method is an HTTP token; anything else could rewrite the request line.
 result<void> check_method(std::string_view method);
 
-// Checks every pair, then: Content-Length "0" for a body-less POST or PUT, Accept-Encoding
+// True for a header that says where a request ends, which connection or host it belongs
+// to, or what the next hop must do with it: Content-Length, Transfer-Encoding, Host,
+// Connection, Keep-Alive, Upgrade, TE, Trailer, Expect, HTTP2-Settings and Proxy-*.
+bool is_framing_header(std::string_view name);
+
+// Checks every pair, drops the framing headers the page gave (as browsers drop the names a
+// page may not set, without failing the request), then: Content-Length "0" for a body-less
+// POST or PUT, Accept-Encoding
 // "identity" after a Range header, the default User-Agent, the page's origin as Origin
 // when none is given, and no Origin at all when it is given empty.
 result<header_list> outgoing_headers(header_list headers, std::string_view method, bool has_body,

@@ -5,6 +5,7 @@
 
 #include "bridge/args.hpp"
 #include "http/easy_setup.hpp"
+#include "http/redirect.hpp"
 
 namespace tavrin::http {
 namespace {
@@ -15,22 +16,6 @@ constexpr const char* canceled_text = "Request canceled";
 // released as soon as the transfer ends.
 bool has_no_body(long status) {
     return status == 101 || status == 103 || status == 204 || status == 205 || status == 304;
-}
-
-// A final URL can carry raw bytes from a server's Location header; the page gets text.
-std::string ascii_url(std::string_view url) {
-    std::string out;
-    for (const char ch : url) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b > 0x20 && b < 0x7F) {
-            out.push_back(ch);
-        } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", b);
-            out += escaped;
-        }
-    }
-    return out;
 }
 
 bridge::json head_json(const response_head& head, const std::string& url, std::uint64_t rid) {
@@ -143,6 +128,12 @@ void transfer::cancel_body() {
 void transfer::finish(CURLcode code) {
     const auto self = shared_from_this();
     detach();
+    if (code == CURLE_OK && phase_ == phase::sending && following_) {
+        auto next = follow();
+        if (next) return;
+        refusal_ = next.message();
+        code = CURLE_ABORTED_BY_CALLBACK;
+    }
     if (code != CURLE_OK && phase_ == phase::sending) {
         phase_ = phase::closed;
         std::exchange(send_answer_, nullptr)(fail(failure_text(code)));
@@ -180,18 +171,14 @@ std::size_t transfer::on_header(std::string_view line) {
     const response_head& block = head_.head();
     if (head_.find("set-cookie")) sets_cookies_ = true;
     if (block.status >= 100 && block.status < 200 && block.status != 101) return line.size();
-    const auto& request = std::get<network_request>(request_);
     const std::string* location = head_.find("location");
-    const bool follows = !request.max_redirections || *request.max_redirections > 0;
-    if (follows && block.status >= 300 && block.status < 400 && location && !location->empty()) {
-        // libcurl is about to follow; the next hop must be inside the allow-list too.
-        char* current = nullptr;
-        curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &current);
-        auto next = resolve_url(current ? current : "", *location);
-        if (next && !settings_.scope->allows(*next)) {
-            refusal_ = "url not allowed on the configured scope: " + ascii_url(next->normalized);
+    if (is_redirect(block.status) && location && !location->empty() && redirect_limit() > 0) {
+        if (redirects_ == redirect_limit()) {
+            refusal_ = "Maximum (" + std::to_string(redirects_) + ") redirects followed";
             return 0;
         }
+        // The rest of this answer is skipped; finish() takes the next hop.
+        following_ = true;
         return line.size();
     }
     final_head_ = block;
@@ -200,7 +187,28 @@ std::size_t transfer::on_header(std::string_view line) {
     return line.size();
 }
 
+std::uint64_t transfer::redirect_limit() const {
+    const auto& given = std::get<network_request>(request_).max_redirections;
+    return given ? *given : default_redirect_limit;
+}
+
+result<void> transfer::follow() {
+    char* target = nullptr;
+    curl_easy_getinfo(easy_.get(), CURLINFO_REDIRECT_URL, &target);
+    const std::string* location = head_.find("location");
+    const std::string_view given = location ? std::string_view(*location) : std::string_view();
+    auto& request = std::get<network_request>(request_);
+    if (auto ok = follow_redirect(request, head_.head().status, given, target ? target : "", *settings_.scope); !ok)
+        return ok;
+    ++redirects_;
+    following_ = false;
+    head_ = head_reader{};
+    easy_.reset();
+    return start();
+}
+
 std::size_t transfer::on_body(const char* data, std::size_t size) {
+    if (following_) return size;
     if (phase_ == phase::sending) {
         final_head_ = head_.head();
         deliver_head();

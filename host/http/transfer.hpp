@@ -82,6 +82,9 @@ class transfer : public std::enable_shared_from_this<transfer> {
     std::size_t on_body(const char* data, std::size_t size);
 
     result<void> start();
+    // The redirect answer has ended: on to the next hop, or the reason why not.
+    result<void> follow();
+    [[nodiscard]] std::uint64_t redirect_limit() const;
     void deliver_head();
     void serve_readers();
     void close_response();
@@ -102,7 +105,9 @@ class transfer : public std::enable_shared_from_this<transfer> {
     slist_ptr header_list_;
     bool attached_ = false;
     char error_buffer_[CURL_ERROR_SIZE] = {};
-    std::optional<std::string> refusal_;  // why we stopped a redirect
+    std::optional<std::string> refusal_;  // why we stopped a transfer from a callback
+    bool following_ = false;              // the current answer is a redirect we follow
+    std::uint64_t redirects_ = 0;         // followed so far
 
     head_reader head_;
     response_head final_head_;

@@ -142,6 +142,11 @@ WebKitWebView* web_view::make_view(bool controlled_by_automation) {
                          if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<page_link*>(page)->document;
                      }),
                      page_.get());
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                         auto& host = static_cast<web_view*>(self)->host_;
+                         if (event == WEBKIT_LOAD_COMMITTED && host.on_new_document) host.on_new_document();
+                     }),
+                     this);
     g_signal_connect(view_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer page) {
                          static_cast<page_link*>(page)->view = nullptr;
                      }),

@@ -23,6 +23,9 @@ struct page_host {
     std::function<void(std::string_view message, const bridge::caller& from, bridge::page_answer answer,
                        bridge::channel_sender emit)>
         on_message;
+    // The web view committed a new document: what the previous one left in the host
+    // (requests, body streams, event listeners) can go. UI thread; may be empty.
+    std::function<void()> on_new_document;
     // A page asked for a new window on an http(s) URL.
     std::function<void(const std::string& url)> open_external;
     // Files dropped on the window (local paths, window coordinates). The host takes file

@@ -68,6 +68,11 @@ int main(int argc, char** argv) {
             [&commands](std::string_view command, const bridge::caller& c) { return acl::admit(commands, command, c); },
             std::move(answer), std::move(emit));
     };
+    host.on_new_document = [&services, &events] {
+        events.release_page();
+        for (const auto& s : services)
+            if (s.release_page) s.release_page();
+    };
     host.open_external = [](const std::string& url) {
         if (shell::in_open_scope(url)) (void)shell::open_with_default_handler(url);
     };

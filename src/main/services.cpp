@@ -43,7 +43,10 @@ service http_bridge() {
                 *running = std::move(*made);
                 return {};
             },
-            {}};
+            {},
+            [running] {
+                if (*running) (*running)->release_page();
+            }};
 }
 
 service updates() {

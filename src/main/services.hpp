@@ -16,6 +16,8 @@ struct service {
     std::function<void(bridge::registry&)> commands;
     std::function<result<void>()> setup;  // may be empty
     std::vector<std::string> page_scripts;
+    // Drops what the page left in the service; the web view has loaded a new document.
+    std::function<void()> release_page;  // may be empty
 };
 
 struct host_hooks {

@@ -37,12 +37,13 @@ function route(req, res, body) {
       res.writeHead(200, { 'content-type': 'application/json' });
       return res.end(JSON.stringify({ method: req.method, path: req.url, headers, body: body.toString('base64') }));
     }
-    case '/redirect': // ?to=<location>&hops=<n>: n redirects before reaching `to`
+    case '/redirect': // ?to=<location>&hops=<n>&code=<status>: n redirects before reaching `to`
     {
       const hops = Number(q.get('hops') || '1');
       const to = q.get('to') || '/echo';
-      const next = hops > 1 ? `/redirect?hops=${hops - 1}&to=${encodeURIComponent(to)}` : to;
-      res.writeHead(302, { location: next });
+      const code = Number(q.get('code') || '302');
+      const next = hops > 1 ? `/redirect?hops=${hops - 1}&code=${code}&to=${encodeURIComponent(to)}` : to;
+      res.writeHead(code, { location: next });
       return res.end('moved');
     }
     case '/status':
