@@ -101,7 +101,9 @@ constexpr std::array<rule, 6> rules{{{"authorization", rule::header},
                                      {"basic", rule::scheme}}};
 
 secret find_at(std::string_view text, std::size_t at) {
+    const char first = lower(text[at]);
     for (const auto& r : rules) {
+        if (r.key.front() != first) continue;
         if (!word_at(text, at, r.key)) continue;
         const std::size_t after = at + r.key.size();
         secret s = r.kind == rule::header  ? header_value(text, after)
