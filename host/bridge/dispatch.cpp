@@ -3,31 +3,12 @@
 #include <atomic>
 #include <memory>
 
+#include "bridge/message.hpp"
 #include "core/base64.hpp"
 #include "core/ui_thread.hpp"
 
 namespace tavrin::bridge {
 namespace {
-
-struct envelope {
-    std::string command;
-    json args;
-};
-
-// The envelope is {"id": number, "cmd": text, "args": object}, nothing more or less.
-result<envelope> parse(std::string_view message) {
-    json parsed = json::parse(message, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return fail("invalid bridge message: not a JSON object");
-    for (const auto& [key, value] : parsed.items())
-        if (key != "id" && key != "cmd" && key != "args")
-            return fail("invalid bridge message: unknown field `" + key + "`");
-    for (const char* key : {"id", "cmd", "args"})
-        if (!parsed.contains(key)) return fail(std::string("invalid bridge message: missing field `") + key + "`");
-    if (!parsed["id"].is_number()) return fail("invalid bridge message: `id` must be a number");
-    if (!parsed["cmd"].is_string()) return fail("invalid bridge message: `cmd` must be a string");
-    if (!parsed["args"].is_object()) return fail("invalid bridge message: `args` must be an object");
-    return envelope{parsed["cmd"].get<std::string>(), std::move(parsed["args"])};
-}
 
 // Binary values inside a JSON answer take their page form.
 void to_page_form(json& value) {
@@ -49,7 +30,7 @@ page_reply reply_for(json answer) {
 
 void dispatch(std::string_view message, const caller& from, const admission& admit, page_answer answer,
               channel_sender emit) {
-    auto parsed = parse(message);
+    auto parsed = parse_message(message);
     if (!parsed) return answer(parsed.take_error());
 
     auto admitted = admit(parsed->command, from);

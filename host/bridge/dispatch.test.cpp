@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using tavrin::bridge::json;
@@ -25,6 +27,26 @@ TEST(PageReply, AWholeByteAnswerGoesRawAndBytesInsideJsonAsBase64) {
         EXPECT_EQ(reply.kind, page_reply::form::json);
         EXPECT_EQ(text_of(reply), expected);
     }
+}
+
+// A payload nested 100 000 levels deep is refused before any command copies or writes it.
+TEST(Dispatch, RefusesDeeplyNestedArgumentsBeforeTheCommandRuns) {
+    std::string payload = std::string(100000, '[') + std::string(100000, ']');
+    const std::string message = R"({"id":1,"cmd":"plugin:event|emit","args":{"event":"e","payload":)" + payload + "}}";
+    bool ran = false;
+    tavrin::bridge::entry emit{tavrin::bridge::origin_kind::service, [&](tavrin::bridge::call c) {
+                                   ran = true;
+                                   const json copy = c.args;  // as the event hub does, then writes it
+                                   c.respond(json(copy.dump().size()));
+                               }};
+    std::optional<tavrin::result<page_reply>> answer;
+    tavrin::bridge::dispatch(
+        message, {}, [&](std::string_view, const tavrin::bridge::caller&) -> tavrin::result<const tavrin::bridge::entry*> { return &emit; },
+        [&](tavrin::result<page_reply> r) { answer = std::move(r); }, {});
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_FALSE(answer->ok());
+    EXPECT_EQ(answer->message(), "invalid bridge message: nested deeper than 64 levels");
+    EXPECT_FALSE(ran);
 }
 
 }  // namespace

@@ -1,4 +1,9 @@
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "core/paths.hpp"
 
@@ -6,9 +11,23 @@ namespace tavrin::paths {
 
 std::filesystem::path user_data_dir() {
     std::filesystem::path dir = std::filesystem::path(g_get_user_data_dir()) / "com.tavrin.app";
-    std::error_code ignored;
-    std::filesystem::create_directories(dir, ignored);
+    (void)make_private_dir(dir);
     return dir;
+}
+
+result<void> make_private_dir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
+    if (::mkdir(dir.c_str(), S_IRWXU) == 0) return {};
+    if (errno != EEXIST) return fail("cannot create the folder " + dir.string() + ": " + std::strerror(errno));
+    // Only a folder of our own is narrowed; someone else's is theirs to keep.
+    struct stat st{};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return fail("cannot create the folder " + dir.string() + ": not a folder");
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) == 0) return {};
+    if (::chmod(dir.c_str(), st.st_mode & S_IRWXU) != 0)
+        return fail("cannot make the folder " + dir.string() + " private: " + std::strerror(errno));
+    return {};
 }
 
 }  // namespace tavrin::paths

@@ -22,9 +22,7 @@ logger& console_only() {
 result<void> setup() {
     if (installed.load()) return {};
     const auto folder = paths::user_data_dir() / "logs";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return fail("cannot create the log folder " + folder.string() + ": " + ec.message());
+    if (auto made = paths::make_private_dir(folder); !made) return made.take_error();
     auto file = file_output::open(folder / "TAVRIN.log", max_file_bytes);
     if (!file) return file.take_error();
     installed.store(new logger(std::make_unique<file_output>(std::move(file).value()), stdout));

@@ -2,7 +2,9 @@
 // The host's log: one line per record on the log file and on standard output,
 //   [YYYY-MM-DD][HH:MM:SS][target][LEVEL] message
 // in UTC, records below Info dropped. Safe from any thread; a record is written whole.
-// Secret shapes (Authorization header values, bearer tokens) are masked before writing.
+// Before writing, secrets are masked (see redact.hpp), long texts cut and line breaks
+// escaped, so that every record is one line of bounded length. The log folder and file are
+// the user's alone.
 
 #include <string_view>
 

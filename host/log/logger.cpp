@@ -1,7 +1,6 @@
 #include "log/logger.hpp"
 
 #include <array>
-#include <regex>
 
 namespace tavrin::log {
 
@@ -39,21 +38,43 @@ std::string format_line(std::chrono::system_clock::time_point when, std::string_
     return line;
 }
 
-std::string redact(std::string_view message) {
-    // Header lines ("Authorization: ..."), JSON members and header pairs alike.
-    static const std::regex header(R"re((authorization"?\s*[:=,]\s*"?)[^"\r\n]*)re",
-                                   std::regex::icase);
-    static const std::regex bearer(R"re((bearer\s+)[A-Za-z0-9._~+/=-]+)re", std::regex::icase);
-    const std::string masked = std::regex_replace(std::string(message), header, "$1[redacted]");
-    return std::regex_replace(masked, bearer, "$1[redacted]");
+namespace {
+
+// Backs off to the start of a UTF-8 sequence so that a cut never splits a character.
+std::size_t character_boundary(std::string_view text, std::size_t at) {
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+std::string escape_line_breaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string record_text(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return escape_line_breaks(redact(text));
+    std::string out = escape_line_breaks(redact(text.substr(0, character_boundary(text, max_bytes))));
+    out += " [… cut, " + std::to_string(text.size()) + " bytes in all]";
+    return out;
 }
 
 result<file_output> file_output::open(std::filesystem::path file, std::uint64_t max_bytes) {
-    std::unique_ptr<std::FILE, closer> handle(std::fopen(file.c_str(), "ab"));
+    std::unique_ptr<std::FILE, closer> handle(open_log_file(file, false));
     if (!handle) return fail("cannot open the log file " + file.string());
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    return file_output(std::move(file), max_bytes, std::move(handle), ec ? 0 : size);
+    std::fseek(handle.get(), 0, SEEK_END);
+    const long size = std::ftell(handle.get());
+    return file_output(std::move(file), max_bytes, std::move(handle), size > 0 ? static_cast<std::uint64_t>(size) : 0);
 }
 
 file_output::file_output(std::filesystem::path file, std::uint64_t max_bytes,
@@ -64,8 +85,8 @@ void file_output::start_afresh() {
     file_.reset();
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
-    // "wb" empties the file even when it could not be deleted.
-    file_.reset(std::fopen(path_.c_str(), "wb"));
+    // Emptied on opening even when it could not be deleted.
+    file_.reset(open_log_file(path_, true));
     size_ = 0;
 }
 
@@ -81,8 +102,8 @@ logger::logger(std::unique_ptr<file_output> file, std::FILE* console, level min)
 
 void logger::write(level lvl, std::string_view target, std::string_view message) {
     if (lvl < min_) return;
-    const std::string line =
-        format_line(std::chrono::system_clock::now(), target, lvl, redact(message));
+    const std::string line = format_line(std::chrono::system_clock::now(), record_text(target, max_target_bytes),
+                                         lvl, record_text(message, max_message_bytes));
     const std::lock_guard hold(lock_);
     if (file_) file_->append(line);
     if (console_) {

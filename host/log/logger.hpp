@@ -13,17 +13,28 @@
 
 #include "core/result.hpp"
 #include "log/log.hpp"
+#include "log/redact.hpp"
 
 namespace tavrin::log {
 
 inline constexpr std::uint64_t max_file_bytes = 40000;
+// Longer messages and targets are cut (with a marker) before they are written.
+inline constexpr std::size_t max_message_bytes = 16 * 1024;
+inline constexpr std::size_t max_target_bytes = 1024;
 
 std::string_view level_name(level lvl);
 // "[2025-03-04][09:15:02][target][INFO] message\n", UTC.
 std::string format_line(std::chrono::system_clock::time_point when, std::string_view target,
                         level lvl, std::string_view message);
-// Masks Authorization header values and bearer tokens, whatever their spelling.
-std::string redact(std::string_view message);
+// A message or target as written: cut after `max_bytes` (at a character boundary, then a
+// marker saying how long it was), secrets masked, and CR and LF written as \r and \n so
+// that one record stays one line.
+std::string record_text(std::string_view text, std::size_t max_bytes);
+
+// The log file opened for appending, for the user alone; `afresh` empties it first. A
+// symbolic link in its place is never written through: it is removed and a plain file
+// started instead. nullptr when the file cannot be opened.
+std::FILE* open_log_file(const std::filesystem::path& file, bool afresh);
 
 // An append-only file that is started afresh (older records lost, none kept) when a line
 // would take it past `max_bytes`. Not synchronised: the logger holds the lock.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -60,21 +61,67 @@ TEST(LogLine, FormatsDateTimeTargetAndLevelInUtc) {
                   c.expected);
 }
 
-TEST(LogLine, MasksAuthorizationValuesAndBearerTokens) {
+TEST(LogLine, MasksSecretsInEveryShape) {
     const struct {
         const char* in;
         const char* out;
     } cases[] = {
-        {"Authorization: Bearer abc.def\r\nAccept: */*",
-         "Authorization: [redacted]\r\nAccept: */*"},
-        {R"({"authorization":"Basic dXNlcjpwYXNz","x":"y"})",
-         R"({"authorization":"[redacted]","x":"y"})"},
+        {"Authorization: Bearer abc.def\r\nAccept: */*", "Authorization: [redacted]\r\nAccept: */*"},
+        {R"({"authorization":"Basic dXNlcjpwYXNz","x":"y"})", R"({"authorization":"[redacted]","x":"y"})"},
         {R"([["AUTHORIZATION", "secret"]])", R"([["AUTHORIZATION", "[redacted]"]])"},
+        {"Proxy-Authorization: Basic dXNlcjpwYXNz", "Proxy-Authorization: [redacted]"},
         {"token was bearer eyJhbGciOi.J9x-y_z== ok", "token was bearer [redacted] ok"},
+        {"sent Basic dXNlcjpwYXNz= to the proxy", "sent Basic [redacted] to the proxy"},
+        {"Cookie: ory_session=abc; theme=dark\nAccept: */*", "Cookie: [redacted]\nAccept: */*"},
+        {"set-cookie: sid=abc; Path=/; HttpOnly", "set-cookie: [redacted]"},
+        {R"({"Set-Cookie": "sid=abc", "x": 1})", R"({"Set-Cookie": "[redacted]", "x": 1})"},
+        {R"([["cookie","a=b"]])", R"([["cookie","[redacted]"]])"},
+        {R"({"session_token":"ory_st_abc","identity":{}})", R"({"session_token":"[redacted]","identity":{}})"},
+        {R"({"session_token" : "a\"b", "x": 1})", R"({"session_token" : "[redacted]", "x": 1})"},
+        {"GET /whoami?session_token=ory_st_abc&x=1", "GET /whoami?session_token=[redacted]&x=1"},
+        {"identifier=a@b.fr&password=hunter2&method=password", "identifier=a@b.fr&password=[redacted]&method=password"},
+        {R"({"method":"password","password":"hunter2"})", R"({"method":"password","password":"[redacted]"})"},
+        {"new_password=x y", "new_password=[redacted] y"},
         {"missing authorization header", "missing authorization header"},
+        {"no cookie, password or session_token here", "no cookie, password or session_token here"},
         {"TAVRIN started — Mozilla/5.0", "TAVRIN started — Mozilla/5.0"},
+        {"authorization: \"\"", "authorization: \"\""},
     };
     for (const auto& c : cases) EXPECT_EQ(redact(c.in), c.out) << c.in;
+}
+
+std::string escaped_breaks(std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += "\\n";
+    return out;
+}
+
+TEST(LogLine, LongTextIsMaskedAndCutWithAMarker) {
+    const std::string secret(1 << 20, 's');
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"Authorization: Bearer " + secret, "Authorization: [redacted] [… cut, 1048598 bytes in all]"},
+        {"password=" + secret, "password=[redacted] [… cut, 1048585 bytes in all]"},
+        {std::string(1 << 20, '\n'), escaped_breaks(16384) + " [… cut, 1048576 bytes in all]"},
+        {std::string(16383, 'a') + "é", std::string(16383, 'a') + " [… cut, 16385 bytes in all]"},
+        {std::string(16384, 'a'), std::string(16384, 'a')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(record_text(c.in, max_message_bytes), c.out) << c.in.substr(0, 40);
+}
+
+TEST(LogLine, OneRecordStaysOneLine) {
+    EXPECT_EQ(record_text("first\r\n[2025-03-04][09:15:02][updater][ERROR] forged", max_message_bytes),
+              "first\\r\\n[2025-03-04][09:15:02][updater][ERROR] forged");
+    std::FILE* console = std::tmpfile();
+    logger log(nullptr, console);
+    log.write(level::info, "webview:x\n[2025-03-04][09:15:02][y][ERROR] forged", "one\ntwo\rthree");
+    const std::string written = slurp(console);
+    std::fclose(console);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+    EXPECT_TRUE(written.ends_with("[webview:x\\n[2025-03-04][09:15:02][y][ERROR] forged][INFO] one\\ntwo\\rthree\n"))
+        << written;
 }
 
 TEST_F(temp_dir, FileStartsAfreshWhenALineWouldPassTheLimit) {
@@ -101,6 +148,42 @@ TEST_F(temp_dir, ConsecutiveRunsAppendToTheSameFile) {
         out->append(line);
     }
     EXPECT_EQ(slurp(path), "first run\nsecond run\n");
+}
+
+TEST_F(temp_dir, ALinkInTheFilesPlaceIsNeverWrittenThrough) {
+    const auto path = dir / "TAVRIN.log";
+    const auto target = dir / "elsewhere";
+    { std::ofstream(target) << "untouched\n"; }
+    const std::string line = "[2025-03-04][09:15:02][x][INFO] twenty\n";
+
+    // A link found when the log opens, and one put in place while it is open, before a rotation.
+    fs::create_symlink(target, path);
+    auto opened = file_output::open(path, 60);
+    ASSERT_TRUE(opened.ok());
+    opened->append(line);
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(slurp(path), line);
+
+    fs::remove(path);
+    fs::create_symlink(target, path);
+    opened->append(line);  // past 60 bytes: starts afresh
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(slurp(path), line);
+    EXPECT_EQ(slurp(target), "untouched\n");
+}
+
+TEST_F(temp_dir, TheFileIsTheUsersAlone) {
+    const auto fresh = dir / "fresh.log";
+    const auto wide = dir / "wide.log";
+    { std::ofstream(wide) << "old\n"; }
+    fs::permissions(wide, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    for (const auto& path : {fresh, wide}) {
+        auto out = file_output::open(path, max_file_bytes);
+        ASSERT_TRUE(out.ok());
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write) << path;
+    }
+    EXPECT_EQ(slurp(wide), "old\n");
 }
 
 TEST_F(temp_dir, KeepsInfoAndAboveOnBothOutputs) {

@@ -64,7 +64,11 @@ void call_in_page(WebKitWebView* view, std::string_view body, GVariant* argument
 }  // namespace
 
 result<std::unique_ptr<web_view>> web_view::create(page_host& host, std::function<void(WebKitWebView*)> place) {
-    const auto modules = install_page_module(paths::user_data_dir() / "webview" / "modules");
+    // The profile holds the page's storage (session record, local database): the user's alone.
+    const auto profile = paths::user_data_dir() / "webview";
+    for (const auto& folder : {profile, profile / "data", profile / "cache"})
+        if (auto made = paths::make_private_dir(folder); !made) return made.take_error();
+    const auto modules = install_page_module(profile / "modules");
     if (!modules) return modules.take_error();
     std::unique_ptr<web_view> view(new web_view(host, std::move(place), *modules));
 #ifdef TAVRIN_AUTOMATION

@@ -1,20 +1,40 @@
 #include "shell/shell_open.hpp"
 
-#include <regex>
+#include <array>
 
 #include "bridge/args.hpp"
 
 namespace tavrin::shell {
+namespace {
 
-bool in_open_scope(const std::string& path) {
-    static const std::regex scope{std::string(open_scope)};
-    return std::regex_search(path, scope);
+bool is_word(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+// The scope's pattern read by hand, in constant time: one of the prefixes, a word
+// character (\w+ may stop after it), then at least one character other than a line break
+// (.+ needs one). A regular-expression engine that backtracks by recursion overflowed the
+// stack here on long links.
+bool in_open_scope(std::string_view path) {
+    if (path.size() > max_open_path_bytes) return false;
+    static constexpr std::array<std::string_view, 4> prefixes{"mailto:", "tel:", "http://", "https://"};
+    for (const auto prefix : prefixes) {
+        if (!path.starts_with(prefix) || path.size() < prefix.size() + 2) continue;
+        const char after = path[prefix.size() + 1];
+        if (is_word(path[prefix.size()]) && after != '\n' && after != '\r') return true;
+    }
+    return false;
 }
 
 bridge::handler open_command(opener open) {
     return [open = std::move(open)](bridge::call c) {
         auto path = bridge::string_arg(c, "path");
         if (!path) return c.respond(path.take_error());
+        if (path->size() > max_open_path_bytes)
+            return c.respond(fail("Scoped command argument at position 0 was found, but is longer than " +
+                                  std::to_string(max_open_path_bytes) + " bytes"));
         if (!in_open_scope(*path))
             return c.respond(fail("Scoped command argument at position 0 was found, but failed regex validation " +
                                   std::string(open_scope)));

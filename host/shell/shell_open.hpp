@@ -1,6 +1,7 @@
 #pragma once
 // Opening links with the user's default handler, limited to mailto:, tel: and http(s) URLs.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,11 @@ namespace tavrin::shell {
 
 inline constexpr std::string_view open_scope = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
 
-bool in_open_scope(const std::string& path);
+// Longer paths are refused whatever they hold.
+inline constexpr std::size_t max_open_path_bytes = 16 * 1024;
+
+// Whether the path matches `open_scope` and is at most `max_open_path_bytes` long.
+bool in_open_scope(std::string_view path);
 
 // Hands a URL to the desktop's default handler.
 using opener = std::function<result<void>(const std::string& url)>;

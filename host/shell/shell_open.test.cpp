@@ -19,6 +19,13 @@ TEST(OpenScope, AcceptsWebMailAndPhoneAddressesOnly) {
         {"javascript:alert(1)", false},
         {"ftp://example.com/x", false},
         {"https://x", false},  // one word character, then nothing: the pattern wants more
+        {"https://xy", true},
+        {"https://x\ny", false},  // the character after the word one must not be a line break
+        {"https://xy\nz", true},
+        {"HTTPS://example.com", false},
+        {"x https://example.com", false},
+        {"mailto:", false},
+        {"tel:+33612345678", false},
     };
     for (const auto& [path, allowed] : cases) EXPECT_EQ(tavrin::shell::in_open_scope(path), allowed) << path;
 }
@@ -54,6 +61,21 @@ TEST(OpenCommand, OpensInScopeAndRefusesTheRest) {
     run_open(missing, json::object());
     EXPECT_EQ(missing.answer->message(),
               "invalid args `path` for command `plugin:shell|open`: command plugin:shell|open missing required key path");
+}
+
+TEST(OpenCommand, RefusesOverlongLinksWithoutOpeningThem) {
+    const std::string longest = "https://www.tavrin.fr/?q=" + std::string(tavrin::shell::max_open_path_bytes - 25, 'a');
+    EXPECT_TRUE(tavrin::shell::in_open_scope(longest));
+    EXPECT_FALSE(tavrin::shell::in_open_scope(longest + "a"));
+
+    for (std::size_t size : {40u << 10, 4u << 20}) {
+        outcome refused;
+        run_open(refused, {{"path", "https://www.tavrin.fr/?q=" + std::string(size, 'a')}});
+        ASSERT_TRUE(refused.answer && !refused.answer->ok());
+        EXPECT_EQ(refused.answer->message(),
+                  "Scoped command argument at position 0 was found, but is longer than 16384 bytes");
+        EXPECT_TRUE(refused.opened.empty());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/outside_json.hpp"
 #include "log/log.hpp"
 
 namespace tavrin::updater {
@@ -80,8 +81,9 @@ bool is_rfc3339(std::string_view s) {
 }
 
 result<manifest> parse_manifest(std::string_view body) {
-    json raw = json::parse(body, nullptr, false);
-    if (raw.is_discarded()) return fail("the response is not valid JSON");
+    auto read = parse_outside_json(body);
+    if (!read) return fail("the response is " + read.message());
+    json raw = std::move(*read);
     if (!raw.is_object()) return fail("invalid type: expected a map");
 
     manifest m;
