@@ -36,7 +36,10 @@ TEST(Restart, TheSuccessorGoesOnOnlyOnceThePredecessorHasEnded) {
     ASSERT_GE(predecessor, 0);
     if (predecessor == 0) {
         ::close(go[1]);
-        const std::string script = "echo > '" + ready.string() + "'; cat <&\"$TAVRIN_PREDECESSOR_FD\";"
+        // Reading the handed-over pipe must succeed (end of file), and only then is the
+        // marker read.
+        const std::string script = "echo > '" + ready.string() +
+                                   "'; cat <&\"$TAVRIN_PREDECESSOR_FD\" &&"
                                    " cat '" + marker.string() + "' > '" + seen.string() + "'";
         if (!spawn_successor("/bin/sh", {"-c", script})) ::_exit(1);
         char byte;
