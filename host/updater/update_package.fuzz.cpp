@@ -39,8 +39,14 @@ std::vector<std::uint8_t> zip_of(std::string_view names) {
         }
         for (const auto& name : owned) {
             zip_source_t* content = zip_source_buffer(archive, name.data(), name.size(), 0);
-            if (content && zip_file_add(archive, name.c_str(), content, ZIP_FL_ENC_RAW) < 0)
-                zip_source_free(content);
+            const zip_int64_t index =
+                content ? zip_file_add(archive, name.c_str(), content, ZIP_FL_ENC_RAW) : -1;
+            if (index < 0) {
+                if (content) zip_source_free(content);
+                continue;
+            }
+            // Stored, not deflated: the names are what is under test.
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
         }
         if (zip_close(archive) < 0) zip_discard(archive);
     }
