@@ -41,6 +41,27 @@ deployment_value(TAVRIN_UPDATE_ENDPOINT updateEndpoint)
 deployment_value_or_file(TAVRIN_UPDATER_PUBKEY updaterPubkey updaterPubkeyFile)
 deployment_value_or_file(TAVRIN_UPDATE_CA updateCa updateCaFile)
 
+# Update packages announced or grown beyond this size are refused (512 MiB unless set).
+deployment_value(TAVRIN_UPDATE_MAX_PACKAGE_BYTES updateMaxPackageBytes)
+if(TAVRIN_UPDATE_MAX_PACKAGE_BYTES STREQUAL "")
+  set(TAVRIN_UPDATE_MAX_PACKAGE_BYTES 536870912)
+elseif(NOT TAVRIN_UPDATE_MAX_PACKAGE_BYTES MATCHES "^[1-9][0-9]*$"
+       OR TAVRIN_UPDATE_MAX_PACKAGE_BYTES GREATER 17179869184)
+  message(FATAL_ERROR "deployment ${TAVRIN_DEPLOYMENT}: updateMaxPackageBytes must be a "
+                      "whole number of bytes, at most 16 GiB")
+endif()
+# minisign's legacy signatures (over the file instead of its hash) only when the
+# deployment says so.
+deployment_value(allow_legacy updateAllowLegacySignatures)
+if(allow_legacy STREQUAL "ON")
+  set(TAVRIN_UPDATE_ALLOW_LEGACY true)
+elseif(allow_legacy STREQUAL "" OR allow_legacy STREQUAL "OFF")
+  set(TAVRIN_UPDATE_ALLOW_LEGACY false)
+else()
+  message(FATAL_ERROR "deployment ${TAVRIN_DEPLOYMENT}: updateAllowLegacySignatures must be "
+                      "true or false")
+endif()
+
 foreach(required TAVRIN_API_URL TAVRIN_KRATOS_URL TAVRIN_POWERSYNC_URL TAVRIN_UPDATE_ENDPOINT
                  TAVRIN_UPDATER_PUBKEY)
   if("${${required}}" STREQUAL "")

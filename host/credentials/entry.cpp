@@ -13,6 +13,13 @@ std::string too_long(const std::string& attribute, std::size_t limit) {
     return "Attribute '" + attribute + "' is longer than platform limit of " + std::to_string(limit) + " chars";
 }
 
+// The stores take these texts as C strings (Linux) or NUL-terminated wide strings
+// (Windows): a NUL inside would silently cut the entry's name or the key short.
+std::optional<std::string> nul_inside(const std::string& attribute, const std::string& text) {
+    if (text.find('\0') == std::string::npos) return std::nullopt;
+    return "Attribute " + attribute + " is invalid: cannot contain a NUL character";
+}
+
 }  // namespace
 
 std::optional<std::size_t> utf16_units(const std::string& text) {
@@ -33,6 +40,7 @@ result<entry> make_entry(const std::string& key_id) {
     const std::string service(config::identifier);
     entry e{service, key_id, key_id + "." + service};
     if (e.account.size() > user_limit) return fail(too_long("user", user_limit));
+    if (auto refused = nul_inside("user", key_id)) return fail(std::move(*refused));
     if (e.target.empty()) return fail("Attribute target is invalid: cannot be empty");
     if (e.target.size() > target_limit) return fail(too_long("target", target_limit));
     return e;
@@ -41,6 +49,7 @@ result<entry> make_entry(const std::string& key_id) {
 result<void> check_key(const std::string& key) {
     const auto units = utf16_units(key);
     if (!units || *units * 2 > password_limit) return fail(too_long("password encoded as UTF-16", password_limit));
+    if (auto refused = nul_inside("password", key)) return fail(std::move(*refused));
     return {};
 }
 

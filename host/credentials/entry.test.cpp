@@ -44,4 +44,24 @@ TEST(Key, LimitIsCountedInUtf16Units) {
     EXPECT_FALSE(check_key(clefs).ok());
 }
 
+TEST(Entry, RefusesNulInsideKeyIdOrKey) {
+    using namespace std::string_literals;
+    const struct {
+        std::string key_id, key;
+        const char* refusal;  // empty: accepted
+    } cases[] = {
+        {"user-1", "clé", ""},
+        {"user\0-1"s, "clé", "Attribute user is invalid: cannot contain a NUL character"},
+        {"\0"s, "clé", "Attribute user is invalid: cannot contain a NUL character"},
+        {"user-1", "cl\0é"s, "Attribute password is invalid: cannot contain a NUL character"},
+        {"user-1", "clé\0"s, "Attribute password is invalid: cannot contain a NUL character"},
+    };
+    for (const auto& c : cases) {
+        auto e = make_entry(c.key_id);
+        auto k = check_key(c.key);
+        const std::string refusal = !e.ok() ? e.message() : !k.ok() ? k.message() : "";
+        EXPECT_EQ(refusal, c.refusal) << c.key_id.size() << " " << c.key.size();
+    }
+}
+
 }  // namespace

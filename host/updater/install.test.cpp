@@ -55,6 +55,39 @@ TEST(Install, ReplacesTheProgramOrLeavesItUntouched) {
     }
 }
 
+TEST(PackageKind, OnlyAProgramForThisMachineOrAnArchiveHoldingOne) {
+    const std::string program = read_file("/bin/true");
+    std::string other_machine = program;
+    other_machine[18] = static_cast<char>(other_machine[18] ^ 0x40);  // e_machine
+    const struct {
+        const char* name;
+        std::string package;
+        bool accepted;
+    } cases[] = {
+        {"program", program, true},
+        {"archive holding the program", make_zip({{"TAVRIN/tavrin", program}}), true},
+        {"64 bytes (a hash)", std::string(64, '\x5a'), false},
+        {"ELF header alone", program.substr(0, 64), false},
+        {"ELF magic and zeros", "\x7f" "ELF" + std::string(200, '\0'), false},
+        {"program of another processor", other_machine, false},
+        {"script", "#!/bin/sh\necho hello\n", false},
+        {"empty", "", false},
+        {"archive without the program", make_zip({{"other", program}}), false},
+        {"archive with two programs", make_zip({{"a/tavrin", "1"}, {"b/tavrin", "2"}}), false},
+        {"archive leaving its folder", make_zip({{"tavrin", "x"}, {"../x", "x"}}), false},
+        {"broken archive", "PK\x03\x04" + std::string(60, '\0'), false},
+    };
+    for (const auto& c : cases) {
+        const auto kind = check_package_kind(to_bytes(c.package));
+        EXPECT_EQ(kind.ok(), c.accepted) << c.name;
+        if (!c.accepted && !kind.ok()) {
+            EXPECT_EQ(kind.message(),
+                      "the update package is neither a program for this machine nor a ZIP "
+                      "archive holding one");
+        }
+    }
+}
+
 TEST(Install, RefusesAnUnknownProgramFile) {
     EXPECT_FALSE(install_package(to_bytes("x"), fs::path()).ok());
 }

@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::string_view untrusted_prefix = "untrusted comment: ";
 constexpr std::string_view trusted_prefix = "trusted comment: ";
+// Far beyond any real signature file; it is parsed before anything is downloaded.
+constexpr std::size_t max_signature_file = 64 * 1024;
 
 // The file's lines without their line ends ("\n" or "\r\n").
 std::vector<std::string_view> lines_of(std::string_view text) {
@@ -66,10 +68,10 @@ result<public_key> parse_public_key(std::string_view file) {
     return key;
 }
 
-result<void> verify(const public_key& key, std::span<const std::uint8_t> data,
-                    std::string_view signature_file) {
-    if (sodium_init() < 0) return fail("the signature library could not start");
-    const auto lines = lines_of(signature_file);
+result<signature> parse_signature(std::string_view file) {
+    if (file.size() > max_signature_file)
+        return fail("the package signature is not a minisign signature file");
+    const auto lines = lines_of(file);
     if (lines.size() < 4 || !lines[0].starts_with(untrusted_prefix) ||
         !lines[2].starts_with(trusted_prefix))
         return fail("the package signature is not a minisign signature file");
@@ -77,28 +79,31 @@ result<void> verify(const public_key& key, std::span<const std::uint8_t> data,
     const auto global = decode_exact(lines[3], 64);
     if (!sig || !global) return fail("the package signature is not a minisign signature file");
 
-    const std::span<const std::uint8_t> id(sig->data() + 2, 8), signature(sig->data() + 10, 64);
-    if (!std::equal(id.begin(), id.end(), key.key_id.begin()))
-        return fail("the package was signed with key " + hex(id) + ", not with the updater key " +
-                    hex(key.key_id));
-
+    signature s{};
     const std::string_view algorithm(reinterpret_cast<const char*>(sig->data()), 2);
-    bool signed_ok = false;
-    if (algorithm == "ED") {
-        std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
-        crypto_generichash(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
-        signed_ok = ed25519_ok(signature, digest, key);
-    } else if (algorithm == "Ed") {
-        signed_ok = ed25519_ok(signature, data, key);
-    } else {
+    if (algorithm != "ED" && algorithm != "Ed")
         return fail("the package signature uses an unknown algorithm");
-    }
+    s.prehashed = algorithm == "ED";
+    std::copy_n(sig->begin() + 2, 8, s.key_id.begin());
+    std::copy_n(sig->begin() + 10, 64, s.over_file.begin());
+    s.trusted_comment = lines[2].substr(trusted_prefix.size());
+    std::copy(global->begin(), global->end(), s.global.begin());
+    return s;
+}
+
+result<void> verify(const public_key& key, const signature& sig, const package_digest& digest,
+                    std::span<const std::uint8_t> package) {
+    if (sodium_init() < 0) return fail("the signature library could not start");
+    if (sig.key_id != key.key_id)
+        return fail("the package was signed with key " + hex(sig.key_id) +
+                    ", not with the updater key " + hex(key.key_id));
+    const bool signed_ok = sig.prehashed ? ed25519_ok(sig.over_file, digest, key)
+                                         : ed25519_ok(sig.over_file, package, key);
     if (!signed_ok) return fail("the package signature does not match the package");
 
-    const auto comment = lines[2].substr(trusted_prefix.size());
-    std::vector<std::uint8_t> bound(signature.begin(), signature.end());
-    bound.insert(bound.end(), comment.begin(), comment.end());
-    if (!ed25519_ok(*global, bound, key))
+    std::vector<std::uint8_t> bound(sig.over_file.begin(), sig.over_file.end());
+    bound.insert(bound.end(), sig.trusted_comment.begin(), sig.trusted_comment.end());
+    if (!ed25519_ok(sig.global, bound, key))
         return fail("the trusted comment of the package signature has been altered");
     return {};
 }

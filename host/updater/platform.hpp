@@ -22,6 +22,11 @@ platform current_platform();
 // update replaces the file, the process's own link names a deleted file.
 std::filesystem::path running_executable();
 
+// Refuses a package this platform would not install. Linux: a program file for this
+// machine (ELF of its class, byte order and processor) or a ZIP archive holding exactly one
+// file named as the program.
+result<void> check_package_kind(std::span<const std::uint8_t> package);
+
 // Puts a verified package in place of `program` (a program file, or a ZIP archive holding
 // it). Answers when the new program is in place; a failure leaves `program` untouched.
 result<void> install_package(std::span<const std::uint8_t> package,

@@ -1,6 +1,6 @@
 // Loopback HTTPS server for the updater's tests. Serves the routes of routes.json in the
-// folder given as argument ("BASE" in bodies becomes this server's origin); prints its
-// port, and ends when its standard input closes.
+// folder given as argument ("BASE" in bodies becomes this server's origin; "endless"
+// routes stream for ever); prints its port, and ends when its standard input closes.
 const https = require('https');
 const fs = require('fs');
 const path = require('path');
@@ -26,6 +26,17 @@ const server = https.createServer(tls, (req, res) => {
   }
   res.statusCode = route.status || 200;
   for (const [name, value] of Object.entries(route.headers || {})) res.setHeader(name, value);
+  if (route.endless) {
+    // Never ends: only a client that stops reading on its own gets past this route.
+    const piece = Buffer.alloc(64 * 1024, 0x41);
+    const pump = () => {
+      while (!res.destroyed && res.write(piece));
+    };
+    res.on('drain', pump);
+    res.on('close', () => res.off('drain', pump));
+    pump();
+    return;
+  }
   if (route.file) {
     const body = read(route.file);
     if (route.chunked) {

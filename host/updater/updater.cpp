@@ -1,6 +1,6 @@
 #include "updater/updater.hpp"
 
-#include <deployment.hpp>
+#include <new>
 
 #include "bridge/args.hpp"
 #include "core/base64.hpp"
@@ -14,6 +14,7 @@ namespace {
 using bridge::json;
 
 constexpr auto check_time_limit = std::chrono::seconds(30);
+constexpr std::size_t max_manifest_bytes = 1024 * 1024;
 
 bool successful(long status) {
     return status >= 200 && status <= 299;
@@ -28,6 +29,16 @@ json event(const char* name, json data) {
 std::string decode_text(std::string_view base64_text) {
     const auto bytes = base64::decode(base64_text);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+std::string larger_than(const char* what, std::uint64_t limit) {
+    return std::string("the update ") + what + " is larger than the limit of " +
+           std::to_string(limit) + " bytes";
+}
+
+// A length announced beyond `limit` is refused before any of the body is read.
+bool announced_beyond(std::optional<std::uint64_t> length, std::uint64_t limit) {
+    return length && *length > limit;
 }
 
 }  // namespace
@@ -62,9 +73,22 @@ void updater::check(bridge::call c) {
     auto allow_downgrades = optional_flag_arg(c, "allowDowngrades");
     if (!allow_downgrades) return c.respond(allow_downgrades.take_error());
     auto targets = *target ? std::vector{**target} : target_names(settings_.target_platform);
-    worker_.post([this, c, options = std::move(*options), targets = std::move(targets),
-                  allow = *allow_downgrades](const std::atomic<bool>& stop) {
-        c.respond(run_check(options, targets, allow, stop));
+    answer_from_worker(std::move(c), [this, options = std::move(*options),
+                                      targets = std::move(targets),
+                                      allow = *allow_downgrades](const std::atomic<bool>& stop) {
+        return run_check(options, targets, allow, stop);
+    });
+}
+
+void updater::answer_from_worker(bridge::call c, job j) {
+    worker_.post([c = std::move(c), j = std::move(j)](const std::atomic<bool>& stop) {
+        result<json> answer = fail("the update could not be carried out");
+        try {
+            answer = j(stop);
+        } catch (const std::bad_alloc&) {
+            answer = fail("not enough memory to carry out the update");
+        }
+        c.respond(std::move(answer));
     });
 }
 
@@ -85,12 +109,24 @@ result<json> updater::run_check(const http_request& options,
         request.https_only = true;
         if (!request.timeout) request.timeout = check_time_limit;
         std::string body;
-        const response_handler collect{[](long, auto) { return true; },
-                                       [&](std::span<const std::uint8_t> piece) {
-                                           body.append(piece.begin(), piece.end());
-                                           return true;
-                                       }};
-        const auto status = http_get(request, trust_, collect, stop);
+        std::optional<std::string> too_large;
+        const response_handler collect{
+            [&](long status, std::optional<std::uint64_t> length) {
+                if (!successful(status)) return false;  // its body is of no use
+                if (announced_beyond(length, max_manifest_bytes))
+                    too_large = larger_than("manifest", max_manifest_bytes);
+                return !too_large;
+            },
+            [&](std::span<const std::uint8_t> piece) {
+                if (body.size() + piece.size() > max_manifest_bytes) {
+                    too_large = larger_than("manifest", max_manifest_bytes);
+                    return false;
+                }
+                body.append(piece.begin(), piece.end());
+                return true;
+            }};
+        auto status = http_get(request, trust_, collect, stop);
+        if (too_large) status = fail(std::move(*too_large));
         if (!status) {
             log::error("updater", "failed to check for updates: " + status.message());
             last_error = status.message();
@@ -137,13 +173,32 @@ result<updater::release> updater::find_release(const bridge::call& c, const char
     return it->second;
 }
 
-result<std::vector<std::uint8_t>> updater::fetch_package(const release& r, http_request options,
-                                                         const bridge::call& c,
-                                                         std::uint64_t channel,
-                                                         const std::atomic<bool>& stop) {
+result<updater::downloaded> updater::fetch_package(const release& r, http_request options,
+                                                  const bridge::call& c, std::uint64_t channel,
+                                                  const std::atomic<bool>& stop) {
+    // Over plain http a network attacker could answer an older, genuinely signed package.
+    if (!is_https(r.pkg.url))
+        return fail("The update package URL must use a secure protocol like `https`.");
+    const auto signature_file = base64::decode(r.pkg.signature);
+    if (!signature_file)
+        return fail(
+            "The update signature could not be decoded: it must be the Base64 contents "
+            "of the `.sig` file produced at release");
+    auto sig = parse_signature(std::string_view(
+        reinterpret_cast<const char*>(signature_file->data()), signature_file->size()));
+    if (!sig) return fail("the update package is not trusted: " + sig.message());
+    if (!sig->prehashed && !settings_.accept_legacy_signatures)
+        return fail(
+            "the update package is not trusted: its signature uses minisign's legacy "
+            "algorithm, which this program does not accept");
+    auto file = package_file::create();
+    if (!file) return file.take_error();
+
     options.url = r.pkg.url;
     options.accept = "application/octet-stream";
-    std::vector<std::uint8_t> bytes;
+    options.https_only = true;
+    const std::uint64_t limit = settings_.max_package_bytes;
+    std::optional<std::string> stopped;
     long refused = 0;
     const response_handler receive{
         [&](long status, std::optional<std::uint64_t> length) {
@@ -151,32 +206,44 @@ result<std::vector<std::uint8_t>> updater::fetch_package(const release& r, http_
                 refused = status;
                 return false;
             }
+            if (announced_beyond(length, limit)) {
+                stopped = larger_than("package", limit);
+                return false;
+            }
             c.emit(channel, event("Started", {{"contentLength", length ? json(*length) : json()}}));
             return true;
         },
         [&](std::span<const std::uint8_t> piece) {
-            bytes.insert(bytes.end(), piece.begin(), piece.end());
+            if ((*file)->size() + piece.size() > limit) {
+                stopped = larger_than("package", limit);
+                return false;
+            }
+            if (auto written = (*file)->append(piece); !written) {
+                stopped = written.message();
+                return false;
+            }
             c.emit(channel, event("Progress", {{"chunkLength", piece.size()}}));
             return true;
         }};
     const auto status = http_get(options, trust_, receive, stop);
+    if (stopped) return fail(std::move(*stopped));
     if (!status) return status.take_error();
     if (refused) return fail("Download request failed with status: " + std::to_string(refused));
     c.emit(channel, event("Finished", nullptr));
 
-    const auto signature = base64::decode(r.pkg.signature);
-    if (!signature)
-        return fail(
-            "The update signature could not be decoded: it must be the Base64 contents "
-            "of the `.sig` file produced at release");
-    const std::string_view signature_file(reinterpret_cast<const char*>(signature->data()),
-                                          signature->size());
-    if (auto trusted = verify(key_, bytes, signature_file); !trusted) {
+    const package_digest digest = (*file)->finish();
+    auto bytes = (*file)->view();
+    if (!bytes) return bytes.take_error();
+    if (auto trusted = verify(key_, *sig, digest, bytes->bytes()); !trusted) {
         log::error("updater",
                    "refused the package of version " + r.version + ": " + trusted.message());
         return fail("the update package is not trusted: " + trusted.message());
     }
-    return bytes;
+    if (auto fits = check_package_kind(bytes->bytes()); !fits) {
+        log::error("updater", "refused the package of version " + r.version + ": " + fits.message());
+        return fits.take_error();
+    }
+    return downloaded(std::move(*file));
 }
 
 void updater::verified_download(bridge::call c, after_download finish) {
@@ -186,17 +253,20 @@ void updater::verified_download(bridge::call c, after_download finish) {
     if (!channel) return c.respond(channel.take_error());
     auto options = read_request_options(c);
     if (!options) return c.respond(options.take_error());
-    worker_.post([this, c, r = std::move(*r), channel = *channel, options = std::move(*options),
-                  finish = std::move(finish)](const std::atomic<bool>& stop) {
-        auto bytes = fetch_package(r, options, c, channel, stop);
-        if (!bytes) return c.respond(bytes.take_error());
-        c.respond(finish(r, std::move(*bytes)));
+    const bridge::call progress = c;
+    answer_from_worker(std::move(c), [this, progress, r = std::move(*r), channel = *channel,
+                                      options = std::move(*options),
+                                      finish = std::move(finish)](const std::atomic<bool>& stop)
+                                         -> result<json> {
+        auto package = fetch_package(r, options, progress, channel, stop);
+        if (!package) return package.take_error();
+        return finish(r, std::move(*package));
     });
 }
 
 void updater::download(bridge::call c) {
-    verified_download(std::move(c), [this](const release&, std::vector<std::uint8_t> bytes) -> result<json> {
-        return json(keep(std::move(bytes)));
+    verified_download(std::move(c), [this](const release&, downloaded package) -> result<json> {
+        return json(keep(std::move(package)));
     });
 }
 
@@ -205,31 +275,34 @@ void updater::install(bridge::call c) {
     if (!r) return c.respond(r.take_error());
     auto bytes_rid = bridge::uint_arg(c, "bytesRid");
     if (!bytes_rid) return c.respond(bytes_rid.take_error());
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    downloaded package;
     {
         const std::lock_guard hold(lock_);
-        if (const auto it = packages_.find(*bytes_rid); it != packages_.end()) bytes = it->second;
+        if (const auto it = packages_.find(*bytes_rid); it != packages_.end()) package = it->second;
     }
-    if (!bytes)
+    if (!package)
         return c.respond(fail("no downloaded update has the handle " + std::to_string(*bytes_rid)));
-    worker_.post([this, c, r = std::move(*r), bytes, rid = *bytes_rid](const std::atomic<bool>&) {
-        auto placed = put_in_place(r, *bytes);
-        if (!placed) return c.respond(placed.take_error());
+    answer_from_worker(std::move(c), [this, r = std::move(*r), package,
+                                      rid = *bytes_rid](const std::atomic<bool>&) -> result<json> {
+        auto placed = put_in_place(r, *package);
+        if (!placed) return placed.take_error();
         close(rid);
-        c.respond(json(nullptr));
+        return json(nullptr);
     });
 }
 
 void updater::download_and_install(bridge::call c) {
-    verified_download(std::move(c), [this](const release& r, std::vector<std::uint8_t> bytes) -> result<json> {
-        auto placed = put_in_place(r, bytes);
+    verified_download(std::move(c), [this](const release& r, downloaded package) -> result<json> {
+        auto placed = put_in_place(r, *package);
         if (!placed) return placed.take_error();
         return json(nullptr);
     });
 }
 
-result<void> updater::put_in_place(const release& r, std::span<const std::uint8_t> package) {
-    auto placed = install_package(package, settings_.program);
+result<void> updater::put_in_place(const release& r, const package_file& package) {
+    auto bytes = package.view();
+    auto placed = bytes ? install_package(bytes->bytes(), settings_.program)
+                        : result<void>(bytes.take_error());
     if (!placed) {
         log::error("updater",
                    "version " + r.version + " could not be installed: " + placed.message());
@@ -245,10 +318,9 @@ std::uint64_t updater::keep(release r) {
     return next_rid_++;
 }
 
-std::uint64_t updater::keep(std::vector<std::uint8_t> bytes) {
+std::uint64_t updater::keep(downloaded package) {
     const std::lock_guard hold(lock_);
-    packages_.emplace(next_rid_,
-                      std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
+    packages_.emplace(next_rid_, std::move(package));
     return next_rid_++;
 }
 

@@ -6,6 +6,7 @@
 // until the process ends.
 
 #include <cstdint>
+#include <deployment.hpp>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include "updater/fetch.hpp"
 #include "updater/manifest.hpp"
 #include "updater/minisign.hpp"
+#include "updater/package_file.hpp"
 #include "updater/platform.hpp"
 #include "updater/worker.hpp"
 
@@ -30,6 +32,11 @@ struct settings {
     std::string current_version;
     platform target_platform;
     std::filesystem::path program;  // the file an installation replaces
+    // A package announced or grown beyond this many bytes is refused.
+    std::uint64_t max_package_bytes = deployment::update_max_package_bytes;
+    // minisign's legacy signatures (over the file, not its hash); off unless the deployment
+    // still signs that way.
+    bool accept_legacy_signatures = deployment::update_accept_legacy_signatures;
 };
 
 // The build's deployment: its endpoint, key and authority, this machine, this program.
@@ -58,17 +65,21 @@ class updater {
     result<bridge::json> run_check(const http_request& options,
                                    const std::vector<std::string>& targets, bool allow_downgrades,
                                    const std::atomic<bool>& stop);
-    result<std::vector<std::uint8_t>> fetch_package(const release& r, http_request options,
-                                                    const bridge::call& c, std::uint64_t channel,
-                                                    const std::atomic<bool>& stop);
+    using downloaded = std::shared_ptr<const package_file>;
+    result<downloaded> fetch_package(const release& r, http_request options, const bridge::call& c,
+                                     std::uint64_t channel, const std::atomic<bool>& stop);
     result<release> find_release(const bridge::call& c, const char* arg);
+    // Runs `job` on the worker and answers with its result. Running short of memory there
+    // fails the command; it never ends the program.
+    using job = std::function<result<bridge::json>(const std::atomic<bool>& stop)>;
+    void answer_from_worker(bridge::call c, job j);
     // What download and download_and_install share: their arguments, then the verified
     // package on the worker, handed to `finish` for the answer.
-    using after_download = std::function<result<bridge::json>(const release&, std::vector<std::uint8_t>)>;
+    using after_download = std::function<result<bridge::json>(const release&, downloaded)>;
     void verified_download(bridge::call c, after_download finish);
-    result<void> put_in_place(const release& r, std::span<const std::uint8_t> package);
+    result<void> put_in_place(const release& r, const package_file& package);
     std::uint64_t keep(release r);
-    std::uint64_t keep(std::vector<std::uint8_t> bytes);
+    std::uint64_t keep(downloaded package);
 
     settings settings_;
     public_key key_;
@@ -76,7 +87,7 @@ class updater {
     std::mutex lock_;
     std::uint64_t next_rid_ = 1;
     std::map<std::uint64_t, release> releases_;
-    std::map<std::uint64_t, std::shared_ptr<const std::vector<std::uint8_t>>> packages_;
+    std::map<std::uint64_t, downloaded> packages_;
     worker worker_;  // last: stopped first, while everything its jobs use still exists
 };
 

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sodium.h>
+
+#include <functional>
 #include <future>
 
 #include "updater/test_support.hpp"
@@ -80,6 +83,14 @@ answer run_command(updater& u, void (updater::*command)(bridge::call), const cha
     return a;
 }
 
+// The algorithm bytes of a prehashed signature set to legacy: nothing else covers them.
+std::string relabel_as_legacy(const std::string& signature_file) {
+    const auto first = signature_file.find('\n') + 1, end = signature_file.find('\n', first);
+    auto sig = base64::decode(signature_file.substr(first, end - first)).value();
+    sig[1] = 'd';
+    return signature_file.substr(0, first) + base64::encode(sig) + signature_file.substr(end);
+}
+
 json manifest_for(const std::string& version, const std::string& package,
                   const std::string& signature) {
     return {
@@ -106,13 +117,24 @@ class UpdaterTest : public ::testing::Test {
         write_file(d / "good", good_package);
         write_file(d / "tampered", good_package + "\nrm -rf ~\n");
         write_file(d / "package.zip", make_zip({{"tavrin", zipped_program}}));
+        // What a relabelled signature is genuine for: the 64 bytes of the package's hash.
+        std::string hash(crypto_generichash_BYTES_MAX, '\0');
+        crypto_generichash(reinterpret_cast<unsigned char*>(hash.data()), hash.size(),
+                           reinterpret_cast<const unsigned char*>(good_package.data()),
+                           good_package.size(), nullptr, 0);
+        write_file(d / "hash", hash);
 
         const auto sig = [](const std::string& text) { return base64::encode(to_bytes(text)); };
         const std::string good_sig = sig(release_key->sign(good_package));
         const std::string foreign_sig = sig(signer().sign(good_package));
+        const std::string relabelled_sig = sig(relabel_as_legacy(release_key->sign(good_package)));
         json single = {{"version", "0.1.2"},
                        {"url", "BASE/pkg/zip"},
-                       {"signature", sig(release_key->sign(read_file(d / "package.zip"), true))}};
+                       {"signature", sig(release_key->sign(read_file(d / "package.zip")))}};
+        json legacy = single;
+        legacy["signature"] = sig(release_key->sign(read_file(d / "package.zip"), true));
+        json over_http = manifest_for("0.1.2", "/pkg/good", good_sig);
+        over_http["platforms"]["linux-x86_64"]["url"] = "http://127.0.0.1:9/pkg/good";
         json deb_only = manifest_for("0.1.2", "/pkg/good", good_sig);
         deb_only["platforms"] = {{"linux-x86_64-deb", deb_only["platforms"]["linux-x86_64"]}};
         json bad_date = manifest_for("0.1.2", "/pkg/good", good_sig);
@@ -129,6 +151,18 @@ class UpdaterTest : public ::testing::Test {
             {"/missing.json", {{"body", manifest_for("0.1.2", "/pkg/none", good_sig).dump()}}},
             {"/bad-sig.json", {{"body", manifest_for("0.1.2", "/pkg/good", "%%").dump()}}},
             {"/zip.json", {{"body", single.dump()}}},
+            {"/legacy.json", {{"body", legacy.dump()}}},
+            {"/relabelled.json",
+             {{"body", manifest_for("0.1.2", "/pkg/good", relabelled_sig).dump()}}},
+            {"/hash.json", {{"body", manifest_for("0.1.2", "/pkg/hash", relabelled_sig).dump()}}},
+            {"/endless-package.json",
+             {{"body", manifest_for("0.1.2", "/pkg/endless", good_sig).dump()}}},
+            {"/http-package.json", {{"body", over_http.dump()}}},
+            {"/package-to-http.json",
+             {{"body", manifest_for("0.1.2", "/pkg/to-http", good_sig).dump()}}},
+            {"/endless.json", {{"endless", true}}},
+            {"/announced-large.json",
+             {{"headers", {{"content-length", "2000000"}}}, {"body", "{"}}},
             {"/deb-only.json", {{"body", deb_only.dump()}}},
             {"/bad-date.json", {{"body", bad_date.dump()}}},
             {"/204.json", {{"status", 204}}},
@@ -138,6 +172,10 @@ class UpdaterTest : public ::testing::Test {
             {"/pkg/good", {{"file", "good"}}},
             {"/pkg/tampered", {{"file", "tampered"}}},
             {"/pkg/zip", {{"file", "package.zip"}, {"chunked", true}}},
+            {"/pkg/hash", {{"file", "hash"}}},
+            {"/pkg/endless", {{"endless", true}}},
+            {"/pkg/to-http",
+             {{"status", 302}, {"headers", {{"location", "http://127.0.0.1:9/pkg/good"}}}}},
         };
         write_file(d / "routes.json", routes.dump());
         server = new update_server(d);
@@ -151,7 +189,8 @@ class UpdaterTest : public ::testing::Test {
 
     std::string base() const { return "https://127.0.0.1:" + std::to_string(server->port()); }
 
-    std::unique_ptr<updater> make(std::vector<std::string> endpoints) {
+    std::unique_ptr<updater> make(std::vector<std::string> endpoints,
+                                  const std::function<void(settings&)>& adjust = {}) {
         for (auto& e : endpoints)
             if (e.starts_with("/")) e = base() + e;
         write_file(program.path() / "tavrin", "old");
@@ -161,6 +200,7 @@ class UpdaterTest : public ::testing::Test {
                    "0.1.1",
                    {"linux", "x86_64", "appimage"},
                    program.path() / "tavrin"};
+        if (adjust) adjust(s);
         auto u = updater::create(std::move(s));
         EXPECT_TRUE(u.ok()) << u.message();
         return std::move(u).value();
@@ -171,7 +211,8 @@ class UpdaterTest : public ::testing::Test {
     static inline scratch* dir = nullptr;
     static inline signer* release_key = nullptr;
     static inline update_server* server = nullptr;
-    static inline const std::string good_package = "#!/bin/sh\necho 'TAVRIN 0.1.2'\n";
+    // A program file for this machine, as the updater only installs those.
+    static inline const std::string good_package = read_file("/bin/true");
     static inline const std::string zipped_program = "#!/bin/sh\necho 'from zip'\n";
     scratch program;
 };
@@ -197,6 +238,13 @@ TEST_F(UpdaterTest, CheckAnswersNullARecordOrTheFailure) {
         {{"/bad-date.json", "/latest.json"}, json::object(), "0.1.2"},
         {{"https://127.0.0.1:9/latest.json"}, json::object(), "Couldn't connect to server"},
         {{"/to-http.json"}, json::object(), "Unsupported protocol"},
+        {{"/endless.json"},
+         json::object(),
+         "the update manifest is larger than the limit of 1048576 bytes"},
+        {{"/announced-large.json"},
+         json::object(),
+         "the update manifest is larger than the limit of 1048576 bytes"},
+        {{"/endless.json", "/latest.json"}, json::object(), "0.1.2"},
         {{"/latest.json", "http://127.0.0.1:9/latest.json"},
          json::object(),
          "The configured updater endpoint must use a secure protocol like `https`."},
@@ -256,13 +304,34 @@ TEST_F(UpdaterTest, CheckSendsAcceptUserAgentAndTheCallersHeaders) {
 }
 
 TEST_F(UpdaterTest, DownloadAndInstallPutsOnlyVerifiedPackagesInPlace) {
+    const auto legacy_accepted = [](settings& s) { s.accept_legacy_signatures = true; };
+    const auto small_limit = [](settings& s) { s.max_package_bytes = 1000; };
     const struct {
         const char* endpoint;
         std::string program_after;
         const char* error;  // start of the failure; empty when installed
+        std::function<void(settings&)> adjust = {};
     } cases[] = {
         {"/latest.json", good_package, ""},
         {"/zip.json", zipped_program, ""},
+        {"/legacy.json", "old",
+         "the update package is not trusted: its signature uses minisign's legacy algorithm"},
+        {"/legacy.json", zipped_program, "", legacy_accepted},
+        // A genuine prehashed signature relabelled as legacy, over the package or its hash.
+        {"/relabelled.json", "old", "the update package is not trusted: its signature uses"},
+        {"/hash.json", "old", "the update package is not trusted: its signature uses"},
+        {"/relabelled.json", "old",
+         "the update package is not trusted: the package signature does not match",
+         legacy_accepted},
+        {"/hash.json", "old", "the update package is neither a program for this machine",
+         legacy_accepted},
+        {"/latest.json", "old", "the update package is larger than the limit of 1000 bytes",
+         small_limit},
+        {"/endless-package.json", "old",
+         "the update package is larger than the limit of 1000 bytes", small_limit},
+        {"/http-package.json", "old",
+         "The update package URL must use a secure protocol like `https`."},
+        {"/package-to-http.json", "old", "Unsupported protocol"},
         {"/foreign.json", "old",
          "the update package is not trusted: the package was signed with key"},
         {"/tampered.json", "old",
@@ -271,7 +340,7 @@ TEST_F(UpdaterTest, DownloadAndInstallPutsOnlyVerifiedPackagesInPlace) {
         {"/bad-sig.json", "old", "The update signature could not be decoded"},
     };
     for (const auto& c : cases) {
-        const auto u = make({c.endpoint});
+        const auto u = make({c.endpoint}, c.adjust);
         const auto record = run_command(*u, &updater::check, "check", json::object());
         ASSERT_TRUE(record.value.ok()) << c.endpoint << ": " << record.value.message();
         const auto a =
@@ -283,6 +352,10 @@ TEST_F(UpdaterTest, DownloadAndInstallPutsOnlyVerifiedPackagesInPlace) {
         } else {
             ASSERT_FALSE(a.value.ok()) << c.endpoint;
             EXPECT_TRUE(a.value.message().starts_with(c.error)) << a.value.message();
+            // Refused beyond the limit: the transfer stopped before its end.
+            if (std::string_view(c.error).find("larger than") != std::string_view::npos) {
+                for (const auto& e : a.events) EXPECT_NE(e["event"], "Finished") << c.endpoint;
+            }
         }
         EXPECT_EQ(installed(), c.program_after) << c.endpoint;
     }

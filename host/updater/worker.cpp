@@ -1,5 +1,7 @@
 #include "updater/worker.hpp"
 
+#include <exception>
+
 namespace tavrin::updater {
 
 worker::worker() : thread_([this] { run(); }) {}
@@ -31,7 +33,12 @@ void worker::run() {
             next = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        next(stop_);
+        try {
+            next(stop_);
+        } catch (const std::exception&) {
+            // A job that failed even to answer (out of memory while answering): its caller
+            // gets no answer, but the program and the later jobs go on.
+        }
     }
 }
 

@@ -70,20 +70,38 @@ bool entry_stays_inside(std::string_view name) {
     return name.find(':') == std::string_view::npos;
 }
 
+namespace {
+
+result<std::vector<std::string>> names_inside(zip_t* archive) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    std::vector<std::string> names;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (!name || !entry_stays_inside(name))
+            return fail(std::string("the update archive holds an entry outside its folder: ") +
+                        (name ? name : "?"));
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+result<std::vector<std::string>> entry_names(std::span<const std::uint8_t> bytes) {
+    auto archive = open_archive(bytes);
+    if (!archive) return archive.take_error();
+    return names_inside(archive->get());
+}
+
 result<std::vector<std::filesystem::path>> extract_zip(std::span<const std::uint8_t> bytes,
                                                        const std::filesystem::path& folder) {
     auto archive = open_archive(bytes);
     if (!archive) return archive.take_error();
-    const zip_int64_t count = zip_get_num_entries(archive->get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(archive->get(), i, ZIP_FL_ENC_RAW);
-        if (!name || !entry_stays_inside(name))
-            return fail(std::string("the update archive holds an entry outside its folder: ") +
-                        (name ? name : "?"));
-    }
+    auto names = names_inside(archive->get());
+    if (!names) return names.take_error();
     std::vector<std::filesystem::path> files;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const std::string name = zip_get_name(archive->get(), i, ZIP_FL_ENC_RAW);
+    for (std::size_t i = 0; i < names->size(); ++i) {
+        const std::string& name = (*names)[i];
         const auto target = folder / name;
         std::error_code ec;
         std::filesystem::create_directories(name.ends_with('/') ? target : target.parent_path(),

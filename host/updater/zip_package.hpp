@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,10 @@ bool is_zip(std::span<const std::uint8_t> bytes);
 // False for names that would land outside the extraction folder: absolute, with a drive
 // or root name, with a ".." part, or with a backslash (a separator on Windows).
 bool entry_stays_inside(std::string_view name);
+
+// The names of the archive's entries (folders end in "/"), read from memory. An archive
+// that cannot be read, or with any entry leaving its folder, is refused.
+result<std::vector<std::string>> entry_names(std::span<const std::uint8_t> bytes);
 
 // Writes every file of the archive under `folder` (which must exist) and answers their
 // paths. An archive with any entry leaving the folder is refused before anything is

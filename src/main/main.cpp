@@ -28,6 +28,9 @@ using namespace tavrin;
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A restarted program starts once the one it replaces has let go of the profile, the
+    // log and the cookie file.
+    process::await_predecessor();
     process::remember_invocation(argc, argv);
 
     // Services, in order, then the host's own command handler.

@@ -1,0 +1,4 @@
+untrusted comment: signature from minisign secret key
+RWQGt9x917ZnY2E0gS4O1JEjwA7m+rxt4jN8j6n1mfSUaWY2Iwvy+o/jGoxaY5iXsUUnIZCDYF2eyfokNdZ0wi+alvoAg82dyQk=
+trusted comment: release
+BZSJAyTGDCSNdpv9JoOwW9UdaIqElbPmD4xuTiffMAqwEzNvajJANoHs4jjexgKXA7XU34rfPs44HdsN5zV+Cw==

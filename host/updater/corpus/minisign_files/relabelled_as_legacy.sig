@@ -1,0 +1,4 @@
+untrusted comment: signature from minisign secret key
+RWQGt9x917ZnY43uCcPeTQcPBR3dcMFYSrWCkQvnHJcL2U6VrTkRnN0uyRQFOEuyN2Xhp6gtE/036AUV5ndTIF++VRwSbgOqGAY=
+trusted comment: release
+ncJaOc5QnTA4Tn4Ftv5V+JsZBpTGzUZWe0yt2RD6rtrhtHc1Bt0bJhG+aP3qz3+yAP0SlxrrU5vXdLKQYEy4DA==
