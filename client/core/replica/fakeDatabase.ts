@@ -30,7 +30,14 @@ export class FakeDatabase implements ReplicaDatabase {
   currentStatus = { connected: false } as SyncStatus;
   private statusListeners = new Set<(status: SyncStatus) => void>();
 
+  /** Opening succeeds unless a test makes it fail. */
+  openFailure: Error | null = null;
+
   constructor(readonly options: ReplicaOptions) {}
+
+  async waitForReady(): Promise<void> {
+    if (this.openFailure) throw this.openFailure;
+  }
 
   async execute(sql: string, parameters: unknown[] = []): Promise<unknown> {
     this.executed.push({ sql, parameters });
