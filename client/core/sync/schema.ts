@@ -94,4 +94,3 @@ export type ReplicaTables = (typeof appSchema)['types'];
 /** The tables only the sync service writes; the client must never upload to them. */
 export const SERVER_OWNED_TABLES = ['actionable_items', 'events', 'leases', 'rent_payments'] as const;
 export const OFFLINE_QUEUE_TABLE = 'offline_queue';
-export const FAILED_INTENTS_TABLE = 'failed_intents';
