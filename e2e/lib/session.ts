@@ -67,6 +67,17 @@ export const storedSession = (session: Session) => session.execute<string | null
 
 export const loginViewShown = async (session: Session) => (await session.findAll('input[type=email]')).length > 0;
 
+/** The rows of one statement on the signed-in user's replica. */
+export async function queryInPage(session: Session, sql: string): Promise<unknown[]> {
+  const outcome = await session.executeAsync<{ rows?: unknown[]; error?: string }>(
+    `const done = arguments[arguments.length - 1];
+     window.__TAVRIN_AUTOMATION__.query(arguments[0]).then((rows) => done({ rows }), (e) => done({ error: String(e) }));`,
+    sql,
+  );
+  if (!outcome.rows) throw new Error(`query failed: ${outcome.error}`);
+  return outcome.rows;
+}
+
 /** Enqueue an intent in the page as a module would. */
 export async function enqueueInPage(session: Session, name: string, payload: Record<string, unknown>): Promise<void> {
   const outcome = await session.executeAsync<string | null>(

@@ -14,6 +14,7 @@ import {
   indexedDbData,
   killProgram,
   loginViewShown,
+  queryInPage,
   readCounts,
   SIGN_OUT,
   shownWaitingCount,
@@ -137,6 +138,18 @@ describe('session, replica, sync and offline queue', () => {
     ({ session } = await restart());
     await waitForCounts(session, (c) => c.queue === 0, 'the queue to drain after restart', 45000);
     assert.equal((await serverRow('actionable_items', itemId))?.status, 'DONE');
+  });
+
+  it('sets aside an intent the API refuses for good, and runs the one after it', async () => {
+    const { session } = run!;
+    await enqueueInPage(session, 'item.status', { id: `${itemId}-absent`, status: 'DONE' });
+    await enqueueInPage(session, 'item.status', { id: itemId, status: 'IN_PROGRESS' });
+    await waitFor(async () => (await serverRow('actionable_items', itemId))?.status === 'IN_PROGRESS', 'the intent after the refused one', 45000);
+    const bar = () => session.execute<string>(`return document.querySelector('.status-bar')?.innerText ?? '';`);
+    await waitFor(async () => /1 en échec/.test(await bar()), 'the refused intent in the status bar');
+    assert.deepEqual(await queryInPage(session, 'SELECT operation, status, message FROM failed_intents'), [
+      { operation: 'item.status', status: 404, message: 'Élément introuvable' },
+    ]);
   });
 
   it('signs out: login view, no stored session or token, the key kept', async () => {

@@ -1,5 +1,6 @@
 export { api } from './facade';
 export { ApiError } from './error';
-export { hostFetch } from './hostFetch';
+export { hostRequest, type HostRequest } from './hostRequest';
+export { CALL_LIMITS, type CallKind, type TimeLimits } from './timeLimits';
 export { currentBearerToken, setBearerToken } from './token';
 export { resetTenantName, tenantName } from './tenant';

@@ -1,7 +1,8 @@
 // @vitest-environment node
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { headerValues, installFakeHttp, removeFakeBridge, type FakeAnswer } from '../bridge/testing';
 import { apiUrl } from '../config';
+import { passwordLogin } from '../session/kratos';
 import { ApiError } from './error';
 import { api } from './facade';
 import { setBearerToken } from './token';
@@ -102,5 +103,51 @@ describe('api refusals', () => {
   ])('upload, %s', async (_, body, message) => {
     answering({ status: 413, statusText: 'Payload Too Large', body: [body] });
     expect(await refusal(() => api.upload('/api/v1/u', form()))).toMatchObject({ status: 413, message });
+  });
+});
+
+describe('api time limits', () => {
+  beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] }));
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ['an API call', () => api.get('/api/v1/a'), 10_000, 30_000],
+    ['an upload', () => api.upload('/api/v1/u', form()), 10_000, 300_000],
+    ['a sign-in', () => passwordLogin('a@b.c', 'pw'), 10_000, 30_000],
+  ])('%s to a server that never answers fails at its limit and frees the request', async (_, call, connectMs, totalMs) => {
+    const { calls, requests } = answering({ hangs: true });
+    let outcome: unknown = 'pending';
+    void call().then(
+      () => (outcome = 'answered'),
+      (failure: unknown) => (outcome = failure),
+    );
+    await vi.advanceTimersByTimeAsync(totalMs - 1);
+    expect(outcome).toBe('pending');
+    await vi.advanceTimersByTimeAsync(1);
+    expect(outcome).toMatchObject({ message: `Le serveur n’a pas répondu à temps (délai de ${totalMs / 1000} s dépassé)` });
+    expect(requests[0]!.connectTimeout).toBe(connectMs);
+    expect(calls.map((c) => c.cmd)).toContain('plugin:http|fetch_cancel');
+  });
+
+  it.each([
+    ['Connection timed out after 10001 milliseconds', 'Le serveur est injoignable (connexion non établie en 10 s)'],
+    ['Failed to connect to 127.0.0.1 port 8470 after 10002 ms: Timeout was reached', 'Le serveur est injoignable (connexion non établie en 10 s)'],
+    ['Connection refused', 'Connection refused'],
+  ])('host failure "%s" reads as "%s"', async (hostText, shown) => {
+    installFakeHttp(() => {
+      throw hostText;
+    });
+    const failure: unknown = await api.get('/api/v1/a').catch((error: unknown) => error);
+    expect(failure instanceof Error ? failure.message : failure).toBe(shown);
+  });
+
+  it('gives up a call at once when the bearer token changes', async () => {
+    setBearerToken('tok-1');
+    const { calls } = answering({ hangs: true });
+    const call = api.get('/api/v1/a');
+    await vi.advanceTimersByTimeAsync(0);
+    setBearerToken(null);
+    await expect(call).rejects.toThrow('Requête annulée : la session a pris fin');
+    expect(calls.map((c) => c.cmd)).toContain('plugin:http|fetch_cancel');
   });
 });

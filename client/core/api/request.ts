@@ -1,7 +1,7 @@
 import { apiUrl } from '../config';
 import { ApiError } from './error';
-import { hostFetch } from './hostFetch';
-import { currentBearerToken } from './token';
+import { hostRequest } from './hostRequest';
+import { bearerTokenSignal, currentBearerToken } from './token';
 
 function authorization(): Record<string, string> {
   const token = currentBearerToken();
@@ -34,24 +34,40 @@ async function success<T>(response: Response): Promise<T | undefined> {
 /**
  * Send a JSON request to the business API. Return the parsed answer, or undefined for
  * 204. Throw ApiError for a status outside 200-299, a SyntaxError when a success answer
- * is not JSON, and transport failures unchanged.
+ * is not JSON, the time-limit error, the cancellation when the bearer token changes
+ * before the answer, and other transport failures unchanged.
  */
-export async function apiRequest<T = unknown>(path: string, method = 'GET', body?: unknown): Promise<T | undefined> {
-  const response = await hostFetch(apiUrl + path, {
-    method,
-    headers: { 'Content-Type': 'application/json', ...authorization() },
-    body: body === undefined ? undefined : JSON.stringify(body),
+export function apiRequest<T = unknown>(path: string, method = 'GET', body?: unknown): Promise<T | undefined> {
+  return hostRequest({
+    kind: 'api',
+    url: apiUrl + path,
+    init: {
+      method,
+      headers: { 'Content-Type': 'application/json', ...authorization() },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    },
+    read: async (response) => {
+      if (!response.ok) throw await failure(response, ['message']);
+      return success<T>(response);
+    },
+    cancel: bearerTokenSignal(),
   });
-  if (!response.ok) throw await failure(response, ['message']);
-  return success<T>(response);
 }
 
 /**
  * POST a multipart form to the business API; the form's encoding sets the content type.
- * Same results as apiRequest, but an error body's `error` member wins over `message`.
+ * Same results as apiRequest, with the longer time limits of an upload, but an error
+ * body's `error` member wins over `message`.
  */
-export async function apiUpload<T = unknown>(path: string, form: FormData): Promise<T | undefined> {
-  const response = await hostFetch(apiUrl + path, { method: 'POST', headers: authorization(), body: form });
-  if (!response.ok) throw await failure(response, ['error', 'message']);
-  return success<T>(response);
+export function apiUpload<T = unknown>(path: string, form: FormData): Promise<T | undefined> {
+  return hostRequest({
+    kind: 'upload',
+    url: apiUrl + path,
+    init: { method: 'POST', headers: authorization(), body: form },
+    read: async (response) => {
+      if (!response.ok) throw await failure(response, ['error', 'message']);
+      return success<T>(response);
+    },
+    cancel: bearerTokenSignal(),
+  });
 }

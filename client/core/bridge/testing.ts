@@ -52,6 +52,8 @@ export interface FakeAnswer {
   headers?: [string, string][];
   /** Body pieces, each delivered by one read. */
   body?: (string | Uint8Array)[];
+  /** A server that accepted the connection and never answers: no head until cancelled. */
+  hangs?: boolean;
 }
 
 export interface SentRequest {
@@ -69,6 +71,7 @@ export interface SentRequest {
 export function installFakeHttp(answer: (request: SentRequest) => FakeAnswer = () => ({})) {
   const requests: SentRequest[] = [];
   const pending = new Map<number, FakeAnswer & { url: string }>();
+  const hanging = new Map<number, (reason: string) => void>();
   const bodies = new Map<number, Uint8Array[]>();
   const encoder = new TextEncoder();
   const { calls } = installFakeBridge({
@@ -81,13 +84,17 @@ export function installFakeHttp(answer: (request: SentRequest) => FakeAnswer = (
     'plugin:http|fetch_send': ({ rid }) => {
       const found = pending.get(rid as number);
       if (!found) throw 'Request canceled';
+      if (found.hangs) return new Promise((_, reject) => hanging.set(rid as number, reject));
       const bodyRid = 1000 + (rid as number);
       const pieces = (found.body ?? []).map((piece) => (typeof piece === 'string' ? encoder.encode(piece) : piece));
       bodies.set(bodyRid, pieces.map((piece) => Uint8Array.from([...piece, 0])));
       return { status: found.status ?? 200, statusText: found.statusText ?? 'OK', url: found.url, headers: found.headers ?? [], rid: bodyRid };
     },
     'plugin:http|fetch_read_body': ({ rid }) => bodies.get(rid as number)?.shift() ?? Uint8Array.of(1),
-    'plugin:http|fetch_cancel': ({ rid }) => void pending.delete(rid as number),
+    'plugin:http|fetch_cancel': ({ rid }) => {
+      pending.delete(rid as number);
+      hanging.get(rid as number)?.('Request canceled');
+    },
     'plugin:http|fetch_cancel_body': ({ rid }) => void bodies.delete(rid as number),
   });
   return { calls, requests };

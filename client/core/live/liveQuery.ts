@@ -22,7 +22,8 @@ export function watchQuery<T = Row>(sql: string, parameters: readonly unknown[],
     if (live() && !isCancellation) deliver({ state: 'error', error });
   };
   try {
-    getDb().watch(
+    const db = getDb();
+    db.watch(
       sql,
       [...parameters],
       {
@@ -33,6 +34,9 @@ export function watchQuery<T = Row>(sql: string, parameters: readonly unknown[],
       },
       { signal: abort.signal },
     );
+    // A replica that failed to open never reports it to its watchers: they would wait
+    // for it for ever. Its opening failure ends the watching like any other.
+    db.waitForReady().catch(fail);
   } catch (error) {
     // Raised before watching began, so no cancellation can be on its way: report it
     // after the caller has its cancel function, like any other delivery.

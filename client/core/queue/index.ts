@@ -3,3 +3,4 @@ export { ENQUEUE_SQL, enqueue } from './enqueue';
 export { dispatchIntent, registerIntent, type IntentHandler } from './intents';
 export { uploadData, type UploadSource } from './upload';
 export { exposeQueueToAutomation } from './automation';
+export { dropFailedIntent, retryFailedIntent, useFailedIntents, type FailedIntent } from './failed';

@@ -13,11 +13,14 @@ let queue: typeof import('./index');
 let replica: typeof import('../replica');
 beforeEach(async () => {
   vi.resetModules();
+  rowNumber = 0;
   queue = await import('./index');
   replica = await import('../replica');
 });
 
+let rowNumber = 0;
 const put = (operation: string, payload: string | undefined): FakeCrudEntry => ({
+  id: `q-${++rowNumber}`,
   table: 'offline_queue',
   op: UpdateType.PUT,
   opData: { operation, payload, status: 'pending', retry_count: 0 },
@@ -75,8 +78,8 @@ describe('uploadData', () => {
     queue.registerIntent('item.status', async (payload) => void seen.push(payload));
     const db = databaseWith([
       put('item.status', '{"id":"a","status":"done"}'),
-      { table: 'offline_queue', op: UpdateType.PATCH, opData: { operation: 'item.status', payload: '{"id":"p"}' } },
-      { table: 'offline_queue', op: UpdateType.DELETE },
+      { id: 'q-p', table: 'offline_queue', op: UpdateType.PATCH, opData: { operation: 'item.status', payload: '{"id":"p"}' } },
+      { id: 'q-d', table: 'offline_queue', op: UpdateType.DELETE },
       put('', '{"id":"empty-name"}'),
       put('item.status', ''),
       put('item.status', undefined),
@@ -92,7 +95,7 @@ describe('uploadData', () => {
   });
 
   it.each([
-    ['a server-owned table', { table: 'actionable_items', op: UpdateType.PUT, opData: { title: 'x' } }, 'refusing to upload a write to the server-owned table "actionable_items"'],
+    ['a server-owned table', { id: 'i-1', table: 'actionable_items', op: UpdateType.PUT, opData: { title: 'x' } }, 'refusing to upload a write to the server-owned table "actionable_items"'],
     ['an unregistered intent', put('item.unknown', '{}'), 'unknown offline queue operation: item.unknown'],
     ['a payload that is not JSON', put('item.status', '{oops'), SyntaxError],
   ])('leaves the batch unacknowledged on %s, every time', async (_, entry, failure) => {
@@ -117,5 +120,57 @@ describe('uploadData', () => {
     await queue.uploadData(db);
     expect(calls).toEqual(['a', 'b', 'a', 'b', 'c']);
     expect(db.completed).toBe(1);
+  });
+});
+
+describe('intents the service refuses', () => {
+  const refusal = async (status: number) => {
+    const { ApiError } = await import('../api');
+    return new ApiError(status, `refus ${status}`);
+  };
+  const setAsideRows = (db: FakeDatabase) => db.executed.filter((s) => s.sql.startsWith('INSERT INTO failed_intents')).map((s) => s.parameters);
+
+  it.each([400, 403, 404, 409, 422])('sets aside an intent answered %i and lets the next ones through', async (status) => {
+    const calls: string[] = [];
+    const failure = await refusal(status);
+    queue.registerIntent('item.status', async (payload) => {
+      const { id } = payload as { id: string };
+      calls.push(id);
+      if (id === 'b') throw failure;
+    });
+    const db = databaseWith([put('item.status', '{"id":"a"}'), put('item.status', '{"id":"b"}'), put('item.status', '{"id":"c"}')]);
+    await queue.uploadData(db);
+    expect(calls).toEqual(['a', 'b', 'c']);
+    expect(db.completed).toBe(1);
+    expect(setAsideRows(db)).toEqual([['q-2', 'item.status', '{"id":"b"}', status, `refus ${status}`, 'q-2']]);
+  });
+
+  it.each([
+    ['the network', 'error sending request for url'],
+    ['408', 408],
+    ['429', 429],
+    ['500', 500],
+    ['503', 503],
+    ['401', 401],
+  ])('retries an intent failing with %s, holding the batch back', async (_, cause) => {
+    const failure = typeof cause === 'number' ? await refusal(cause) : cause;
+    queue.registerIntent('item.status', async () => {
+      throw failure;
+    });
+    const db = databaseWith([put('item.status', '{"id":"a"}'), put('item.status', '{"id":"b"}')]);
+    await expect(queue.uploadData(db)).rejects.toBe(failure);
+    expect(db.completed).toBe(0);
+    expect(setAsideRows(db)).toEqual([]);
+  });
+
+  it('keeps a set-aside intent by queueing it again as it was, and drops one for good', async () => {
+    const db = databaseWith([]);
+    await queue.retryFailedIntent({ id: 'q-2', operation: 'item.snooze', payload: '{"id":"b","until":"2025-03-04T07:00:00.000Z"}' });
+    await queue.dropFailedIntent('q-7');
+    expect(db.executed).toEqual([
+      { sql: queue.ENQUEUE_SQL, parameters: ['item.snooze', '{"id":"b","until":"2025-03-04T07:00:00.000Z"}'] },
+      { sql: 'DELETE FROM failed_intents WHERE id = ?', parameters: ['q-2'] },
+      { sql: 'DELETE FROM failed_intents WHERE id = ?', parameters: ['q-7'] },
+    ]);
   });
 });

@@ -13,6 +13,8 @@ import type {
  * tests hand in a fake of the same shape.
  */
 export interface ReplicaDatabase {
+  /** Resolve once the replica is open and its schema applied; reject when it cannot open. */
+  waitForReady(): Promise<void>;
   execute(sql: string, parameters?: unknown[]): Promise<unknown>;
   getAll<T>(sql: string, parameters?: unknown[]): Promise<T[]>;
   /** Deliver a first result at once, then one after every change of a table the statement reads. */

@@ -10,7 +10,7 @@ interface Watcher {
 }
 
 /** An upload-queue entry as the sync client hands it over; only the fields the client reads. */
-export type FakeCrudEntry = Pick<CrudEntry, 'table' | 'op' | 'opData'>;
+export type FakeCrudEntry = Pick<CrudEntry, 'id' | 'table' | 'op' | 'opData'>;
 
 /**
  * A stand-in for the sync client's database, for tests of the rules around it: it
@@ -30,7 +30,14 @@ export class FakeDatabase implements ReplicaDatabase {
   currentStatus = { connected: false } as SyncStatus;
   private statusListeners = new Set<(status: SyncStatus) => void>();
 
+  /** Opening succeeds unless a test makes it fail. */
+  openFailure: Error | null = null;
+
   constructor(readonly options: ReplicaOptions) {}
+
+  async waitForReady(): Promise<void> {
+    if (this.openFailure) throw this.openFailure;
+  }
 
   async execute(sql: string, parameters: unknown[] = []): Promise<unknown> {
     this.executed.push({ sql, parameters });

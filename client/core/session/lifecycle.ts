@@ -4,11 +4,11 @@ import { connectSync } from '../sync';
 import { logout, passwordLogin, whoami } from './kratos';
 import type { SessionRecord } from './record';
 import { currentSession, setAnon, setAuthed } from './store';
-import { forgetStoredSession, loadSessionToken, readStoredSession, storeSession } from './stored';
+import { forgetStoredSession, loadSessionToken, readStoredSession, rememberSession, storeSessionToken } from './stored';
 
-// Activations and sign-outs run one at a time, in the order they were asked for, so an
-// activation never takes the replica of a sign-out still clearing it for its own, and a
-// sign-out never leaves an activation half done.
+// Activations and the replica work of sign-outs run one at a time, in the order they were
+// asked for, so an activation never takes the replica of a sign-out still clearing it for
+// its own, and a sign-out never leaves an activation half done.
 let queue: Promise<unknown> = Promise.resolve();
 
 function serialised<T>(task: () => Promise<T>): Promise<T> {
@@ -17,31 +17,67 @@ function serialised<T>(task: () => Promise<T>): Promise<T> {
   return run;
 }
 
-async function activateNow(record: SessionRecord): Promise<void> {
+/** An activation that a sign-out gave up; it signed nobody in. */
+class AbandonedActivation extends Error {
+  override readonly name = 'AbandonedActivation';
+  constructor() {
+    super('Connexion abandonnée : vous vous êtes déconnecté');
+  }
+}
+
+// Activations asked for and not ended yet; a sign-out gives them all up.
+const activations = new Set<AbortController>();
+
+// `work` unless the activation is given up first: then fail at once, whatever `work` waits for.
+function unlessAbandoned<T>(work: Promise<T>, signal: AbortSignal): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    const giveUp = () => reject(new AbandonedActivation());
+    if (signal.aborted) giveUp();
+    signal.addEventListener('abort', giveUp, { once: true });
+    work.then(resolve, reject).finally(() => signal.removeEventListener('abort', giveUp));
+  });
+}
+
+async function activateNow(record: SessionRecord, signal: AbortSignal): Promise<void> {
+  if (signal.aborted) throw new AbandonedActivation();
+  const step = <T>(work: Promise<T>) => unlessAbandoned(work, signal);
   setBearerToken(record.token);
   const openedHere = !hasReplica();
   try {
-    const key = await obtainDbKey(record.userId);
+    const key = await step(obtainDbKey(record.userId));
     openDb(record.userId, key);
-    await storeSession(record);
+    await step(storeSessionToken(record.token));
+    rememberSession(record);
   } catch (error) {
-    // Nobody is signed in by this activation: leave no token or replica behind for the next one.
-    if (currentSession() === null) setBearerToken(null);
-    if (openedHere) await closeDb();
+    // Given up: the sign-out has emptied the token and clears the replica itself.
+    if (!signal.aborted) {
+      // Nobody is signed in by this activation: leave no token or replica behind for the next one.
+      if (currentSession() === null) setBearerToken(null);
+      if (openedHere) await closeDb();
+    }
     throw error;
   }
   setAuthed(record);
   // Failures are kept in the sync error store and logged there; the user stays signed in.
-  await connectSync().catch(() => undefined);
+  await step(connectSync().catch(() => undefined));
+}
+
+function activation(record: SessionRecord, shouldRun: () => boolean = () => true): Promise<void> {
+  const abandon = new AbortController();
+  activations.add(abandon);
+  return serialised(() => (shouldRun() ? activateNow(record, abandon.signal) : Promise.resolve())).finally(() =>
+    activations.delete(abandon),
+  );
 }
 
 /**
  * Make `record` the signed-in session: bearer token, database key, replica, stored
  * session, authed state, then the first sync connection attempt. Throw when the key,
- * the replica or the stored session fails; the state is then unchanged.
+ * the replica or the stored session fails (the state is then unchanged), or when a
+ * sign-out gives the activation up.
  */
 export function activateSession(record: SessionRecord): Promise<void> {
-  return serialised(() => activateNow(record));
+  return activation(record);
 }
 
 /** Sign in with e-mail and password; throw the error the login view shows. */
@@ -50,20 +86,24 @@ export async function signIn(email: string, password: string): Promise<void> {
   await activateSession(record);
 }
 
-async function signOutNow(): Promise<void> {
-  const session = currentSession();
-  await forgetStoredSession();
-  setBearerToken(null);
-  resetTenantName();
-  // The login view shows from here on, before the replica is cleared.
-  setAnon();
+async function clearAndLogout(session: SessionRecord | null): Promise<void> {
   await closeAndClear().catch(() => undefined);
   if (session?.token) await logout(session.token).catch(() => undefined);
 }
 
-/** Forget the session and clear the replica; the database key stays. Never throws. */
-export function signOut(): Promise<void> {
-  return serialised(signOutNow).catch(() => undefined);
+/**
+ * Forget the session and show the login view at once, giving up every activation still
+ * running; then clear the replica and revoke the token, after those activations have
+ * stopped. The database key stays. Never throws.
+ */
+export async function signOut(): Promise<void> {
+  for (const abandon of activations) abandon.abort();
+  const session = currentSession();
+  await forgetStoredSession();
+  setBearerToken(null);
+  resetTenantName();
+  setAnon();
+  await serialised(() => clearAndLogout(session)).catch(() => undefined);
 }
 
 /**
@@ -85,8 +125,9 @@ export async function restoreSession(): Promise<void> {
   }
   try {
     await activateSession({ ...record, token });
-  } catch {
-    await signOut();
+  } catch (error) {
+    // Given up by a sign-out, which has done the rest.
+    if (!(error instanceof AbandonedActivation)) await signOut();
     return;
   }
   // Only while this session is still the one signed in: a sign-out or another sign-in
@@ -94,11 +135,11 @@ export async function restoreSession(): Promise<void> {
   const stillCurrent = () => currentSession()?.token === token;
   try {
     const fresh = await whoami(token);
-    await serialised(async () => {
-      if (!stillCurrent()) return;
-      if (fresh === null) await signOutNow();
-      else await activateNow(fresh);
-    });
+    if (fresh === null) {
+      if (stillCurrent()) await signOut();
+    } else {
+      await activation(fresh, stillCurrent);
+    }
   } catch {
     // Offline or the identity server failing: work on from the stored record.
   }

@@ -269,23 +269,36 @@ describe('sign-out', () => {
     expect(() => replica.getDb()).toThrow(replica.NOT_OPENED);
   });
 
-  it('waits for an activation in progress and ignores every failure of its own', async () => {
-    host({ 'DELETE /self-service/logout/api': { status: 500 } }, { delete_db_key: { fails: 'no keyring' } });
-    let finishConnect: () => void = () => undefined;
+  it('gives up a hanging activation at once, ignores its own failures, and lets the next sign-in through', async () => {
+    // The sync token request of the first sign-in reaches a server that never answers.
+    let first = true;
+    const { calls } = host(
+      {
+        'DELETE /self-service/logout/api': { status: 500 },
+        'GET /api/v1/sync/token': () => (first ? ((first = false), { hangs: true }) : json({ token: 'st-1' })),
+      },
+      { delete_db_key: { fails: 'no keyring' } },
+    );
     session.subscribeSession(() => {
-      if (state() === 'authed') db().onConnect = () => new Promise((done) => (finishConnect = done));
+      if (state() !== 'authed') return;
+      const opened = db();
+      opened.onConnect = async () => {
+        await opened.connects.at(-1)!.connector.fetchCredentials();
+      };
     });
     const signingIn = session.signIn('claire@martin.test', 'pw');
-    await vi.waitFor(() => expect(state()).toBe('authed'));
+    await vi.waitFor(() => expect(db().events).toEqual(['connect']));
     const opened = db();
     opened.onClear = () => Promise.reject(new Error('clear failed'));
-    const signingOut = session.signOut();
-    await settle();
-    expect(opened.events).toEqual(['connect']);
-    finishConnect();
-    await signingIn;
-    await expect(signingOut).resolves.toBeUndefined();
-    expect(opened.events).toEqual(['connect', 'disconnectAndClear', 'close']);
+
+    await expect(session.signOut()).resolves.toBeUndefined();
     expect(state()).toBe('anon');
+    await expect(signingIn).rejects.toMatchObject({ message: 'Connexion abandonnée : vous vous êtes déconnecté' });
+    expect(calls.map((c) => c.cmd)).toContain('plugin:http|fetch_cancel');
+    expect(opened.events).toEqual(['connect', 'disconnectAndClear', 'close']);
+
+    await session.signIn('claire@martin.test', 'pw');
+    expect(state()).toBe('authed');
+    expect(db()).not.toBe(opened);
   });
 });

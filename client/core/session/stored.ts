@@ -36,11 +36,15 @@ export async function loadSessionToken(): Promise<string | null> {
   return typeof token === 'string' && token !== '' ? token : null;
 }
 
-/** Keep the record without its token in web storage and the token in the credential store. Throw when either fails. */
-export async function storeSession(record: SessionRecord): Promise<void> {
-  const { token, ...withoutToken } = record;
+/** Keep the session token in the credential store. Throw when the store fails. */
+export async function storeSessionToken(token: string): Promise<void> {
   await invoke('store_db_key', { keyId: SESSION_TOKEN_ENTRY, key: token });
-  localStorage.setItem(SESSION_KEY, JSON.stringify(withoutToken));
+}
+
+/** Keep the record, without its token, in web storage. */
+export function rememberSession(record: SessionRecord): void {
+  // JSON leaves out members whose value is undefined.
+  localStorage.setItem(SESSION_KEY, JSON.stringify({ ...record, token: undefined }));
 }
 
 /** Remove the stored record and the token entry; a failure to delete the entry is ignored. */

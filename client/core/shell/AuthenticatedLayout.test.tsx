@@ -102,4 +102,17 @@ describe('authenticated layout', () => {
     fireEvent.click(screen.getByTitle('Se déconnecter — efface les données locales'));
     expect(signOut).toHaveBeenCalledOnce();
   });
+
+  it('names every button drawn as an icon alone, in French', () => {
+    applyTheme('dark');
+    render(<AuthenticatedLayout email="claire@example.test" />);
+    const iconOnly = screen.getAllByRole('button').filter((button) => button.textContent?.trim() === '');
+    expect(iconOnly.map((button) => button.getAttribute('aria-label'))).toEqual([
+      'Basculer le panneau',
+      'Flux',
+      'Gestion locative',
+      'Thème clair',
+      'Se déconnecter',
+    ]);
+  });
 });

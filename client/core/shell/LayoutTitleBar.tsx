@@ -7,7 +7,7 @@ import './titlebar.css';
 export function LayoutTitleBar({ active, onTogglePanel }: { active: ModuleRecord | undefined; onTogglePanel: () => void }) {
   return (
     <header className="titlebar">
-      <button type="button" className="titlebar-toggle" title="Basculer le panneau (Ctrl+B)" onClick={onTogglePanel}>
+      <button type="button" className="titlebar-toggle" title="Basculer le panneau (Ctrl+B)" aria-label="Basculer le panneau" onClick={onTogglePanel}>
         <Icon name="panel-left" size={16} />
       </button>
       <div className="titlebar-drag titlebar-drag-after-toggle" data-tavrin-drag-region="">

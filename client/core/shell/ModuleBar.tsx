@@ -11,6 +11,7 @@ export function ModuleBar({ modules, active }: { modules: readonly ModuleRecord[
           type="button"
           className={module === active ? 'module-button module-button-active' : 'module-button'}
           title={module.label}
+          aria-label={module.label}
           aria-current={module === active ? 'page' : undefined}
           onClick={() => selectModule(module)}
         >

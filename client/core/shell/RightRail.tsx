@@ -12,6 +12,7 @@ export function RightRail() {
         type="button"
         className="rail-button"
         title={theme === 'dark' ? 'Thème clair' : 'Thème sombre'}
+        aria-label={theme === 'dark' ? 'Thème clair' : 'Thème sombre'}
         onClick={() => applyTheme(next)}
       >
         <Icon name={theme === 'dark' ? 'sun' : 'moon'} size={17} />
@@ -21,6 +22,7 @@ export function RightRail() {
         type="button"
         className="rail-button rail-sign-out"
         title="Se déconnecter — efface les données locales"
+        aria-label="Se déconnecter"
         onClick={() => void signOut()}
       >
         <Icon name="log-out" size={17} />

@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { INITIAL_SYNC_STATUS, type SyncStatusView } from '../sync';
 import { StatusBarView, type StatusBarInputs } from './StatusBar';
@@ -33,6 +33,9 @@ const base: StatusBarInputs = {
   status: status({ connected: true }),
   syncError: null,
   queueDepth: 0,
+  failedIntents: [],
+  onRetryFailed: () => undefined,
+  onDropFailed: () => undefined,
   tenantName: '',
   email: 'claire@example.test',
   now: new Date(2026, 2, 29, 14, 5, 9),
@@ -77,6 +80,39 @@ describe('status bar items', () => {
     render(<StatusBarView {...base} status={status({ downloadError: streamDown })} />);
     expect(document.querySelector('[data-dot]')?.getAttribute('data-dot')).toBe('offline');
     expect(screen.getByTitle('stream closed: 503').className).toContain('status-reason');
+  });
+});
+
+describe('refused intents in the status bar', () => {
+  const refused = [
+    { id: 'q-2', operation: 'item.status', payload: '{"id":"b","status":"DONE"}', status: 404, message: 'Élément introuvable', failed_at: '2026-03-29 09:00:00' },
+    { id: 'q-5', operation: 'item.reply', payload: '{"id":"c","reply_body":"x"}', status: 422, message: 'Adresse refusée', failed_at: '2026-03-29 09:01:00' },
+  ];
+
+  it('counts them with the latest message and lists each to retry or drop', () => {
+    const onRetryFailed = vi.fn();
+    const onDropFailed = vi.fn();
+    render(<StatusBarView {...base} failedIntents={refused} onRetryFailed={onRetryFailed} onDropFailed={onDropFailed} />);
+    const count = screen.getByRole('button', { name: '2 en échec' });
+    expect(count.getAttribute('title')).toBe('Refusées par le service — Adresse refusée');
+    expect(screen.queryByRole('region', { name: 'Actions refusées par le service' })).toBeNull();
+
+    fireEvent.click(count);
+    const list = screen.getByRole('region', { name: 'Actions refusées par le service' });
+    const rows = within(list).getAllByRole('listitem');
+    expect(rows.map((row) => row.textContent)).toEqual([
+      'item.status404 — Élément introuvableRéessayerAbandonner',
+      'item.reply422 — Adresse refuséeRéessayerAbandonner',
+    ]);
+    fireEvent.click(within(rows[0]!).getByRole('button', { name: 'Réessayer' }));
+    fireEvent.click(within(rows[1]!).getByRole('button', { name: 'Abandonner' }));
+    expect(onRetryFailed).toHaveBeenCalledExactlyOnceWith(refused[0]);
+    expect(onDropFailed).toHaveBeenCalledExactlyOnceWith(refused[1]);
+  });
+
+  it('shows nothing while none is refused', () => {
+    render(<StatusBarView {...base} />);
+    expect(screen.queryByText(/en échec/)).toBeNull();
   });
 });
 

@@ -1,9 +1,10 @@
 import type { ReactNode } from 'react';
 import { useTenantName } from '../api/useTenantName';
-import { useQueueDepth } from '../queue';
+import { dropFailedIntent, retryFailedIntent, useFailedIntents, useQueueDepth, type FailedIntent } from '../queue';
 import { useSyncError, useSyncStatus, type SyncStatusView } from '../sync';
 import { Icon } from '../views';
 import { formatTime, useNow } from './clock';
+import { FailedIntents } from './FailedIntents';
 import { syncIndicator } from './syncIndicator';
 import './statusbar.css';
 
@@ -12,6 +13,10 @@ export interface StatusBarInputs {
   syncError: string | null;
   /** Rows waiting in the offline queue. */
   queueDepth: number;
+  /** Intents the service refused for good, oldest first. */
+  failedIntents: readonly FailedIntent[];
+  onRetryFailed: (intent: FailedIntent) => void;
+  onDropFailed: (intent: FailedIntent) => void;
   /** '' while unknown. */
   tenantName: string;
   /** The signed-in user's e-mail; null when nobody is signed in. */
@@ -29,7 +34,7 @@ function Item({ icon, tooltip, className, children }: { icon?: string; tooltip: 
 }
 
 /** The status bar drawn from its inputs. */
-export function StatusBarView({ status, syncError, queueDepth, tenantName, email, now }: StatusBarInputs) {
+export function StatusBarView({ status, syncError, queueDepth, failedIntents, onRetryFailed, onDropFailed, tenantName, email, now }: StatusBarInputs) {
   const sync = syncIndicator(status, syncError);
   return (
     <footer className="status-bar">
@@ -47,6 +52,7 @@ export function StatusBarView({ status, syncError, queueDepth, tenantName, email
           {queueDepth} en attente
         </Item>
       )}
+      <FailedIntents intents={failedIntents} onRetry={onRetryFailed} onDrop={onDropFailed} />
       <span className="status-gap" />
       {status.lastSyncedAt && (
         <Item icon="refresh-cw" tooltip="Dernière synchronisation réussie">
@@ -70,13 +76,26 @@ export function StatusBarView({ status, syncError, queueDepth, tenantName, email
   );
 }
 
-/** The status bar of the signed-in layout: synchronisation, offline queue, organisation, account, clock. */
+// The list redraws from the replica once the change is written; a failure to write (no
+// replica any more) leaves it as it was.
+const reportFailure = (what: string) => (error: unknown) => console.error(`[tavrin] could not ${what} the refused intent:`, error);
+const retry = (intent: FailedIntent) => void retryFailedIntent(intent).catch(reportFailure('queue again'));
+const drop = (intent: FailedIntent) => void dropFailedIntent(intent.id).catch(reportFailure('drop'));
+
+/**
+ * The status bar of the signed-in layout: synchronisation, offline queue and refused
+ * intents, organisation, account, clock.
+ */
 export function StatusBar({ email }: { email: string }) {
+  const failed = useFailedIntents();
   return (
     <StatusBarView
       status={useSyncStatus()}
       syncError={useSyncError()}
       queueDepth={useQueueDepth()}
+      failedIntents={failed.state === 'ready' ? failed.rows : []}
+      onRetryFailed={retry}
+      onDropFailed={drop}
       tenantName={useTenantName()}
       email={email}
       now={useNow()}

@@ -66,8 +66,27 @@ const offline_queue = new Table({
   created_at: column.text,
 });
 
-/** The local schema of the replica: four tables the service owns and the offline queue. */
-export const appSchema = new Schema({ actionable_items, events, leases, rent_payments, offline_queue });
+// Intents the service refused for good, set aside so that later ones go through. Kept on
+// this machine only (never uploaded, never synchronised) until the user retries or drops
+// them; cleared with the replica at sign-out. The id is the queue row's.
+const failed_intents = new Table(
+  {
+    operation: column.text,
+    payload: column.text,
+    // The HTTP status of the refusal.
+    status: column.integer,
+    // The service's message.
+    message: column.text,
+    failed_at: column.text,
+  },
+  { localOnly: true },
+);
+
+/**
+ * The local schema of the replica: four tables the service owns, the offline queue and
+ * the intents set aside.
+ */
+export const appSchema = new Schema({ actionable_items, events, leases, rent_payments, offline_queue, failed_intents });
 
 /** Row types of the replica's tables, by table name. */
 export type ReplicaTables = (typeof appSchema)['types'];

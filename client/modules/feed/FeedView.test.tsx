@@ -135,6 +135,64 @@ describe('feed list', () => {
   });
 });
 
+describe('feed list from the keyboard', () => {
+  const options = () => screen.getAllByRole('option');
+  const tabStops = () => options().filter((option) => option.tabIndex === 0).map((option) => option.getAttribute('data-item'));
+  const focused = () => document.activeElement?.getAttribute('data-item') ?? document.activeElement?.className;
+  const key = (name: string) => fireEvent.keyDown(document.activeElement!, { key: name });
+
+  it('is one listbox with one tab stop, moved by the arrows, Home and End', () => {
+    render(<FeedView />);
+    deliver([item('a'), item('b'), item('c')]);
+    expect(screen.getByRole('listbox', { name: 'Messages' })).toBeTruthy();
+    expect(options().map((option) => option.getAttribute('aria-selected'))).toEqual(['true', 'false', 'false']);
+    expect(tabStops()).toEqual(['a']);
+    // The row's own button is reached through the Delete key, not through Tab.
+    expect(within(row('a')).getByRole('button', { name: 'Corbeille' }).tabIndex).toBe(-1);
+
+    row('a').focus();
+    key('ArrowDown');
+    expect([focused(), shown(), tabStops()]).toEqual(['b', 'b', ['b']]);
+    key('End');
+    key('ArrowDown');
+    expect([focused(), shown()]).toEqual(['c', 'c']);
+    key('ArrowUp');
+    key('Home');
+    key('ArrowUp');
+    expect([focused(), shown()]).toEqual(['a', 'a']);
+  });
+
+  it('opens with Enter, closes back to the row, and sends to the trash with Delete', () => {
+    render(<FeedView />);
+    deliver([item('a'), item('b')]);
+    row('b').focus();
+    key('Enter');
+    expect(shown()).toBe('b');
+    expect(document.activeElement).toBe(document.querySelector('.feed-detail'));
+
+    fireEvent.click(screen.getByRole('button', { name: 'Fermer' }));
+    expect(screen.getByText('Sélectionnez un message')).toBeTruthy();
+    expect([focused(), tabStops()]).toEqual(['b', ['b']]);
+    key('Enter');
+    expect(shown()).toBe('b');
+
+    row('b').focus();
+    key('Delete');
+    expect(queued()).toEqual([['item.status', { id: 'b', status: 'ARCHIVED' }]]);
+  });
+
+  it('brings the focus back to the list when the focused row leaves it', () => {
+    render(<FeedView />);
+    deliver([item('a'), item('b'), item('c')]);
+    row('b').focus();
+    key('ArrowDown');
+    key('Delete');
+    // The service archived it: the synchronised list no longer has it.
+    deliver([item('a'), item('b')]);
+    expect([focused(), shown()]).toEqual(['a', 'a']);
+  });
+});
+
 describe('detail pane', () => {
   it.each([
     ['En cours', 'item.status', { status: 'IN_PROGRESS' }],

@@ -1,6 +1,7 @@
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { EmptyView, ErrorView } from '../../core/views';
+import { requestStatus } from './intents';
 import type { FeedItem } from './item';
 import { ItemDetail } from './ItemDetail';
 import { ItemRow } from './ItemRow';
@@ -10,8 +11,27 @@ import { useFeedState } from './state';
 
 interface Selection {
   id: string | null;
-  /** The user closed the pane: show the placeholder until they pick a row. */
+  /** The user closed the pane: show the placeholder until they pick a row; `id` is the row to come back to. */
   closed: boolean;
+}
+
+/** Where the focus goes once the next draw is on screen. */
+type FocusRequest = { row: string } | { pane: true } | null;
+
+// The row a key moves to from `index`, within `count` rows; undefined for other keys.
+function movedIndex(key: string, index: number, count: number): number | undefined {
+  switch (key) {
+    case 'ArrowDown':
+      return Math.min(index + 1, count - 1);
+    case 'ArrowUp':
+      return Math.max(index - 1, 0);
+    case 'Home':
+      return 0;
+    case 'End':
+      return count - 1;
+    default:
+      return undefined;
+  }
 }
 
 /** The feed: the list of items of the chosen tab and channels, and the selected item. */
@@ -20,10 +40,16 @@ export function FeedView() {
   const result = useLiveQuery<FeedItem>(feedQuery(tab, sort));
   const rows = useMemo(() => (result.state === 'ready' ? filterByChannels(result.rows, channels) : []), [result, channels]);
   const [selection, setSelection] = useState<Selection>({ id: null, closed: false });
+  const view = useRef<HTMLDivElement>(null);
+  const focusRequest = useRef<FocusRequest>(null);
+  // The element of this view that last had the focus: when a redraw removes it (an
+  // archived row leaving the list, a closed pane), the focus comes back to the list.
+  const lastFocused = useRef<HTMLElement | null>(null);
 
   // Once moved, the selection stays moved: an item that comes back later is not reselected.
   const settled = selection.closed ? null : settleSelection(rows, selection.id);
   if (!selection.closed && settled !== selection.id) setSelection({ id: settled, closed: false });
+  const tabStop = settled ?? (rows.some((row) => row.id === selection.id) ? selection.id : (rows[0]?.id ?? null));
 
   const select = (id: string) => setSelection({ id, closed: false });
   const selected = rows.find((row) => row.id === settled);
@@ -31,8 +57,42 @@ export function FeedView() {
   // eslint-disable-next-line react-hooks/purity -- the time of the draw is the point
   const now = Date.now();
 
+  useEffect(() => {
+    const request = focusRequest.current;
+    focusRequest.current = null;
+    // Only while the focus is nowhere else: the user may have moved on meanwhile.
+    const nowhere = document.activeElement === null || document.activeElement === document.body;
+    const lost = nowhere && lastFocused.current !== null && !lastFocused.current.isConnected;
+    if (request && 'pane' in request) {
+      view.current?.querySelector<HTMLElement>('.feed-detail')?.focus();
+    } else if (request || lost) {
+      const id = request?.row ?? tabStop;
+      [...(view.current?.querySelectorAll<HTMLElement>('.feed-row') ?? [])].find((row) => row.dataset.item === id)?.focus();
+    }
+  });
+
+  const onListKey = (event: KeyboardEvent<HTMLUListElement>) => {
+    const id = (event.target as HTMLElement).closest<HTMLElement>('.feed-row')?.dataset.item;
+    const index = rows.findIndex((row) => row.id === id);
+    if (id === undefined || index < 0) return;
+    const moved = movedIndex(event.key, index, rows.length);
+    const next = moved === undefined ? undefined : rows[moved];
+    if (next) {
+      select(next.id);
+      focusRequest.current = { row: next.id };
+    } else if (event.key === 'Enter') {
+      select(id);
+      focusRequest.current = { pane: true };
+    } else if (event.key === 'Delete') {
+      requestStatus(id, 'ARCHIVED');
+    } else {
+      return;
+    }
+    event.preventDefault();
+  };
+
   return (
-    <div className="feed-view">
+    <div className="feed-view" ref={view} onFocus={(event) => (lastFocused.current = event.target)}>
       <div className="feed-list">
         {result.state === 'loading' && <p className="feed-loading">Chargement…</p>}
         {result.state === 'error' && <ErrorView error={result.error} />}
@@ -40,16 +100,24 @@ export function FeedView() {
           <EmptyView text="Flux dégagé" hint="Les signaux entrants apparaîtront ici une fois enrichis." />
         )}
         {rows.length > 0 && (
-          <ul>
+          <ul role="listbox" aria-label="Messages" onKeyDown={onListKey}>
             {rows.map((item) => (
-              <ItemRow key={item.id} item={item} selected={item.id === settled} now={now} onSelect={select} />
+              <ItemRow key={item.id} item={item} selected={item.id === settled} tabStop={item.id === tabStop} now={now} onSelect={select} />
             ))}
           </ul>
         )}
       </div>
       <div className="feed-pane">
         {selected ? (
-          <ItemDetail key={selected.id} item={selected} now={now} onClose={() => setSelection({ id: null, closed: true })} />
+          <ItemDetail
+            key={selected.id}
+            item={selected}
+            now={now}
+            onClose={() => {
+              setSelection({ id: selected.id, closed: true });
+              focusRequest.current = { row: selected.id };
+            }}
+          />
         ) : (
           <p className="feed-placeholder">Sélectionnez un message</p>
         )}

@@ -31,14 +31,15 @@ export function ItemDetail({ item, now, onClose }: Props) {
   const category = categoryLook(item.category);
   const hasSender = Boolean(item.sender_name || item.sender_email || item.sender_phone);
   return (
-    <article className="feed-detail" data-item={item.id}>
+    // Focusable by script: opening an item from the list moves the focus here.
+    <article className="feed-detail" data-item={item.id} tabIndex={-1} aria-label={item.title ?? undefined}>
       <header className="feed-detail-header">
         <PriorityDot priority={item.priority} />
         <span className="feed-category" style={{ color: `var(${category.colour})` }}>
           {category.label.toUpperCase()}
         </span>
         <span className="feed-age">{relativeAge(item.updated_at, now)}</span>
-        <button type="button" className="feed-close" title="Fermer" onClick={onClose}>
+        <button type="button" className="feed-close" title="Fermer" aria-label="Fermer" onClick={onClose}>
           ✕
         </button>
       </header>

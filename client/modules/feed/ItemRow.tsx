@@ -7,18 +7,22 @@ import { relativeAge } from './time';
 interface Props {
   item: FeedItem;
   selected: boolean;
+  /** The row reached by Tab: the selected one, else the one to come back to. */
+  tabStop: boolean;
   now: number;
   onSelect: (id: string) => void;
 }
 
 /** One item of the list: priority, sender, age, title, channel and summary. */
-export function ItemRow({ item, selected, now, onSelect }: Props) {
+export function ItemRow({ item, selected, tabStop, now, onSelect }: Props) {
   const category = categoryLook(item.category);
   return (
     <li
       className={item.status === 'NEW' ? 'feed-row feed-unread' : 'feed-row'}
       data-item={item.id}
+      role="option"
       aria-selected={selected}
+      tabIndex={tabStop ? 0 : -1}
       onClick={() => onSelect(item.id)}
     >
       <PriorityDot priority={item.priority} />
@@ -37,6 +41,8 @@ export function ItemRow({ item, selected, now, onSelect }: Props) {
             type="button"
             className="feed-row-trash"
             title="Mettre à la corbeille"
+            // The Delete key does this from the row; one Tab stop for the whole list.
+            tabIndex={-1}
             onClick={(event) => {
               // Trashing an item must not also open it.
               event.stopPropagation();

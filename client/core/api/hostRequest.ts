@@ -1,0 +1,59 @@
+import type { BridgeRequestInit, bridgeFetch as BridgeFetch } from '../bridge/http';
+import { answerTooLate, CALL_LIMITS, explainTransportFailure, type CallKind } from './timeLimits';
+
+let loading: Promise<typeof BridgeFetch> | undefined;
+
+export interface HostRequest<T> {
+  kind: CallKind;
+  url: string;
+  init?: RequestInit;
+  /** Turns the answer into the result; reading the body counts against the time limit. */
+  read: (response: Response) => Promise<T>;
+  /** When it aborts, the request is given up at once and fails with its reason. */
+  cancel?: AbortSignal;
+}
+
+function cancelReason(signal: AbortSignal | undefined): unknown {
+  return signal?.reason instanceof Error ? signal.reason : new Error('Requête annulée');
+}
+
+/**
+ * One request through the host's HTTP bridge, within the time limits of its kind. "Origin"
+ * is sent empty, which the bridge takes as "send no Origin at all", so the services never
+ * see the app origin. Resolve with what `read` makes of the answer. Throw the French
+ * time-limit error when the connection or the whole exchange takes too long, the cancel
+ * signal's reason when it aborts (both at once, without waiting for the host), and the
+ * bridge's other failures (refused URL, network down) unchanged.
+ */
+export function hostRequest<T>({ kind, url, init = {}, read, cancel }: HostRequest<T>): Promise<T> {
+  const limits = CALL_LIMITS[kind];
+  const abort = new AbortController();
+  return new Promise<T>((resolve, reject) => {
+    // The caller is answered at once; cancelling the transfer only frees the host.
+    const giveUp = (reason: unknown) => {
+      reject(reason);
+      abort.abort();
+    };
+    const timer = setTimeout(() => giveUp(answerTooLate(limits)), limits.totalMs);
+    const onCancel = () => giveUp(cancelReason(cancel));
+    if (cancel?.aborted) onCancel();
+    cancel?.addEventListener('abort', onCancel, { once: true });
+
+    const headers = new Headers(init.headers);
+    headers.set('Origin', '');
+    const options: BridgeRequestInit = { ...init, headers, signal: abort.signal, connectTimeout: limits.connectMs };
+    loading ??= import('../bridge/http').then((module) => module.bridgeFetch);
+    loading
+      .then((send) =>
+        send(url, options).catch((failure: unknown) => {
+          throw explainTransportFailure(failure, limits);
+        }),
+      )
+      .then(read)
+      .then(resolve, reject)
+      .finally(() => {
+        clearTimeout(timer);
+        cancel?.removeEventListener('abort', onCancel);
+      });
+  });
+}
