@@ -26,7 +26,7 @@ export async function uploadData(database: UploadSource): Promise<void> {
     const operation: unknown = entry.opData?.operation;
     const payload: unknown = entry.opData?.payload;
     if (!operation || !payload) continue;
-    await dispatchIntent(String(operation), JSON.parse(String(payload)));
+    await dispatchIntent(String(operation), JSON.parse(String(payload)), entry.id);
   }
   await batch.complete();
 }

@@ -10,7 +10,7 @@ interface Watcher {
 }
 
 /** An upload-queue entry as the sync client hands it over; only the fields the client reads. */
-export type FakeCrudEntry = Pick<CrudEntry, 'table' | 'op' | 'opData'>;
+export type FakeCrudEntry = Pick<CrudEntry, 'table' | 'op' | 'opData'> & Partial<Pick<CrudEntry, 'id'>>;
 
 /**
  * A stand-in for the sync client's database, for tests of the rules around it: it
