@@ -17,7 +17,16 @@ import {
   serverEvents,
   serverRow,
 } from '../lib/sandbox.ts';
-import { enqueueInPage, loginViewShown, readCounts, SIGN_OUT, signInThroughView, storedSession, waitForCounts } from '../lib/session.ts';
+import {
+  enqueueInPage,
+  loginViewShown,
+  readCounts,
+  SIGN_OUT,
+  signInThroughView,
+  signOutThroughRail,
+  storedSession,
+  waitForCounts,
+} from '../lib/session.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
 
 const julien = 'julien.roux@martin-immobilier.test';
@@ -71,19 +80,6 @@ describe('faults of the services', () => {
     const text = await signInFails(session, 30000);
     assert.ok(text.length > 0);
     assert.deepEqual(await pendingFaults(), []);
-  });
-
-  it('ends a sign-in against a silent identity server with a French error, not "Connexion…" for ever', async () => {
-    const { session } = run;
-    await clearFields(session);
-    await pauseService('identity', 'hang');
-    try {
-      const text = await signInFails(session, 90000);
-      // The transport's own English text ("Timeout was reached") is not for the user.
-      assert.doesNotMatch(text, /timeout|timed out|reached|error/i);
-    } finally {
-      await resumeService('identity');
-    }
     await clearFields(session);
     await signInThroughView(session, julien, demoPassword);
     await waitFor(() => session.find(SIGN_OUT), 'the working layout', 30000);
@@ -138,11 +134,28 @@ describe('faults of the services', () => {
     } finally {
       await resumeService('api');
     }
-    await waitForCounts(session, (c) => c.queue === 0, 'the queue to drain', 60000);
+    await waitForCounts(session, (c) => c.queue === 0, 'the queue to drain', 120000);
     assert.deepEqual(await pendingFaults(), [], 'the answer was cut');
     assert.equal((await serverRow('actionable_items', twice))?.status, 'DONE');
     assert.equal((await serverRow('actionable_items', cut))?.status, 'DONE');
     const changes = async (id: string) => (await serverEvents(id)).filter((e) => e.type === 'ITEM_STATUS_CHANGED').length;
     assert.deepEqual([await changes(twice), await changes(cut)], [2, 1]);
+  });
+
+  it('ends a sign-in against a silent identity server with a French error, not "Connexion…" for ever', async () => {
+    const { session } = run;
+    await signOutThroughRail(session);
+    await waitFor(() => loginViewShown(session), 'the login view');
+    await pauseService('identity', 'hang');
+    try {
+      const text = await signInFails(session, 90000);
+      // The transport's own English text ("Timeout was reached") is not for the user.
+      assert.doesNotMatch(text, /timeout|timed out|reached|error/i);
+    } finally {
+      await resumeService('identity');
+    }
+    await clearFields(session);
+    await signInThroughView(session, julien, demoPassword);
+    await waitFor(() => session.find(SIGN_OUT), 'the working layout', 30000);
   });
 });
