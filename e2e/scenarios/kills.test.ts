@@ -225,13 +225,16 @@ describe(`the program killed ${rounds} times (seed ${seed})`, () => {
     assert.equal(run, undefined, 'the last round killed the program');
     if (!(await restart())) await signIn(run!.session);
     await waitForCounts(run!.session, (c) => c.queue === 0, 'every queued intent to be applied', 90000);
-    const ids = new Set(
-      ((await run!.session.executeAsync<{ id: string }[]>(
+    const missing = async () => {
+      const rows = await run!.session.executeAsync<{ id: string }[] | null>(
         `const done = arguments[arguments.length - 1];
-         window.__TAVRIN_AUTOMATION__.query("SELECT id FROM actionable_items WHERE id LIKE 'e2e-kill-%'").then(done, () => done([]));`,
-      )) ?? []).map((r) => r.id),
-    );
-    assert.deepEqual(written.filter((id) => !ids.has(id)), [], 'every row the service wrote arrived');
+         window.__TAVRIN_AUTOMATION__.query("SELECT id FROM actionable_items WHERE id LIKE 'e2e-kill-%'").then(done, () => done(null));`,
+      );
+      const ids = new Set((rows ?? []).map((r) => r.id));
+      return written.filter((id) => !ids.has(id));
+    };
+    await waitFor(async () => (await missing()).length === 0, 'every row the service wrote', 60000).catch(() => undefined);
+    assert.deepEqual(await missing(), [], 'every row the service wrote arrived');
 
     for (const { item, intents, acknowledged } of queued) {
       const found = await serverState(item);
