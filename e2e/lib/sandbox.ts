@@ -16,13 +16,33 @@ export async function control<T = unknown>(method: string, path: string, body?: 
 
 export type ServiceName = 'identity' | 'api' | 'sync' | 'updates';
 
-export const pauseService = (name: ServiceName) => control('POST', `/services/${name}/pause`, { mode: 'refuse' });
+/** Close the service's port ("refuse"), or accept connections and never answer ("hang"). */
+export const pauseService = (name: ServiceName, mode: 'refuse' | 'hang' = 'refuse') => control('POST', `/services/${name}/pause`, { mode });
 export const resumeService = (name: ServiceName) => control('POST', `/services/${name}/resume`);
 
 /** Make the next `times` requests to `path` on `service` answer `status`. */
 export const failRoute = (service: ServiceName, path: string, status: number, times = 1) =>
   control('POST', '/faults', { service, path, status, times });
 export const clearFaults = () => control('DELETE', '/faults');
+
+export interface FaultSpec {
+  service: ServiceName;
+  path: string;
+  /** "cut": the answer's head and half its body, then the connection closes; "drop": the sync stream closes where a checkpoint would complete. */
+  kind: 'cut' | 'drop';
+  method?: string;
+  times?: number;
+}
+export const addFault = (fault: FaultSpec) => control('POST', '/faults', fault);
+export const pendingFaults = () => control<FaultSpec[]>('GET', '/faults');
+
+/** The domain events the service logged for an entity, oldest first. */
+export const serverEvents = (entityId: string) =>
+  control<{ type: string }[]>('GET', `/events?entity_id=${encodeURIComponent(entityId)}`);
+
+/** The replies the service sent for an item, oldest first. */
+export const serverReplies = (itemId: string) =>
+  control<{ body: string }[]>('GET', `/replies?item_id=${encodeURIComponent(itemId)}`);
 
 /** A synced row as the service holds it, or null. */
 export async function serverRow(table: string, id: string): Promise<Record<string, unknown> | null> {

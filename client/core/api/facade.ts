@@ -1,15 +1,15 @@
-import { apiRequest, apiUpload } from './request';
+import { apiRequest, apiUpload, type RequestOptions } from './request';
 
 /**
  * The business API as modules use it. Paths are whole, query string included, and
  * appended to the API base URL. Each call returns the parsed answer (undefined for 204)
- * and throws ApiError for a refusal.
+ * and throws ApiError for a refusal. Writes take request options (an idempotency key).
  */
 export const api = {
   get: <T = unknown>(path: string) => apiRequest<T>(path, 'GET'),
-  post: <T = unknown>(path: string, body: unknown) => apiRequest<T>(path, 'POST', body),
-  put: <T = unknown>(path: string, body: unknown) => apiRequest<T>(path, 'PUT', body),
-  patch: <T = unknown>(path: string, body: unknown) => apiRequest<T>(path, 'PATCH', body),
-  del: <T = unknown>(path: string) => apiRequest<T>(path, 'DELETE'),
+  post: <T = unknown>(path: string, body: unknown, options?: RequestOptions) => apiRequest<T>(path, 'POST', body, options),
+  put: <T = unknown>(path: string, body: unknown, options?: RequestOptions) => apiRequest<T>(path, 'PUT', body, options),
+  patch: <T = unknown>(path: string, body: unknown, options?: RequestOptions) => apiRequest<T>(path, 'PATCH', body, options),
+  del: <T = unknown>(path: string, options?: RequestOptions) => apiRequest<T>(path, 'DELETE', undefined, options),
   upload: <T = unknown>(path: string, form: FormData) => apiUpload<T>(path, form),
 };

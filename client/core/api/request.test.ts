@@ -47,6 +47,14 @@ describe('api requests', () => {
     expect(headerValues(sent!, 'origin')).toEqual(['']);
   });
 
+  it('sends an idempotency key only when the call gives one', async () => {
+    const { requests } = answering({ body: ['{}'] });
+    await api.post('/api/v1/a', {}, { idempotencyKey: 'row-1' });
+    await api.patch('/api/v1/a', {}, { idempotencyKey: undefined });
+    await api.del('/api/v1/a', { idempotencyKey: 'row-2' });
+    expect(requests.map((sent) => headerValues(sent, 'idempotency-key'))).toEqual([['row-1'], [], ['row-2']]);
+  });
+
   it('carries the bearer token only while one is held', async () => {
     const { requests } = answering({ body: ['{}'] });
     await api.get('/api/v1/a');

@@ -31,19 +31,31 @@ async function success<T>(response: Response): Promise<T | undefined> {
   return (await response.json()) as T;
 }
 
+/** Per-call choices of a JSON request. */
+export interface RequestOptions {
+  /** Sent as `Idempotency-Key`: the service applies a write carrying the same key once. */
+  idempotencyKey?: string;
+}
+
 /**
  * Send a JSON request to the business API. Return the parsed answer, or undefined for
  * 204. Throw ApiError for a status outside 200-299, a SyntaxError when a success answer
  * is not JSON, the time-limit error, the cancellation when the bearer token changes
  * before the answer, and other transport failures unchanged.
  */
-export function apiRequest<T = unknown>(path: string, method = 'GET', body?: unknown): Promise<T | undefined> {
+export function apiRequest<T = unknown>(
+  path: string,
+  method = 'GET',
+  body?: unknown,
+  options: RequestOptions = {},
+): Promise<T | undefined> {
+  const key: Record<string, string> = options.idempotencyKey === undefined ? {} : { 'Idempotency-Key': options.idempotencyKey };
   return hostRequest({
     kind: 'api',
     url: apiUrl + path,
     init: {
       method,
-      headers: { 'Content-Type': 'application/json', ...authorization() },
+      headers: { 'Content-Type': 'application/json', ...authorization(), ...key },
       body: body === undefined ? undefined : JSON.stringify(body),
     },
     read: async (response) => {

@@ -1,5 +1,9 @@
-/** Performs one business-API call for a queued intent; must be safe to repeat. */
-export type IntentHandler = (payload: unknown) => Promise<unknown>;
+/**
+ * Performs one business-API call for a queued intent; must be safe to repeat. `key` names
+ * the queued intent (its queue row's id) and is the same at every delivery: handlers send it
+ * as the call's idempotency key so that the service applies a repeated delivery once.
+ */
+export type IntentHandler = (payload: unknown, key?: string) => Promise<unknown>;
 
 const handlers = new Map<string, IntentHandler>();
 
@@ -14,8 +18,8 @@ export function registerIntent(name: string, handler: IntentHandler): void {
 }
 
 /** Run the handler of `name` with `payload` and wait for it. Throw when no handler holds the name. */
-export async function dispatchIntent(name: string, payload: unknown): Promise<void> {
+export async function dispatchIntent(name: string, payload: unknown, key?: string): Promise<void> {
   const handler = handlers.get(name);
   if (!handler) throw new Error(`unknown offline queue operation: ${name}`);
-  await handler(payload);
+  await handler(payload, key);
 }

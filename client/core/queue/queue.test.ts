@@ -19,8 +19,8 @@ beforeEach(async () => {
 });
 
 let rowNumber = 0;
-const put = (operation: string, payload: string | undefined): FakeCrudEntry => ({
-  id: `q-${++rowNumber}`,
+const put = (operation: string, payload: string | undefined, id = `q-${++rowNumber}`): FakeCrudEntry => ({
+  id,
   table: 'offline_queue',
   op: UpdateType.PUT,
   opData: { operation, payload, status: 'pending', retry_count: 0 },
@@ -41,8 +41,8 @@ describe('intent registry', () => {
     expect(() => queue.registerIntent('item.status', async () => undefined)).toThrow(
       'intent "item.status" is already registered by another module',
     );
-    await queue.dispatchIntent('item.status', { id: 'a' });
-    expect(handler).toHaveBeenCalledExactlyOnceWith({ id: 'a' });
+    await queue.dispatchIntent('item.status', { id: 'a' }, 'row-a');
+    expect(handler).toHaveBeenCalledExactlyOnceWith({ id: 'a' }, 'row-a');
     await expect(queue.dispatchIntent('item.nope', {})).rejects.toThrow('unknown offline queue operation: item.nope');
   });
 });
@@ -106,19 +106,24 @@ describe('uploadData', () => {
     expect(db.crud).toHaveLength(1);
   });
 
-  it('runs the first handler again when the second failed in the earlier pass', async () => {
+  it('runs the first handler again, with the same key, when the second failed in the earlier pass', async () => {
     const calls: string[] = [];
     let secondFails = true;
-    queue.registerIntent('item.status', async (payload) => {
+    queue.registerIntent('item.status', async (payload, key) => {
       const { id } = payload as { id: string };
-      calls.push(id);
+      calls.push(`${id}:${key}`);
       if (id === 'b' && secondFails) throw new Error('offline');
     });
-    const db = databaseWith([put('item.status', '{"id":"a"}'), put('item.status', '{"id":"b"}'), put('item.status', '{"id":"c"}')]);
+    const db = databaseWith([
+      put('item.status', '{"id":"a"}', 'row-a'),
+      put('item.status', '{"id":"b"}', 'row-b'),
+      put('item.status', '{"id":"c"}', 'row-c'),
+    ]);
     await expect(queue.uploadData(db)).rejects.toThrow('offline');
     secondFails = false;
     await queue.uploadData(db);
-    expect(calls).toEqual(['a', 'b', 'a', 'b', 'c']);
+    // The queue row's id names the intent at every delivery: the service applies it once.
+    expect(calls).toEqual(['a:row-a', 'b:row-b', 'a:row-a', 'b:row-b', 'c:row-c']);
     expect(db.completed).toBe(1);
   });
 });

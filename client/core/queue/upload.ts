@@ -32,7 +32,7 @@ export async function uploadData(database: UploadSource): Promise<void> {
     const payload: unknown = entry.opData?.payload;
     if (!operation || !payload) continue;
     try {
-      await dispatchIntent(String(operation), JSON.parse(String(payload)));
+      await dispatchIntent(String(operation), JSON.parse(String(payload)), entry.id);
     } catch (failure) {
       if (!refusedForGood(failure)) throw failure;
       await setAside(database, entry.id, String(operation), String(payload), failure);

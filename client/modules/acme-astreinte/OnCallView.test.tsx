@@ -73,9 +73,11 @@ describe('on-call view', () => {
     expect(document.querySelectorAll('.oncall-row')).toHaveLength(2);
   });
 
-  it('carries its intent out under its own name, the id as one path segment', async () => {
-    await dispatchIntent('acme-astreinte.snooze', { id: 'inc/1', until: '2025-03-05T07:00:00.000Z' });
-    expect(vi.mocked(api.post).mock.calls).toEqual([['/api/v1/items/inc%2F1/snooze', { until: '2025-03-05T07:00:00.000Z' }]]);
+  it('carries its intent out under its own name, the id as one path segment, with the intent’s key', async () => {
+    await dispatchIntent('acme-astreinte.snooze', { id: 'inc/1', until: '2025-03-05T07:00:00.000Z' }, 'row-1');
+    expect(vi.mocked(api.post).mock.calls).toEqual([
+      ['/api/v1/items/inc%2F1/snooze', { until: '2025-03-05T07:00:00.000Z' }, { idempotencyKey: 'row-1' }],
+    ]);
     expect(acmeAstreinteModule.navItems.map((n) => n.route)).toEqual(acmeAstreinteModule.routes.map((r) => r.path));
   });
 });

@@ -8,11 +8,11 @@ interface SnoozePayload {
   until: string;
 }
 
-/** Postpone an incident on the service; repeating it sets the same deadline again. */
-export function snoozeIncident(payload: unknown): Promise<unknown> {
+/** Postpone an incident on the service; a repeated delivery with the same key counts once. */
+export function snoozeIncident(payload: unknown, key?: string): Promise<unknown> {
   const { id, until } = payload as SnoozePayload;
   // The id becomes one path segment, whatever characters it holds.
-  return api.post(`/api/v1/items/${encodeURIComponent(id)}/snooze`, { until });
+  return api.post(`/api/v1/items/${encodeURIComponent(id)}/snooze`, { until }, { idempotencyKey: key });
 }
 
 registerIntent(SNOOZE_INTENT, snoozeIncident);

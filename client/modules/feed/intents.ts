@@ -12,9 +12,13 @@ const itemPath = (payload: unknown, action: string) => `/api/v1/items/${encodeUR
 
 const member = (payload: unknown, name: string) => (payload as Record<string, unknown>)[name];
 
-export const setStatus = (payload: unknown) => api.patch(itemPath(payload, 'status'), { status: member(payload, 'status') });
-export const snooze = (payload: unknown) => api.post(itemPath(payload, 'snooze'), { until: member(payload, 'until') });
-export const sendReply = (payload: unknown) => api.post(itemPath(payload, 'send-reply'), { reply_body: member(payload, 'reply_body') });
+// The queued intent's key makes a repeated delivery count once on the service.
+export const setStatus = (payload: unknown, key?: string) =>
+  api.patch(itemPath(payload, 'status'), { status: member(payload, 'status') }, { idempotencyKey: key });
+export const snooze = (payload: unknown, key?: string) =>
+  api.post(itemPath(payload, 'snooze'), { until: member(payload, 'until') }, { idempotencyKey: key });
+export const sendReply = (payload: unknown, key?: string) =>
+  api.post(itemPath(payload, 'send-reply'), { reply_body: member(payload, 'reply_body') }, { idempotencyKey: key });
 
 registerIntent('item.status', setStatus);
 registerIntent('item.snooze', snooze);

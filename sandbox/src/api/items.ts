@@ -6,6 +6,7 @@ import { uuid } from "../util/ids.js";
 import { parseInstant } from "../util/time.js";
 import { badRequest, notFound, type ApiRoute, type ApiUser } from "./context.js";
 import { jsonObject, requiredText } from "./validate.js";
+import { once } from "./idempotency.js";
 
 /** The statuses a user may ask for; the others are reached by the service's own processing. */
 const requestable = ["IN_PROGRESS", "DONE", "ARCHIVED"];
@@ -33,32 +34,40 @@ function update(db: Db, item: Item, changes: Row, eventType: string): Item {
 export const itemRoutes = (): ApiRoute[] => [
   {
     method: "PATCH", path: "/api/v1/items/:id/status",
-    handler: async ({ req, res, env, user, params }) => {
-      const status = requiredText(await jsonObject(req), "status");
+    handler: async (ctx) => {
+      const { env, user, params } = ctx;
+      const request = await jsonObject(ctx.req);
+      const status = requiredText(request, "status");
       if (!requestable.includes(status)) throw badRequest(`Statut invalide : ${requestable.join(", ")} attendu`);
-      const item = loadItem(env.db, user, params.id);
-      sendJson(res, 200, update(env.db, item, { status, snoozed_until: null }, "ITEM_STATUS_CHANGED"));
+      sendJson(ctx.res, 200, once(ctx, request, () =>
+        update(env.db, loadItem(env.db, user, params.id), { status, snoozed_until: null }, "ITEM_STATUS_CHANGED")));
     },
   },
   {
     method: "POST", path: "/api/v1/items/:id/snooze",
-    handler: async ({ req, res, env, user, params }) => {
+    handler: async (ctx) => {
+      const { env, user, params } = ctx;
+      const request = await jsonObject(ctx.req);
       // A past date is accepted: an intent queued offline may arrive after its deadline.
-      const until = parseInstant((await jsonObject(req)).until);
+      const until = parseInstant(request.until);
       if (!until) throw badRequest("Champ « until » invalide : date ISO 8601 avec fuseau attendue");
-      const item = loadItem(env.db, user, params.id);
-      sendJson(res, 200, update(env.db, item, { status: "SNOOZED", snoozed_until: until.toISOString() }, "ITEM_SNOOZED"));
+      sendJson(ctx.res, 200, once(ctx, request, () =>
+        update(env.db, loadItem(env.db, user, params.id), { status: "SNOOZED", snoozed_until: until.toISOString() }, "ITEM_SNOOZED")));
     },
   },
   {
     method: "POST", path: "/api/v1/items/:id/send-reply",
-    handler: async ({ req, res, env, user, params }) => {
-      const body = requiredText(await jsonObject(req), "reply_body");
+    handler: async (ctx) => {
+      const { env, user, params } = ctx;
+      const request = await jsonObject(ctx.req);
+      const body = requiredText(request, "reply_body");
       if (body.trim() === "") throw badRequest("La réponse est vide");
-      const item = loadItem(env.db, user, params.id);
-      const recipient = typeof item.sender_email === "string" ? item.sender_email : "";
-      if (recipient === "") throw badRequest("Cet élément n’a pas d’adresse e-mail d’expéditeur : impossible de répondre");
-      sendJson(res, 200, sendReply(env.db, user, item, recipient, body));
+      sendJson(ctx.res, 200, once(ctx, request, () => {
+        const item = loadItem(env.db, user, params.id);
+        const recipient = typeof item.sender_email === "string" ? item.sender_email : "";
+        if (recipient === "") throw badRequest("Cet élément n’a pas d’adresse e-mail d’expéditeur : impossible de répondre");
+        return sendReply(env.db, user, item, recipient, body);
+      }));
     },
   },
 ];

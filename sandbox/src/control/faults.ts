@@ -1,9 +1,22 @@
-/** A route made to fail a number of times with a status, for fault tests. */
+/**
+ * What a fault does to a matching request:
+ * - "status": answers `status` (and `body`) instead of the service;
+ * - "cut": lets the service answer, but sends its head and only half its body, then closes
+ *   the connection (a response cut short);
+ * - "drop": on the sync stream, sends a checkpoint's lines and closes the connection where
+ *   its `checkpoint_complete` would go (a stream dropped mid-checkpoint).
+ */
+export type FaultKind = "status" | "cut" | "drop";
+
+export const faultKinds: readonly FaultKind[] = ["status", "cut", "drop"];
+
+/** A route made to fail a number of times, for fault tests. */
 export interface Fault {
   service: string;
+  kind: FaultKind;
   method?: string;     // any method when absent
   path: string;        // exact path, or a prefix when it ends with "*"
-  status: number;
+  status: number;      // for "status" faults
   remaining: number;
   body?: string;       // raw body; a JSON {"message"} when absent
 }
@@ -23,9 +36,10 @@ export class Faults {
     return this.list;
   }
 
-  /** Consumes one failure of the first fault matching the request, if any. */
-  take(service: string, method: string, path: string): Fault | null {
-    const fault = this.list.find((f) => f.service === service && (!f.method || f.method === method) && matches(f.path, path));
+  /** Consumes one failure of the first fault of one of `kinds` matching the request, if any. */
+  take(service: string, method: string, path: string, kinds: readonly FaultKind[]): Fault | null {
+    const fault = this.list.find((f) =>
+      f.service === service && kinds.includes(f.kind) && (!f.method || f.method === method) && matches(f.path, path));
     if (!fault) return null;
     fault.remaining -= 1;
     if (fault.remaining <= 0) this.list = this.list.filter((f) => f !== fault);

@@ -8,6 +8,7 @@ import { getRow, putRow, removeRow } from "../store/rows.js";
 import { revokeSessions } from "../identity/repo.js";
 import { demoSignIns, resetData, seedDemo } from "../seed/demo.js";
 import { publish } from "../updates/publish.js";
+import { faultKinds, type FaultKind } from "./faults.js";
 import { unpublish } from "../updates/manifest.js";
 
 export class ControlError extends Error {
@@ -69,11 +70,15 @@ export function controlRoutes(env: Env, services: Record<string, Service>): Rout
         const b = await body(ctx);
         service(String(b.service));
         const times = b.times ?? 1;
+        const kind = (b.kind ?? "status") as FaultKind;
+        if (!faultKinds.includes(kind)) throw new ControlError(400, `kind must be one of ${faultKinds.join(", ")}`);
         if (typeof b.path !== "string" || !b.path.startsWith("/")) throw new ControlError(400, "path must start with /");
-        if (!Number.isInteger(b.status) || (b.status as number) < 100 || (b.status as number) > 599) throw new ControlError(400, "status must be an HTTP status");
+        const status = b.status ?? (kind === "status" ? undefined : 200);
+        if (!Number.isInteger(status) || (status as number) < 100 || (status as number) > 599) throw new ControlError(400, "status must be an HTTP status");
         if (!Number.isInteger(times) || (times as number) < 1) throw new ControlError(400, "times must be a positive integer");
+        if (kind === "drop" && b.service !== "sync") throw new ControlError(400, "only the sync stream can be dropped");
         env.faults.add({
-          service: String(b.service), path: b.path, status: b.status as number, remaining: times as number,
+          service: String(b.service), kind, path: b.path, status: status as number, remaining: times as number,
           method: typeof b.method === "string" ? b.method.toUpperCase() : undefined, body: typeof b.body === "string" ? b.body : undefined,
         });
         sendJson(ctx.res, 201, env.faults.all());
@@ -143,6 +148,14 @@ export function controlRoutes(env: Env, services: Record<string, Service>): Rout
       handler: ({ res, url }) => {
         const item = url.searchParams.get("item_id");
         sendJson(res, 200, env.db.prepare("SELECT * FROM sent_replies WHERE (? IS NULL OR item_id = ?) ORDER BY sent_at").all(item, item));
+      },
+    },
+    {
+      method: "GET", path: "/events",
+      handler: ({ res, url }) => {
+        const entity = url.searchParams.get("entity_id");
+        if (!entity) throw new ControlError(400, "entity_id is required");
+        sendJson(res, 200, env.db.prepare("SELECT * FROM events WHERE entity_id = ? ORDER BY occurred_at, rowid").all(entity));
       },
     },
     {

@@ -31,7 +31,7 @@ CREATE INDEX IF NOT EXISTS ${table}_tenant ON ${table}(tenant_id);`;
 /** Tables that a reset empties; meta, db_keys and write_checkpoints outlive a reset on purpose. */
 export const resettableTables = [
   ...syncedTables, "oplog", "buckets", "organisations", "identities", "sessions", "login_flows",
-  "documents", "sent_replies",
+  "documents", "sent_replies", "idempotency_keys",
 ];
 
 export const ddl = `
@@ -57,6 +57,9 @@ CREATE INDEX IF NOT EXISTS documents_event ON documents(tenant_id, event_id);
 CREATE TABLE IF NOT EXISTS sent_replies (
   id TEXT PRIMARY KEY, item_id TEXT NOT NULL, tenant_id TEXT NOT NULL, sent_by TEXT NOT NULL,
   recipient TEXT NOT NULL, body TEXT NOT NULL, sent_at TEXT NOT NULL, UNIQUE (item_id, body));
+CREATE TABLE IF NOT EXISTS idempotency_keys (
+  tenant_id TEXT NOT NULL, key TEXT NOT NULL, fingerprint TEXT NOT NULL, body TEXT NOT NULL, created_at TEXT NOT NULL,
+  PRIMARY KEY (tenant_id, key));
 CREATE TABLE IF NOT EXISTS oplog (
   op_id INTEGER PRIMARY KEY, bucket TEXT NOT NULL, op TEXT NOT NULL, object_type TEXT NOT NULL,
   object_id TEXT NOT NULL, data TEXT, checksum INTEGER NOT NULL);

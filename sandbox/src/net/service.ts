@@ -3,7 +3,7 @@ import type { Server as HttpsServer } from "node:https";
 import type { Socket } from "node:net";
 import { EventEmitter } from "node:events";
 import type { Duplex } from "node:stream";
-import { faultBody, type Faults } from "../control/faults.js";
+import { faultBody, type Fault, type FaultKind, type Faults } from "../control/faults.js";
 
 export type Mode = "up" | "refuse" | "hang";
 
@@ -47,8 +47,9 @@ export class Service extends EventEmitter {
         return;
       }
       const path = new URL(req.url ?? "/", "http://x").pathname;
-      const fault = this.faults.take(this.name, req.method ?? "GET", path);
-      if (fault) {
+      const fault = this.faults.take(this.name, req.method ?? "GET", path, ["status", "cut"]);
+      if (fault?.kind === "cut") cutShort(res);
+      else if (fault) {
         const { body, type } = faultBody(fault);
         res.writeHead(fault.status, { "Content-Type": type, "Content-Length": Buffer.byteLength(body) });
         res.end(body);
@@ -65,7 +66,7 @@ export class Service extends EventEmitter {
         return;
       }
       const path = new URL(req.url ?? "/", "http://x").pathname;
-      const fault = this.faults.take(this.name, "GET", path);
+      const fault = this.faults.take(this.name, "GET", path, ["status"]);
       if (fault) {
         const { body, type } = faultBody(fault);
         socket.end(`HTTP/1.1 ${fault.status} Fault\r\nContent-Type: ${type}\r\nContent-Length: ${Buffer.byteLength(body)}\r\nConnection: close\r\n\r\n${body}`);
@@ -73,6 +74,11 @@ export class Service extends EventEmitter {
       }
       handler(req, socket, head);
     };
+  }
+
+  /** Consumes a fault of one of `kinds` set on this service for the request, if any. */
+  fault(method: string, path: string, kinds: readonly FaultKind[]): Fault | null {
+    return this.faults.take(this.name, method, path, kinds);
   }
 
   async start(port: number): Promise<void> {
@@ -120,4 +126,16 @@ export class Service extends EventEmitter {
     for (const socket of this.sockets) socket.destroy();
     return closed;
   }
+}
+
+/**
+ * Makes the response's end send only the first half of its last chunk (the whole body of a
+ * JSON answer) after the head, then close the connection once that much has left.
+ */
+function cutShort(res: ServerResponse): void {
+  res.end = ((chunk?: unknown) => {
+    const body = typeof chunk === "string" || Buffer.isBuffer(chunk) ? Buffer.from(chunk) : Buffer.alloc(0);
+    res.write(body.subarray(0, Math.floor(body.length / 2)), () => res.destroy());
+    return res;
+  }) as ServerResponse["end"];
 }

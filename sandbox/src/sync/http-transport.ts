@@ -5,6 +5,7 @@ import type { Service } from "../net/service.js";
 import { isObject, readJson, sendJson } from "../util/http.js";
 import { SyncSession, type SyncRequest } from "./session.js";
 import { authorize } from "./auth.js";
+import { streamPath } from "./paths.js";
 
 const bsonType = "application/vnd.powersync.bson-stream";
 
@@ -46,6 +47,7 @@ export async function serveHttpStream(req: IncomingMessage, res: ServerResponse,
       const line = session.pull();
       if (line === null) return;
       if (line === "end") return void res.end();
+      if ("checkpoint_complete" in line && service.fault("POST", streamPath, ["drop"])) return void res.destroy();
       const ok = res.write(bson ? serialize(line) : `${JSON.stringify(line)}\n`);
       if (!ok) waitingForDrain = true;
     }

@@ -10,8 +10,8 @@ import { serveHttpStream, syncError } from "./http-transport.js";
 import { serveWebSocket } from "./ws-transport.js";
 import { authorize } from "./auth.js";
 import { nextWriteCheckpoint } from "./write-checkpoints.js";
+import { streamPath } from "./paths.js";
 
-export const streamPath = "/sync/stream";
 
 export function syncService(env: Env): Service {
   const { db } = env;

@@ -8,6 +8,7 @@ import {
   decodeFrame, errorFrame, completeFrame, keepaliveFrame, payloadFrame, ErrorCode, Flags, FrameError, FrameType, type Frame,
 } from "./rsocket.js";
 import { isObject } from "../util/http.js";
+import { streamPath } from "./paths.js";
 
 function parseJson(buf: Buffer | undefined): Record<string, unknown> | null {
   try {
@@ -42,13 +43,28 @@ export function serveWebSocket(ws: WebSocket, db: Db, service: Service): void {
     setTimeout(() => ws.terminate(), 2000).unref();
   };
 
+  // A lost connection: no frame, no close handshake. It comes once the client has taken in
+  // every payload sent (it asks for one more after each), so none is lost on the way.
+  let unanswered = 0;
+  let dropping = false;
+  const dropWhenTakenIn = () => dropping && unanswered <= 0 && ws.terminate();
+  const drop = () => {
+    closing = dropping = true;
+    session?.close();
+    session = null;
+    setTimeout(() => ws.terminate(), 2000).unref();
+    dropWhenTakenIn();
+  };
+
   const pump = () => {
     while (session && credits > 0 && service.mode === "up") {
       const line = session.pull();
       if (line === null) return;
       if (line === "end") return finish(completeFrame(streamId));
+      if ("checkpoint_complete" in line && service.fault("GET", streamPath, ["drop"])) return drop();
       send(payloadFrame(streamId, Buffer.from(serialize(line))));
       credits -= 1;
+      unanswered += 1;
     }
   };
   const onMode = () => pump();
@@ -78,6 +94,8 @@ export function serveWebSocket(ws: WebSocket, db: Db, service: Service): void {
         break;
       case FrameType.REQUEST_N:
         credits += frame.requestN ?? 0;
+        unanswered -= frame.requestN ?? 0;
+        dropWhenTakenIn();
         pump();
         break;
       case FrameType.KEEPALIVE:

@@ -77,6 +77,48 @@ test("intents change the item once however often they are repeated", async () =>
   assert.equal(replies[0].body, "  Bonjour, c’est noté.  ", "sent as typed");
 });
 
+test("a write repeated with its Idempotency-Key answers the first result and changes nothing", async () => {
+  const id = itemOf(martin, "status = 'NEW' AND sender_email IS NOT NULL").id;
+  const keyed = (key: string, method: string, action: string, body: unknown, as = token) =>
+    call(method, `${t.urls.api}/api/v1/items/${id}/${action}`, { token: as, body, headers: { "idempotency-key": key } });
+  const statusEvents = async () => (await control(t.urls, "GET", `/events?entity_id=${id}`)).json.filter((e: any) => e.type === "ITEM_STATUS_CHANGED").length;
+  const before = await statusEvents();
+  // A retried batch replays its earlier intents after later ones changed the item.
+  const first = [await keyed("k-progress", "PATCH", "status", { status: "IN_PROGRESS" }), await keyed("k-done", "PATCH", "status", { status: "DONE" })];
+  const again = [await keyed("k-progress", "PATCH", "status", { status: "IN_PROGRESS" }), await keyed("k-done", "PATCH", "status", { status: "DONE" })];
+  assert.deepEqual(again.map((r) => [r.status, r.headers.get("idempotent-replayed")]), [[200, "true"], [200, "true"]]);
+  assert.deepEqual(again.map((r) => r.json), first.map((r) => r.json), "the first answers, again");
+  assert.equal(itemOf(martin, `id = '${id}'`).status, "DONE");
+  assert.equal(await statusEvents(), before + 2);
+
+  const reply = (key: string, text: string) => keyed(key, "POST", "send-reply", { reply_body: text });
+  assert.equal((await reply("k-reply", "Merci, c’est noté.")).status, 200);
+  assert.equal((await reply("k-reply", "Merci, c’est noté.")).headers.get("idempotent-replayed"), "true");
+  assert.equal((await control(t.urls, "GET", `/replies?item_id=${id}`)).json.length, 1);
+
+  const cases: [string, string, unknown, number][] = [
+    ["k-reply", "send-reply", { reply_body: "Autre texte" }, 422],
+    ["k-done", "snooze", { until: new Date().toISOString() }, 422],
+    ["", "snooze", { until: new Date().toISOString() }, 400],
+    ["deux mots", "snooze", { until: new Date().toISOString() }, 400],
+    ["x".repeat(256), "snooze", { until: new Date().toISOString() }, 400],
+  ];
+  for (const [key, action, body, status] of cases) {
+    const r = await keyed(key, "POST", action, body);
+    assert.equal(r.status, status, `${key.slice(0, 8)} ${action}`);
+    assert.equal(typeof r.json.message, "string");
+  }
+  // A refusal is not remembered, and keys belong to one organisation.
+  const foreign = itemOf(horizon).id;
+  const marcToken = await signIn(t.urls, marc);
+  const snooze = (key: string, item: string, as: string) =>
+    call("POST", `${t.urls.api}/api/v1/items/${item}/snooze`, { token: as, body: { until: new Date().toISOString() }, headers: { "idempotency-key": key } });
+  assert.equal((await snooze("k-shared", foreign, token)).status, 404);
+  assert.equal((await snooze("k-shared", id, token)).status, 200);
+  const other = await snooze("k-shared", foreign, marcToken);
+  assert.deepEqual([other.status, other.headers.get("idempotent-replayed")], [200, null]);
+});
+
 test("bad bodies are 400 with a message; another organisation's item is 404", async () => {
   const id = itemOf(martin, "sender_email IS NOT NULL").id;
   const phoneOnly = itemOf(martin, "sender_email IS NULL").id;

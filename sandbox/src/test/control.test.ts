@@ -38,6 +38,19 @@ test("a route fails the asked number of times, then works", async () => {
   assert.equal((await control(t.urls, "POST", "/faults", { service: "nope", path: "/", status: 500 })).status, 404);
 });
 
+test("a cut route sends its head and half its body, then closes; bad kinds are refused", async () => {
+  const whole = await (await config()).text();
+  assert.equal((await control(t.urls, "POST", "/faults", { service: "api", path: "/api/v1/tenant/config", kind: "cut" })).status, 201);
+  const cut = await config();
+  assert.equal(cut.status, 200);
+  assert.equal(cut.headers.get("content-length"), String(Buffer.byteLength(whole)));
+  await assert.rejects(cut.text());
+  assert.equal(await (await config()).text(), whole);
+  for (const fault of [{ kind: "nope" }, { kind: "drop", service: "api" }, { kind: "status" }]) {
+    assert.equal((await control(t.urls, "POST", "/faults", { service: "api", path: "/", ...fault })).status, 400, JSON.stringify(fault));
+  }
+});
+
 test("rows written through the control port are the service's own changes", async () => {
   const tenant = organisationId(demoOrganisations[0]);
   const id = "0b7a1b7e-5f1e-4c59-8d37-3a8f0f7c1e2d";

@@ -71,6 +71,29 @@ test("a scripted client replays a whole session: checkpoint, data, upload, write
   }
 });
 
+test("a dropped stream loses the connection where a checkpoint would complete, once", async () => {
+  await control(t.urls, "POST", "/faults", { service: "sync", path: "/sync/stream", kind: "drop" });
+  const replica = new Replica();
+  const dropped = new WsSyncClient(t.urls.sync, await syncToken(), replica.request("dropped"));
+  const seen: Record<string, any>[] = [];
+  for (let e = await dropped.next(); "line" in e; e = await dropped.next()) {
+    seen.push(e.line);
+    replica.apply(e.line);
+  }
+  assert.ok(seen.some((l) => l.checkpoint) && seen.some((l) => l.data), `the checkpoint and its data came: ${JSON.stringify(seen).slice(0, 300)}`);
+  assert.equal(seen.some((l) => l.checkpoint_complete), false);
+  assert.equal(replica.applied, null, "nothing was complete");
+  dropped.close();
+
+  const again = new WsSyncClient(t.urls.sync, await syncToken(), new Replica().request("dropped"));
+  try {
+    const lines = await again.syncUntilComplete(new Replica());
+    assert.ok(lines.some((l) => l.checkpoint_complete));
+  } finally {
+    again.close();
+  }
+});
+
 test("the service keeps to the client's request-N window", async () => {
   const client = new WsSyncClient(t.urls.sync, await syncToken(), firstRequest("n-window"), { initialN: 2, autoRequest: false });
   try {

@@ -1,0 +1,1 @@
+export const streamPath = "/sync/stream";
