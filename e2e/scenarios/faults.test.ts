@@ -78,7 +78,7 @@ describe('faults of the services', () => {
     await waitFor(() => loginViewShown(session), 'the login view');
     await addFault({ service: 'identity', method: 'POST', path: '/self-service/login', kind: 'cut' });
     const text = await signInFails(session, 30000);
-    assert.ok(text.length > 0);
+    assert.match(text, /interrompue/);
     assert.deepEqual(await pendingFaults(), []);
     await clearFields(session);
     await signInThroughView(session, julien, demoPassword);

@@ -1,4 +1,5 @@
 import type { BridgeRequestInit, bridgeFetch as BridgeFetch } from '../bridge/http';
+import { ApiError } from './error';
 import { answerTooLate, CALL_LIMITS, explainTransportFailure, type CallKind } from './timeLimits';
 
 let loading: Promise<typeof BridgeFetch> | undefined;
@@ -13,6 +14,13 @@ export interface HostRequest<T> {
   cancel?: AbortSignal;
 }
 
+// An answer whose body broke off (connection closed early, host error mid-stream) is told
+// in French; the service's refusals and unreadable JSON keep their own errors.
+function explainBrokenAnswer(failure: unknown): unknown {
+  if (failure instanceof ApiError || failure instanceof SyntaxError) return failure;
+  return new Error('La réponse du serveur a été interrompue avant la fin ; réessayez.', { cause: failure });
+}
+
 function cancelReason(signal: AbortSignal | undefined): unknown {
   return signal?.reason instanceof Error ? signal.reason : new Error('Requête annulée');
 }
@@ -22,8 +30,9 @@ function cancelReason(signal: AbortSignal | undefined): unknown {
  * is sent empty, which the bridge takes as "send no Origin at all", so the services never
  * see the app origin. Resolve with what `read` makes of the answer. Throw the French
  * time-limit error when the connection or the whole exchange takes too long, the cancel
- * signal's reason when it aborts (both at once, without waiting for the host), and the
- * bridge's other failures (refused URL, network down) unchanged.
+ * signal's reason when it aborts (both at once, without waiting for the host), a French
+ * error when the answer breaks off while `read` takes it in, and the bridge's other
+ * failures (refused URL, network down) unchanged.
  */
 export function hostRequest<T>({ kind, url, init = {}, read, cancel }: HostRequest<T>): Promise<T> {
   const limits = CALL_LIMITS[kind];
@@ -49,7 +58,11 @@ export function hostRequest<T>({ kind, url, init = {}, read, cancel }: HostReque
           throw explainTransportFailure(failure, limits);
         }),
       )
-      .then(read)
+      .then((response) =>
+        read(response).catch((failure: unknown) => {
+          throw explainBrokenAnswer(failure);
+        }),
+      )
       .then(resolve, reject)
       .finally(() => {
         clearTimeout(timer);

@@ -149,6 +149,15 @@ describe('api time limits', () => {
     expect(failure instanceof Error ? failure.message : failure).toBe(shown);
   });
 
+  it.each([
+    ['an API call', () => api.get('/api/v1/a')],
+    ['a sign-in', () => passwordLogin('a@b.c', 'pw')],
+  ])('%s whose answer breaks off fails with a French text', async (_, call) => {
+    answering({ body: ['{"partial":'], breaksWith: 'transfer closed with 742 bytes remaining to read' });
+    const failure: unknown = await call().catch((error: unknown) => error);
+    expect(failure).toMatchObject({ message: 'La réponse du serveur a été interrompue avant la fin ; réessayez.' });
+  });
+
   it('gives up a call at once when the bearer token changes', async () => {
     setBearerToken('tok-1');
     const { calls } = answering({ hangs: true });

@@ -54,6 +54,8 @@ export interface FakeAnswer {
   body?: (string | Uint8Array)[];
   /** A server that accepted the connection and never answers: no head until cancelled. */
   hangs?: boolean;
+  /** The host's failure text once the body pieces are read: an answer cut short. */
+  breaksWith?: string;
 }
 
 export interface SentRequest {
@@ -73,6 +75,7 @@ export function installFakeHttp(answer: (request: SentRequest) => FakeAnswer = (
   const pending = new Map<number, FakeAnswer & { url: string }>();
   const hanging = new Map<number, (reason: string) => void>();
   const bodies = new Map<number, Uint8Array[]>();
+  const breaks = new Map<number, string>();
   const encoder = new TextEncoder();
   const { calls } = installFakeBridge({
     'plugin:http|fetch': ({ clientConfig }) => {
@@ -88,9 +91,16 @@ export function installFakeHttp(answer: (request: SentRequest) => FakeAnswer = (
       const bodyRid = 1000 + (rid as number);
       const pieces = (found.body ?? []).map((piece) => (typeof piece === 'string' ? encoder.encode(piece) : piece));
       bodies.set(bodyRid, pieces.map((piece) => Uint8Array.from([...piece, 0])));
+      if (found.breaksWith !== undefined) breaks.set(bodyRid, found.breaksWith);
       return { status: found.status ?? 200, statusText: found.statusText ?? 'OK', url: found.url, headers: found.headers ?? [], rid: bodyRid };
     },
-    'plugin:http|fetch_read_body': ({ rid }) => bodies.get(rid as number)?.shift() ?? Uint8Array.of(1),
+    'plugin:http|fetch_read_body': ({ rid }) => {
+      const piece = bodies.get(rid as number)?.shift();
+      if (piece) return piece;
+      const failure = breaks.get(rid as number);
+      if (failure !== undefined) throw failure;
+      return Uint8Array.of(1);
+    },
     'plugin:http|fetch_cancel': ({ rid }) => {
       pending.delete(rid as number);
       hanging.get(rid as number)?.('Request canceled');
