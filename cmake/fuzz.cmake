@@ -24,6 +24,11 @@ elseif(TAVRIN_SANITIZE)
   add_compile_options(-fsanitize=${TAVRIN_SANITIZERS} -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${TAVRIN_SANITIZERS})
+  # GCC's uninitialised-use analysis misfires on the sanitizers' instrumentation (in
+  # libstdc++'s own std::regex, for one); the normal build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND TAVRIN_WARNINGS -Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # tavrin_fuzz_target(<target> <source> <library>...)
