@@ -1,5 +1,5 @@
 # Thin entry points; the work is in scripts/.
-.PHONY: run test build sandbox e2e bench clean
+.PHONY: run test build sandbox e2e bench fuzz test-asan clean
 
 run:
 	@scripts/run
@@ -19,5 +19,11 @@ e2e:
 bench:
 	@scripts/bench
 
+fuzz:
+	@scripts/fuzz
+
+test-asan:
+	@scripts/test-asan
+
 clean:
-	rm -rf build client/dist
+	rm -rf build build-fuzz build-asan client/dist

@@ -3,7 +3,8 @@
 # One host component is one folder, host/<name>/, built as the static library
 # tavrin_<name>. Portable sources are *.cpp; files named <platform>.*.cpp are built only on
 # their platform; tests are *.test.cpp (fast, one executable <name>_tests) and
-# *.slowtest.cpp (need a display, executable <name>_slowtests, CTest label "slow").
+# *.slowtest.cpp (need a display, executable <name>_slowtests, CTest label "slow"). The
+# target unit_tests builds every <name>_tests.
 # In a fuzzing build (TAVRIN_FUZZ), each <target>.fuzz.cpp becomes the libFuzzer program
 # fuzz_<target>, seeded from the folder corpus/<target>/ beside it.
 function(tavrin_component name)
@@ -52,6 +53,7 @@ function(tavrin_component name)
     target_link_libraries(${name}_tests PRIVATE tavrin_${name} ${ARG_TEST_LIBS} GTest::gtest_main GTest::gmock)
     target_compile_options(${name}_tests PRIVATE ${TAVRIN_WARNINGS})
     gtest_discover_tests(${name}_tests PROPERTIES TIMEOUT 60 LABELS unit DISCOVERY_TIMEOUT 30)
+    add_dependencies(unit_tests ${name}_tests)
   endif()
   if(BUILD_TESTING AND slowtests)
     add_executable(${name}_slowtests ${slowtests})

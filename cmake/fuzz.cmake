@@ -24,6 +24,11 @@ elseif(TAVRIN_SANITIZE)
   add_compile_options(-fsanitize=${TAVRIN_SANITIZERS} -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${TAVRIN_SANITIZERS})
+  # GCC's uninitialised-use analysis misfires on the sanitizers' instrumentation (in
+  # libstdc++'s own std::regex, for one); the normal build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND TAVRIN_WARNINGS -Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # tavrin_fuzz_target(<target> <source> <library>...)
@@ -34,6 +39,7 @@ function(tavrin_fuzz_target target source)
   add_executable(fuzz_${target} ${source})
   target_link_libraries(fuzz_${target} PRIVATE ${ARGN})
   target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(fuzz_${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   target_compile_options(fuzz_${target} PRIVATE ${TAVRIN_WARNINGS})
   add_dependencies(fuzzers fuzz_${target})
   get_filename_component(dir ${source} DIRECTORY)

@@ -10,9 +10,10 @@
 import { execFile, execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { syncUrl } from '../../e2e/lib/deployment.ts';
 import { startApp } from '../../e2e/lib/harness.ts';
 
-const port = 8472;
+const port = Number(new URL(syncUrl).port);
 const big = Buffer.alloc(Number(process.env.BENCH_MIB ?? 64) * 1024 * 1024, 7);
 const server = createServer((req, res) => {
   if (req.url === '/blob') {

@@ -1,7 +1,7 @@
 // The sandbox's loopback control port: pause services, fail routes, write rows as the
-// service would.
+// service would. Its port is the deployment file's.
 
-export const controlUrl = 'http://127.0.0.1:8479';
+import { controlUrl } from './deployment.ts';
 
 export async function control<T = unknown>(method: string, path: string, body?: unknown): Promise<T> {
   const response = await fetch(controlUrl + path, {

@@ -4,6 +4,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
+import { apiUrl } from '../lib/deployment.ts';
 import { startApp, type Run } from '../lib/harness.ts';
 import { clearFaults, control, demoPassword, pauseService, putServerRow, resumeService, serverRow } from '../lib/sandbox.ts';
 import { signInThroughView, storedSession } from '../lib/session.ts';
@@ -170,7 +171,8 @@ describe('feed and on-call extension', () => {
     await open(session, id);
     await clickText(session, '.feed-attachment-name', `📎 ${clean.name}`);
     const opened = await waitFor(() => Promise.resolve(run.openedUrls().find((url) => url.includes('/files/'))), 'the download link in the browser');
-    assert.match(opened!, /^http:\/\/127\.0\.0\.1:8470\/files\/[^?]+\?expires=\d+&signature=[0-9a-f]+$/);
+    assert.ok(opened!.startsWith(`${apiUrl}/files/`), opened);
+    assert.match(opened!.slice(apiUrl.length), /^\/files\/[^?]+\?expires=\d+&signature=[0-9a-f]+$/);
   });
 
   it('"Demain 8h" hides an incident once the service has postponed it', async () => {

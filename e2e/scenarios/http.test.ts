@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { createServer, type Server } from 'node:net';
 import { after, before, describe, it } from 'node:test';
+import { apiUrl } from '../lib/deployment.ts';
 import { startApp, type Run } from '../lib/harness.ts';
 
 // Runs the bridge protocol from the page: fetch, send, read the body to its end flag.
@@ -37,13 +38,13 @@ describe('HTTP bridge from the page', () => {
   it('fetches an allow-listed URL and streams its answer', async () => {
     const answer = await run.session.executeAsync<{ ok: boolean; value?: { status: number; body: string; url: string } }>(
       fetchInPage,
-      'http://127.0.0.1:8470/api/v1/tenant/config?probe=1',
+      `${apiUrl}/api/v1/tenant/config?probe=1`,
       [['Origin', '']],
     );
     assert.equal(answer.ok, true, JSON.stringify(answer));
     // Without a bearer token the API refuses, which is an ordinary response here.
     assert.equal(answer.value?.status, 401);
-    assert.equal(answer.value?.url, 'http://127.0.0.1:8470/api/v1/tenant/config?probe=1');
+    assert.equal(answer.value?.url, `${apiUrl}/api/v1/tenant/config?probe=1`);
     assert.ok(JSON.parse(answer.value?.body ?? '{}').message);
   });
 

@@ -25,19 +25,35 @@ export function pathsFor(state: string, secrets = state): Paths {
   };
 }
 
-export const defaultPaths = (): Paths => pathsFor(path.join(repoRoot, ".sandbox"));
+/**
+ * The sandbox's state: TAVRIN_SANDBOX_STATE when set (tests give a throwaway folder, so the
+ * demo data `make run` shows stays as it was), else .sandbox/. The TLS certificates and
+ * signing keys are always those of .sandbox/, which the builds embed.
+ */
+export function defaultPaths(env: NodeJS.ProcessEnv = process.env): Paths {
+  const secrets = path.join(repoRoot, ".sandbox");
+  return pathsFor(env.TAVRIN_SANDBOX_STATE ? path.resolve(repoRoot, env.TAVRIN_SANDBOX_STATE) : secrets, secrets);
+}
+
+/** The deployment file the app is built with: TAVRIN_DEPLOYMENT (relative to the repository), else deploy/sandbox.json. */
+export function deploymentFile(env: NodeJS.ProcessEnv = process.env): string {
+  return path.resolve(repoRoot, env.TAVRIN_DEPLOYMENT || path.join("deploy", "sandbox.json"));
+}
 
 /** Ports of the deployment the app is built for, so a started sandbox is what the app calls. */
-export function deploymentPorts(): Ports {
-  const file = path.join(repoRoot, "deploy", "sandbox.json");
-  const d = JSON.parse(readFileSync(file, "utf8")) as Record<string, string>;
-  const port = (url: string) => Number(new URL(url).port);
+export function deploymentPorts(file = deploymentFile()): Ports {
+  const d = JSON.parse(readFileSync(file, "utf8")) as Record<string, unknown>;
+  const port = (key: string, value: unknown) => {
+    const n = typeof value === "string" ? Number(new URL(value).port) : value;
+    if (typeof n !== "number" || !Number.isInteger(n) || n < 1 || n > 65535) throw new Error(`${file}: ${key} names no port`);
+    return n;
+  };
   return {
-    api: port(d.apiUrl),
-    identity: port(d.kratosUrl),
-    sync: port(d.powersyncUrl),
-    updates: port(d.updateEndpoint),
-    control: 8479,
+    api: port("apiUrl", d.apiUrl),
+    identity: port("kratosUrl", d.kratosUrl),
+    sync: port("powersyncUrl", d.powersyncUrl),
+    updates: port("updateEndpoint", d.updateEndpoint),
+    control: port("sandboxControlPort", d.sandboxControlPort),
   };
 }
 
