@@ -31,7 +31,7 @@ class update_server {
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string script = (fs::path(__FILE__).parent_path() / "test_server.js").string();
+        const std::string script = (fs::path(TAVRIN_SOURCE_DIR) / "host" / "updater" / "test_server.js").string();
         const std::string folder = dir.string();
         char* argv[] = {const_cast<char*>("node"), const_cast<char*>(script.c_str()),
                         const_cast<char*>(folder.c_str()), nullptr};

@@ -17,9 +17,7 @@ extern char** environ;
 
 namespace tavrin::http::testing {
 
-inline std::filesystem::path repo_root() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-}
+inline std::filesystem::path repo_root() { return TAVRIN_SOURCE_DIR; }
 
 inline std::filesystem::path sandbox_tls(const char* name) { return repo_root() / ".sandbox" / "tls" / name; }
 
@@ -34,7 +32,7 @@ class test_server {
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string script = (std::filesystem::path(__FILE__).parent_path() / "server.js").string();
+        const std::string script = (repo_root() / "host" / "http" / "testdata" / "server.js").string();
         const std::string cert = sandbox_tls("server.pem").string();
         const std::string key = sandbox_tls("server.key").string();
         char* argv[] = {const_cast<char*>("node"), const_cast<char*>(script.c_str()), const_cast<char*>(cert.c_str()),
