@@ -1,5 +1,4 @@
 import type { BridgeRequestInit, bridgeFetch as BridgeFetch } from '../bridge/http';
-import { ApiError } from './error';
 import { answerTooLate, CALL_LIMITS, explainTransportFailure, type CallKind } from './timeLimits';
 
 let loading: Promise<typeof BridgeFetch> | undefined;
@@ -14,10 +13,7 @@ export interface HostRequest<T> {
   cancel?: AbortSignal;
 }
 
-// An answer whose body broke off (connection closed early, host error mid-stream) is told
-// in French; the service's refusals and unreadable JSON keep their own errors.
-function explainBrokenAnswer(failure: unknown): unknown {
-  if (failure instanceof ApiError || failure instanceof SyntaxError) return failure;
+function brokenAnswer(failure: unknown): Error {
   return new Error('La réponse du serveur a été interrompue avant la fin ; réessayez.', { cause: failure });
 }
 
@@ -50,7 +46,16 @@ export function hostRequest<T>({ kind, url, init = {}, read, cancel }: HostReque
 
     const headers = new Headers(init.headers);
     headers.set('Origin', '');
-    const options: BridgeRequestInit = { ...init, headers, signal: abort.signal, connectTimeout: limits.connectMs };
+    // A body that breaks off (connection closed early) fails `read` with whatever the
+    // engine makes of it; the user is told in French, the caller's own errors stay theirs.
+    let bodyFailure: { failure: unknown } | undefined;
+    const options: BridgeRequestInit = {
+      ...init,
+      headers,
+      signal: abort.signal,
+      connectTimeout: limits.connectMs,
+      onBodyFailure: (failure) => (bodyFailure = { failure }),
+    };
     loading ??= import('../bridge/http').then((module) => module.bridgeFetch);
     loading
       .then((send) =>
@@ -60,7 +65,7 @@ export function hostRequest<T>({ kind, url, init = {}, read, cancel }: HostReque
       )
       .then((response) =>
         read(response).catch((failure: unknown) => {
-          throw explainBrokenAnswer(failure);
+          throw bodyFailure ? brokenAnswer(bodyFailure.failure) : failure;
         }),
       )
       .then(resolve, reject)

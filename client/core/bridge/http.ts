@@ -8,6 +8,8 @@ export interface BridgeRequestInit extends RequestInit {
   connectTimeout?: number;
   proxy?: Record<string, unknown>;
   danger?: Record<string, unknown>;
+  /** Told the host's failure when the body breaks off while it is read. */
+  onBodyFailure?: (failure: unknown) => void;
 }
 
 interface ResponseHead {
@@ -43,7 +45,7 @@ function definedOnly(values: Record<string, unknown>): Record<string, unknown> {
  * Throw "Request cancelled" on abort; bridge failures are raised unchanged.
  */
 export async function bridgeFetch(input: string | URL | Request, options: BridgeRequestInit = {}): Promise<Response> {
-  const { maxRedirections, connectTimeout, proxy, danger, signal, ...init } = options;
+  const { maxRedirections, connectTimeout, proxy, danger, signal, onBodyFailure, ...init } = options;
   if (signal?.aborted) throw cancelled();
 
   const request = new Request(input, init);
@@ -69,7 +71,7 @@ export async function bridgeFetch(input: string | URL | Request, options: Bridge
     throw cancelled();
   }
   const head = await sendRequest(rid, signal);
-  const stream = NULL_BODY_STATUSES.has(head.status) ? null : bodyStream(head.rid, signal);
+  const stream = NULL_BODY_STATUSES.has(head.status) ? null : bodyStream(head.rid, signal, onBodyFailure);
   return toResponse(head, stream);
 }
 
@@ -108,7 +110,11 @@ async function nextPiece(rid: number): Promise<Uint8Array | null> {
 }
 
 /** A body stream that asks the host for the next piece only when it is read. */
-function bodyStream(rid: number, signal: AbortSignal | null | undefined): ReadableStream<Uint8Array> {
+function bodyStream(
+  rid: number,
+  signal: AbortSignal | null | undefined,
+  onFailure: ((failure: unknown) => void) | undefined,
+): ReadableStream<Uint8Array> {
   let finished = false;
   let onAbort = (): void => undefined;
   const finish = (): void => {
@@ -136,6 +142,7 @@ function bodyStream(rid: number, signal: AbortSignal | null | undefined): Readab
       } catch (error) {
         if (!finished) {
           discard();
+          onFailure?.(error);
           controller.error(error);
         }
         return;
