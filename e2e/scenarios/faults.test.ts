@@ -29,7 +29,9 @@ import {
 } from '../lib/session.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
 
-const julien = 'julien.roux@martin-immobilier.test';
+// A user no other scenario signs in as: the keyring is shared by every scenario of a run,
+// and another one expects no database key stored for its own user.
+const nadia = 'nadia.benali@horizon-syndic.test';
 const stamp = Date.now();
 
 const loginError = async (session: Session) => {
@@ -40,7 +42,7 @@ const submitText = async (session: Session) => (await session.text(await session
 
 /** The sign-in ends with an error line and a usable form. */
 async function signInFails(session: Session, timeoutMs: number): Promise<string> {
-  await signInThroughView(session, julien, demoPassword);
+  await signInThroughView(session, nadia, demoPassword);
   const text = await waitFor(() => loginError(session), 'the sign-in’s error line', timeoutMs);
   assert.equal(await submitText(session), 'Se connecter');
   assert.equal(await storedSession(session), null);
@@ -81,7 +83,7 @@ describe('faults of the services', () => {
     assert.match(text, /interrompue/);
     assert.deepEqual(await pendingFaults(), []);
     await clearFields(session);
-    await signInThroughView(session, julien, demoPassword);
+    await signInThroughView(session, nadia, demoPassword);
     await waitFor(() => session.find(SIGN_OUT), 'the working layout', 30000);
     tenant = (JSON.parse((await waitFor(() => storedSession(session), 'the stored session'))!) as { tenantId: string }).tenantId;
     await waitForCounts(session, (c) => c.items > 0, 'the first synced rows');
@@ -155,7 +157,7 @@ describe('faults of the services', () => {
       await resumeService('identity');
     }
     await clearFields(session);
-    await signInThroughView(session, julien, demoPassword);
+    await signInThroughView(session, nadia, demoPassword);
     await waitFor(() => session.find(SIGN_OUT), 'the working layout', 30000);
   });
 });
