@@ -84,6 +84,8 @@ describe('session, replica, sync and offline queue', () => {
 
     await putServerRow('actionable_items', { id: itemId, tenant_id: user.tenantId, title: marker, status: 'NEW', category: 'incident', priority: '2' });
     await waitForCounts(session, (c) => c.items === counts.items + 1, 'the new item');
+    // A new file, encrypted too, takes the replica's large pages.
+    assert.deepEqual(await queryInPage(session, 'PRAGMA page_size'), [{ page_size: 65536 }]);
   });
 
   it('keeps none of the synced text in the stored pages of the encrypted replica', async () => {

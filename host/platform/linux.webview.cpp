@@ -7,6 +7,7 @@
 #include "core/paths.hpp"
 #include "core/ui_thread.hpp"
 #include "platform/linux.page_module.hpp"
+#include "platform/linux.script_engine.hpp"
 #include "webext/page_protocol.hpp"
 
 namespace tavrin::platform {
@@ -70,6 +71,7 @@ result<std::unique_ptr<web_view>> web_view::create(page_host& host, std::functio
         if (auto made = paths::make_private_dir(folder); !made) return made.take_error();
     const auto modules = install_page_module(profile / "modules");
     if (!modules) return modules.take_error();
+    tune_script_engine();
     std::unique_ptr<web_view> view(new web_view(host, std::move(place), *modules));
 #ifdef TAVRIN_AUTOMATION
     // Under WebDriver the driver asks for the view it controls; without a driver the build

@@ -12,6 +12,8 @@ export interface Automation {
   watchQuery: typeof watchQuery;
   /** Read the replica: the rows of one statement. */
   query: (sql: string, parameters?: unknown[]) => Promise<unknown[]>;
+  /** The open replica itself, for benchmarks that time the stages of a change. */
+  replica: typeof getDb;
 }
 
 declare global {
@@ -33,5 +35,6 @@ export function exposeQueueToAutomation(): void {
     api,
     watchQuery,
     query: async (sql, parameters = []) => getDb().getAll(sql, parameters),
+    replica: getDb,
   };
 }
