@@ -37,6 +37,8 @@ async function syncSettled(session: Session): Promise<void> {
 interface Opening {
   /** Milliseconds from entering the feed route to the frame after its rows in sight are in the page. */
   elapsed: number;
+  /** Milliseconds from entering the route to the rows being in the page: the view's own work, before layout and paint. */
+  inPage: number;
   /** Rows in the page then. */
   drawn: number;
   /** Whether the feed waited for its rows ("Chargement…" showed) instead of drawing those kept since it was last shown. */
@@ -58,13 +60,13 @@ function openFeed(session: Session): Promise<Opening> {
     away().then(() => {
       const started = performance.now();
       let read = false;
-      const finish = () => requestAnimationFrame(() =>
-        done({ elapsed: performance.now() - started, drawn: document.querySelectorAll('.feed-row').length, read }));
+      const finish = (inPage) => requestAnimationFrame(() =>
+        done({ elapsed: performance.now() - started, inPage, drawn: document.querySelectorAll('.feed-row').length, read }));
       const observer = new MutationObserver(() => {
         if (document.querySelector('.feed-loading')) read = true;
         if (!full()) return;
         observer.disconnect();
-        finish();
+        finish(performance.now() - started);
       });
       observer.observe(document.body, { childList: true, subtree: true });
       location.hash = '/feed';
@@ -155,12 +157,14 @@ async function main(): Promise<void> {
       raws.push(await rawRows(session));
     }
     const open = summary(opens.map((o) => o.elapsed));
+    const inPage = summary(opens.map((o) => o.inPage));
     const raw = summary(raws);
     const drawn = opens.map((o) => o.drawn).join('/');
     const waited = opens.filter((o) => o.read).length;
     console.log(
       `feed opened again → ${drawn} rows in sight of 200 drawn (${samples} samples, ${waited} waited for the replica): ` +
-        `first ${ms(opens[0]!.elapsed)}, median ${ms(open.median)}, p95 ${ms(open.p95)}`,
+        `first ${ms(opens[0]!.elapsed)}, median ${ms(open.median)}, p95 ${ms(open.p95)}; ` +
+        `of which route change → rows in the page (before layout and paint): median ${ms(inPage.median)}, p95 ${ms(inPage.p95)}`,
     );
     console.log(`same rows as raw DOM: median ${ms(raw.median)}, p95 ${ms(raw.p95)}; ratio feed / raw DOM: ${(open.median / raw.median).toFixed(1)}x`);
 

@@ -223,7 +223,7 @@ describe('long feed', () => {
     expect(drawn.slice(0, 2)).toEqual(['i0', 'i1']);
     expect(options().map((o) => [o.getAttribute('aria-posinset'), o.getAttribute('aria-setsize')]).at(-1)).toEqual([String(drawn.length), '200']);
 
-    scrollTo(100 * 76);
+    scrollTo(100 * 75);
     expect(listed()).toContain('i100');
     // The selected row stays, the one Tab comes back to.
     expect(listed()).toContain('i0');

@@ -1,5 +1,5 @@
 /** Height of one row of the list, in CSS pixels; `.feed-row` has this fixed height. */
-export const ROW_HEIGHT = 76;
+export const ROW_HEIGHT = 75;
 
 /** Rows drawn beyond each edge of the visible part, so that a short scroll shows no gap. */
 const OVERSCAN = 4;
