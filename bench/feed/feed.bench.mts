@@ -1,7 +1,10 @@
-// The feed in the real program: how long 200 rows take to draw when the feed is opened,
-// against raw DOM insertion of the same rows in the same page, and how long a change made
-// on the server takes to show in its row, against the 30 ms grouping of live queries.
+// The feed in the real program: how long its 200 rows take to be read from the replica, how
+// long the rows in sight take to draw when the feed is opened again, against raw DOM
+// insertion of the same rows in the same page, and how long a change made on the server
+// takes to show in its row, against the 30 ms grouping of live queries.
 
+import { OPEN_INCIDENTS_SQL } from '../../client/modules/acme-astreinte/incidents.ts';
+import { feedQuery } from '../../client/modules/feed/query.ts';
 import { startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, putServerRow, serverRow } from '../../e2e/lib/sandbox.ts';
 import { signInThroughView, storedSession } from '../../e2e/lib/session.ts';
@@ -16,7 +19,10 @@ const summary = (values: number[]) => {
   return { median: percentile(sorted, 50), p95: percentile(sorted, 95) };
 };
 const ms = (value: number) => `${value.toFixed(1)} ms`;
-const rowCount = (session: Session) => session.execute<number>(`return document.querySelectorAll('.feed-row').length;`);
+// The list draws only the rows in sight; each tells how many rows the list has.
+const LISTED = `(document.querySelector('.feed-row')?.getAttribute('aria-setsize') ?? 0) * 1`;
+const listedRows = (session: Session) => session.execute<number>(`return ${LISTED};`);
+const feedSql = feedQuery('all', 'priority');
 
 /** Wait until the status bar has said "Connecté" for three seconds: the first sync is over. */
 async function syncSettled(session: Session): Promise<void> {
@@ -28,11 +34,21 @@ async function syncSettled(session: Session): Promise<void> {
   }, 'the first synchronisation to end', 600000);
 }
 
-/** Milliseconds from entering the feed route to the frame after its 200th row is in the page. */
-function openFeed(session: Session): Promise<number> {
-  return session.executeAsync<number>(`
+interface Opening {
+  /** Milliseconds from entering the feed route to the frame after its rows in sight are in the page. */
+  elapsed: number;
+  /** Milliseconds from entering the route to the rows being in the page: the view's own work, before layout and paint. */
+  inPage: number;
+  /** Rows in the page then. */
+  drawn: number;
+  /** Whether the feed waited for its rows ("Chargement…" showed) instead of drawing those kept since it was last shown. */
+  read: boolean;
+}
+
+function openFeed(session: Session): Promise<Opening> {
+  return session.executeAsync<Opening>(`
     const done = arguments[arguments.length - 1];
-    const full = () => document.querySelectorAll('.feed-row').length >= 200;
+    const full = () => ${LISTED} >= 200;
     // Leave for the on-call view and let its own query finish, so that only the feed's
     // work falls inside the measure.
     const away = () => new Promise((resolve) => {
@@ -43,11 +59,14 @@ function openFeed(session: Session): Promise<number> {
     });
     away().then(() => {
       const started = performance.now();
-      const finish = () => requestAnimationFrame(() => done(performance.now() - started));
+      let read = false;
+      const finish = (inPage) => requestAnimationFrame(() =>
+        done({ elapsed: performance.now() - started, inPage, drawn: document.querySelectorAll('.feed-row').length, read }));
       const observer = new MutationObserver(() => {
+        if (document.querySelector('.feed-loading')) read = true;
         if (!full()) return;
         observer.disconnect();
-        finish();
+        finish(performance.now() - started);
       });
       observer.observe(document.body, { childList: true, subtree: true });
       location.hash = '/feed';
@@ -73,6 +92,20 @@ function rawRows(session: Session): Promise<number> {
       list.remove();
       done(elapsed);
     });`);
+}
+
+/** Milliseconds the replica takes to answer `sql` in the page, and how SQLite runs it. */
+function readRows(session: Session, sql: string): Promise<{ elapsed: number; rows: number; plan: string[] }> {
+  return session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const { query } = window.__TAVRIN_AUTOMATION__;
+    (async () => {
+      const started = performance.now();
+      const rows = await query(arguments[0]);
+      const elapsed = performance.now() - started;
+      const plan = await query('EXPLAIN QUERY PLAN ' + arguments[0]);
+      return { elapsed, rows: rows.length, plan: plan.map((step) => step.detail) };
+    })().then(done, (error) => done({ elapsed: NaN, rows: 0, plan: [String(error)] }));`, sql);
 }
 
 /** Milliseconds from a title changed on the server to the row showing it. */
@@ -104,19 +137,35 @@ async function main(): Promise<void> {
   try {
     const { session } = run;
     await signInThroughView(session, benchUser, demoPassword);
-    await waitFor(async () => (await rowCount(session)) >= 200, 'the first 200 rows of the feed', 600000);
+    await waitFor(async () => (await listedRows(session)) >= 200, 'the first 200 rows of the feed', 600000);
     await syncSettled(session);
     const tenantId = (JSON.parse((await storedSession(session))!) as { tenantId: string }).tenantId;
 
-    const opens: number[] = [];
+    for (const [what, sql] of [['feed', feedSql], ['open incidents', OPEN_INCIDENTS_SQL]] as const) {
+      const reads: number[] = [];
+      let last = await readRows(session, sql);
+      for (let n = 0; n < samples; n++) reads.push((last = await readRows(session, sql)).elapsed);
+      const read = summary(reads);
+      console.log(`${what} statement read from the replica (${last.rows} rows, ${samples} samples): median ${ms(read.median)}, p95 ${ms(read.p95)}`);
+      console.log(`  plan: ${last.plan.join(' / ')}`);
+    }
+
+    const opens: Opening[] = [];
     const raws: number[] = [];
     for (let n = 0; n < samples; n++) {
       opens.push(await openFeed(session));
       raws.push(await rawRows(session));
     }
-    const open = summary(opens);
+    const open = summary(opens.map((o) => o.elapsed));
+    const inPage = summary(opens.map((o) => o.inPage));
     const raw = summary(raws);
-    console.log(`feed opened with 200 rows (${samples} samples): first ${ms(opens[0]!)}, median ${ms(open.median)}, p95 ${ms(open.p95)}`);
+    const drawn = opens.map((o) => o.drawn).join('/');
+    const waited = opens.filter((o) => o.read).length;
+    console.log(
+      `feed opened again → ${drawn} rows in sight of 200 drawn (${samples} samples, ${waited} waited for the replica): ` +
+        `first ${ms(opens[0]!.elapsed)}, median ${ms(open.median)}, p95 ${ms(open.p95)}; ` +
+        `of which route change → rows in the page (before layout and paint): median ${ms(inPage.median)}, p95 ${ms(inPage.p95)}`,
+    );
     console.log(`same rows as raw DOM: median ${ms(raw.median)}, p95 ${ms(raw.p95)}; ratio feed / raw DOM: ${(open.median / raw.median).toFixed(1)}x`);
 
     const id = await session.execute<string>(`return document.querySelector('.feed-row').getAttribute('data-item');`);

@@ -1,5 +1,5 @@
 import { act, render, renderHook, screen } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FakeDatabase } from '../replica/fakeDatabase';
 import { ErrorView } from '../views';
 
@@ -17,6 +17,9 @@ beforeEach(async () => {
   replica = await import('../replica');
   replica.openDb('u1', 'k');
   db = replica.getDb() as FakeDatabase;
+});
+afterEach(() => {
+  vi.useRealTimers();
 });
 
 const SQL = 'SELECT id FROM leases WHERE status = ?';
@@ -44,7 +47,6 @@ describe('live query', () => {
 
     rerender({ parameters: ['ended'] });
     expect(db.watchers).toHaveLength(2);
-    expect(db.watchers[0]!.signal.aborted).toBe(true);
     expect(result.current).toEqual({ state: 'ready', rows: [{ id: 'a' }] });
     // A late answer of the old statement must not show.
     act(() => db.watchers[0]!.handler.onResult({ array: [{ id: 'stale' }] } as never));
@@ -92,5 +94,85 @@ describe('live query', () => {
     const { result } = bind([]);
     await act(async () => undefined);
     expect(result.current).toMatchObject({ state: 'error', error: { message: replica.NOT_OPENED } });
+  });
+});
+
+describe('statements kept between views', () => {
+  const LEASES = [{ id: 'l1', status: 'active' }];
+  const open = (parameters = ['active']) => renderHook(() => live.useLiveQuery(SQL, parameters));
+
+  it('draws a view shown again from the rows kept, with the same watch, until the keep time runs out', () => {
+    vi.useFakeTimers();
+    const first = open();
+    act(() => db.deliver(SQL, LEASES));
+    first.unmount();
+    act(() => db.deliver(SQL, [...LEASES, { id: 'l2', status: 'active' }]));
+
+    const again = open();
+    expect(again.result.current).toEqual({ state: 'ready', rows: [...LEASES, { id: 'l2', status: 'active' }] });
+    expect(db.watchers).toHaveLength(1);
+    again.unmount();
+
+    vi.advanceTimersByTime(30_000);
+    expect(db.watchers[0]!.signal.aborted).toBe(true);
+    expect(open().result.current).toEqual({ state: 'loading' });
+    expect(db.watchers).toHaveLength(2);
+  });
+
+  it('shares one watch between views of the same statement, and none between other parameters', () => {
+    const a = open();
+    const b = open();
+    const other = open(['ended']);
+    expect(db.watchers.map((w) => w.parameters)).toEqual([['active'], ['ended']]);
+    act(() => db.deliver(SQL, LEASES));
+    expect(a.result.current).toEqual({ state: 'ready', rows: LEASES });
+    expect(b.result.current).toEqual({ state: 'ready', rows: LEASES });
+    expect(other.result.current).toEqual({ state: 'ready', rows: LEASES });
+    a.unmount();
+    act(() => db.deliver(SQL, []));
+    expect(b.result.current).toEqual({ state: 'ready', rows: [] });
+  });
+
+  it('keeps no failure: the next view watches again', async () => {
+    const first = open();
+    act(() => db.watchers[0]!.handler.onError!(new Error('database is locked')));
+    first.unmount();
+    expect(db.watchers[0]!.signal.aborted).toBe(true);
+    expect(open().result.current).toEqual({ state: 'loading' });
+    expect(db.watchers).toHaveLength(2);
+  });
+
+  // The rows of one user must never be drawn for the next one, even within the keep time.
+  it.each([
+    ['forgotten at sign-out', () => live.forgetLiveQueries()],
+    ['of a replica closed since', () => undefined],
+  ])('hands out no rows %s', async (_, forget) => {
+    const first = open();
+    act(() => db.deliver(SQL, LEASES));
+    first.unmount();
+    forget();
+    const previous = db;
+    await replica.closeAndClear();
+    replica.openDb('u2', 'k2');
+    db = replica.getDb() as FakeDatabase;
+
+    const next = open();
+    expect(next.result.current).toEqual({ state: 'loading' });
+    expect(previous.watchers[0]!.signal.aborted).toBe(true);
+    expect(db.watchers).toHaveLength(1);
+    act(() => db.deliver(SQL, []));
+    expect(next.result.current).toEqual({ state: 'ready', rows: [] });
+  });
+
+  it('keeps the objects of unchanged rows from one result to the next', () => {
+    const { result } = open();
+    act(() => db.deliver(SQL, [{ id: 'a', rent: 1 }, { id: 'b', rent: 2 }, { rent: 3 }]));
+    const [a, b, anonymous] = (result.current as { rows: object[] }).rows;
+    act(() => db.deliver(SQL, [{ id: 'b', rent: 5 }, { id: 'a', rent: 1 }, { rent: 3 }]));
+    const rows = (result.current as { rows: object[] }).rows;
+    expect(rows[1]).toBe(a);
+    expect(rows[0]).not.toBe(b);
+    expect(rows[0]).toEqual({ id: 'b', rent: 5 });
+    expect(rows[2]).not.toBe(anonymous);
   });
 });

@@ -1,14 +1,17 @@
 import { useEffect, useState } from 'react';
-import { LOADING, watchQuery, type LiveQueryState, type Row } from './liveQuery';
+import type { LiveQueryState, Row } from './liveQuery';
+import { followQuery, keptState } from './sharedQuery';
 
 /**
- * The live state of a statement for as long as the view is shown. Watching starts again
- * only when the SQL text or the JSON text of the parameters changes; until the new
- * statement's first result the previous rows (or error) stay.
+ * The live state of a statement for as long as the view is shown, starting from the rows
+ * kept since an earlier view of it when there are some. Watching starts again only when
+ * the SQL text or the JSON text of the parameters changes; until the new statement's first
+ * result the previous rows (or error) stay. Rows that did not change between two results
+ * stay the same objects.
  */
 export function useLiveQuery<T = Row>(sql: string, parameters: readonly unknown[] = []): LiveQueryState<T> {
-  const [state, setState] = useState<LiveQueryState<T>>(LOADING);
   const parametersText = JSON.stringify(parameters);
-  useEffect(() => watchQuery<T>(sql, JSON.parse(parametersText) as unknown[], setState), [sql, parametersText]);
+  const [state, setState] = useState<LiveQueryState<T>>(() => keptState<T>(sql, parametersText));
+  useEffect(() => followQuery<T>(sql, parametersText, setState), [sql, parametersText]);
   return state;
 }

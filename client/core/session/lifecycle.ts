@@ -1,4 +1,5 @@
 import { resetTenantName, setBearerToken } from '../api';
+import { forgetLiveQueries } from '../live';
 import { closeAndClear, closeDb, hasReplica, obtainDbKey, openDb } from '../replica';
 import { connectSync } from '../sync';
 import { logout, passwordLogin, whoami } from './kratos';
@@ -87,6 +88,8 @@ export async function signIn(email: string, password: string): Promise<void> {
 }
 
 async function clearAndLogout(session: SessionRecord | null): Promise<void> {
+  // The rows kept for views shown again are this user's: gone before the replica is.
+  forgetLiveQueries();
   await closeAndClear().catch(() => undefined);
   if (session?.token) await logout(session.token).catch(() => undefined);
 }

@@ -1,26 +1,37 @@
 import { column, Schema, Table } from '@powersync/web';
 
 // The sync client adds the text primary key `id` to every table itself.
-const actionable_items = new Table({
-  tenant_id: column.text,
-  source_event_id: column.text,
-  assigned_to: column.text,
-  category: column.text,
-  title: column.text,
-  status: column.text,
-  // A number in text form, as the service sends it; readers convert it.
-  priority: column.text,
-  ai_summary: column.text,
-  ai_draft_reply: column.text,
-  raw_body: column.text,
-  sender_name: column.text,
-  sender_email: column.text,
-  sender_phone: column.text,
-  created_at: column.text,
-  updated_at: column.text,
-  snoozed_until: column.text,
-  enriched_at: column.text,
-});
+const actionable_items = new Table(
+  {
+    tenant_id: column.text,
+    source_event_id: column.text,
+    assigned_to: column.text,
+    category: column.text,
+    title: column.text,
+    status: column.text,
+    // A number in text form, as the service sends it; readers convert it.
+    priority: column.text,
+    ai_summary: column.text,
+    ai_draft_reply: column.text,
+    raw_body: column.text,
+    sender_name: column.text,
+    sender_email: column.text,
+    sender_phone: column.text,
+    created_at: column.text,
+    updated_at: column.text,
+    snoozed_until: column.text,
+    enriched_at: column.text,
+  },
+  {
+    // The orders of the feed's tabs and of the open incidents: with them a statement reads
+    // its first rows in order instead of sorting the whole table.
+    indexes: {
+      by_priority: ['priority', '-updated_at'],
+      by_update: ['-updated_at'],
+      incidents: ['category', 'created_at'],
+    },
+  },
+);
 
 // Received and stored although no view reads it locally.
 const events = new Table({

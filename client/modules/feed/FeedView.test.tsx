@@ -29,6 +29,17 @@ vi.mock(import('../../core/live'), async (original) => ({
     return useSyncExternalStore(fake.subscribe, fake.get);
   }) as never,
 }));
+// Counts the rows drawn: each row draws one priority dot.
+const dots = vi.hoisted(() => ({ drawn: 0 }));
+vi.mock(import('./PriorityDot'), async (original) => {
+  const { PriorityDot } = await original();
+  return {
+    PriorityDot: ((props: Parameters<typeof PriorityDot>[0]) => {
+      dots.drawn++;
+      return PriorityDot(props);
+    }) as typeof PriorityDot,
+  };
+});
 vi.mock(import('../../core/queue'), async (original) => ({ ...(await original()), enqueue: vi.fn() }));
 vi.mock(import('../../core/api'), async (original) => {
   const actual = await original();
@@ -190,6 +201,54 @@ describe('feed list from the keyboard', () => {
     // The service archived it: the synchronised list no longer has it.
     deliver([item('a'), item('b')]);
     expect([focused(), shown()]).toEqual(['a', 'a']);
+  });
+});
+
+describe('long feed', () => {
+  const many = Array.from({ length: 200 }, (_, n) => item(`i${n}`));
+  const options = () => screen.getAllByRole('option');
+  const focused = () => document.activeElement?.getAttribute('data-item');
+  const scrollTo = (top: number) => {
+    const list = document.querySelector('.feed-list')!;
+    list.scrollTop = top;
+    fireEvent.scroll(list);
+  };
+
+  it('draws only the rows in sight, each telling its place among all of them', () => {
+    render(<FeedView />);
+    deliver(many);
+    const drawn = listed();
+    expect(drawn.length).toBeGreaterThan(10);
+    expect(drawn.length).toBeLessThan(30);
+    expect(drawn.slice(0, 2)).toEqual(['i0', 'i1']);
+    expect(options().map((o) => [o.getAttribute('aria-posinset'), o.getAttribute('aria-setsize')]).at(-1)).toEqual([String(drawn.length), '200']);
+
+    scrollTo(100 * 75);
+    expect(listed()).toContain('i100');
+    // The selected row stays, the one Tab comes back to.
+    expect(listed()).toContain('i0');
+    expect(listed()).not.toContain('i1');
+  });
+
+  it('reaches every row from the keyboard', () => {
+    render(<FeedView />);
+    deliver(many);
+    row('i0').focus();
+    fireEvent.keyDown(document.activeElement!, { key: 'End' });
+    expect([focused(), shown()]).toEqual(['i199', 'i199']);
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowUp' });
+    expect([focused(), shown()]).toEqual(['i198', 'i198']);
+  });
+
+  it('draws again only the row whose item changed', () => {
+    render(<FeedView />);
+    deliver(many);
+    // The detail pane draws a dot of its own: closed, only rows draw them.
+    fireEvent.click(screen.getByRole('button', { name: 'Fermer' }));
+    dots.drawn = 0;
+    deliver([many[0]!, { ...many[1]!, title: 'Nouveau titre' }, ...many.slice(2)]);
+    expect(row('i1').textContent).toContain('Nouveau titre');
+    expect(dots.drawn).toBe(1);
   });
 });
 

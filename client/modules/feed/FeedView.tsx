@@ -1,13 +1,15 @@
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { EmptyView, ErrorView } from '../../core/views';
 import { requestStatus } from './intents';
 import type { FeedItem } from './item';
 import { ItemDetail } from './ItemDetail';
 import { ItemRow } from './ItemRow';
+import { ROW_HEIGHT, windowRows } from './listWindow';
 import { feedQuery } from './query';
 import { filterByChannels, settleSelection } from './selection';
 import { useFeedState } from './state';
+import { relativeAge } from './time';
 
 interface Selection {
   id: string | null;
@@ -34,12 +36,22 @@ function movedIndex(key: string, index: number, count: number): number | undefin
   }
 }
 
+// The list is never taller than the window: its height is enough to know which rows show.
+const followWindowHeight = (change: () => void) => {
+  window.addEventListener('resize', change);
+  return () => window.removeEventListener('resize', change);
+};
+const windowHeight = () => window.innerHeight;
+
 /** The feed: the list of items of the chosen tab and channels, and the selected item. */
 export function FeedView() {
   const { tab, sort, channels } = useFeedState();
   const result = useLiveQuery<FeedItem>(feedQuery(tab, sort));
   const rows = useMemo(() => (result.state === 'ready' ? filterByChannels(result.rows, channels) : []), [result, channels]);
   const [selection, setSelection] = useState<Selection>({ id: null, closed: false });
+  // Only the rows in sight and around them are drawn: the first one scrolled to, in rows.
+  const [firstRow, setFirstRow] = useState(0);
+  const listHeight = useSyncExternalStore(followWindowHeight, windowHeight);
   const view = useRef<HTMLDivElement>(null);
   const focusRequest = useRef<FocusRequest>(null);
   // The element of this view that last had the focus: when a redraw removes it (an
@@ -51,7 +63,7 @@ export function FeedView() {
   if (!selection.closed && settled !== selection.id) setSelection({ id: settled, closed: false });
   const tabStop = settled ?? (rows.some((row) => row.id === selection.id) ? selection.id : (rows[0]?.id ?? null));
 
-  const select = (id: string) => setSelection({ id, closed: false });
+  const select = useCallback((id: string) => setSelection({ id, closed: false }), []);
   const selected = rows.find((row) => row.id === settled);
   // Ages are recomputed at each draw; no timer refreshes them.
   // eslint-disable-next-line react-hooks/purity -- the time of the draw is the point
@@ -93,17 +105,29 @@ export function FeedView() {
 
   return (
     <div className="feed-view" ref={view} onFocus={(event) => (lastFocused.current = event.target)}>
-      <div className="feed-list">
+      <div className="feed-list" onScroll={(event) => setFirstRow(Math.floor(event.currentTarget.scrollTop / ROW_HEIGHT))}>
         {result.state === 'loading' && <p className="feed-loading">Chargement…</p>}
         {result.state === 'error' && <ErrorView error={result.error} />}
         {result.state === 'ready' && rows.length === 0 && (
           <EmptyView text="Flux dégagé" hint="Les signaux entrants apparaîtront ici une fois enrichis." />
         )}
         {rows.length > 0 && (
-          <ul role="listbox" aria-label="Messages" onKeyDown={onListKey}>
-            {rows.map((item) => (
-              <ItemRow key={item.id} item={item} selected={item.id === settled} tabStop={item.id === tabStop} now={now} onSelect={select} />
-            ))}
+          <ul role="listbox" aria-label="Messages" onKeyDown={onListKey} style={{ height: rows.length * ROW_HEIGHT }}>
+            {windowRows(rows.length, ROW_HEIGHT, firstRow * ROW_HEIGHT, listHeight, rows.findIndex((row) => row.id === tabStop)).map((index) => {
+              const item = rows[index] as FeedItem;
+              return (
+                <ItemRow
+                  key={item.id}
+                  item={item}
+                  position={index}
+                  setSize={rows.length}
+                  selected={item.id === settled}
+                  tabStop={item.id === tabStop}
+                  age={relativeAge(item.updated_at, now)}
+                  onSelect={select}
+                />
+              );
+            })}
           </ul>
         )}
       </div>

@@ -1,20 +1,28 @@
+import { memo } from 'react';
 import { categoryLook } from './categories';
 import { requestStatus } from './intents';
 import { senderText, type FeedItem } from './item';
 import { PriorityDot } from './PriorityDot';
-import { relativeAge } from './time';
+import { ROW_HEIGHT } from './listWindow';
 
 interface Props {
   item: FeedItem;
+  /** Its place in the whole list, from 0, and the number of rows of the list. */
+  position: number;
+  setSize: number;
   selected: boolean;
   /** The row reached by Tab: the selected one, else the one to come back to. */
   tabStop: boolean;
-  now: number;
+  /** How long ago the item last changed, as shown. */
+  age: string;
   onSelect: (id: string) => void;
 }
 
-/** One item of the list: priority, sender, age, title, channel and summary. */
-export function ItemRow({ item, selected, tabStop, now, onSelect }: Props) {
+/**
+ * One item of the list: priority, sender, age, title, channel and summary, at its place
+ * in the list. Drawn again only when one of its properties changes.
+ */
+export const ItemRow = memo(function ItemRow({ item, position, setSize, selected, tabStop, age, onSelect }: Props) {
   const category = categoryLook(item.category);
   return (
     <li
@@ -22,6 +30,9 @@ export function ItemRow({ item, selected, tabStop, now, onSelect }: Props) {
       data-item={item.id}
       role="option"
       aria-selected={selected}
+      aria-posinset={position + 1}
+      aria-setsize={setSize}
+      style={{ top: position * ROW_HEIGHT }}
       tabIndex={tabStop ? 0 : -1}
       onClick={() => onSelect(item.id)}
     >
@@ -29,7 +40,7 @@ export function ItemRow({ item, selected, tabStop, now, onSelect }: Props) {
       <div className="feed-row-body">
         <div className="feed-row-line">
           <span className="feed-row-sender">{senderText(item)}</span>
-          <span className="feed-age">{relativeAge(item.updated_at, now)}</span>
+          <span className="feed-age">{age}</span>
         </div>
         <div className="feed-row-title">{item.title}</div>
         <div className="feed-row-meta">
@@ -55,4 +66,4 @@ export function ItemRow({ item, selected, tabStop, now, onSelect }: Props) {
       </div>
     </li>
   );
-}
+});
