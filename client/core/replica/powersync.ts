@@ -16,24 +16,36 @@ interface PragmaTarget {
 }
 
 /**
- * Give a file that holds nothing yet the replica's page size. SQLite fixes the page size
- * with the first page written, and the storage refuses a change once the file has pages,
- * so an existing file keeps its own.
+ * Set the replica's connection up before the SDK writes to it:
+ * - a file that holds nothing yet gets the replica's page size (SQLite fixes it with the
+ *   first page written, and the storage refuses a change once the file has pages, so an
+ *   existing file keeps its own);
+ * - the connection keeps its lock from the first transaction to its close. This page is
+ *   the file's only user, and without the lock taken and given back at every transaction
+ *   a statement costs no storage round trip for the lock and none to learn whether
+ *   another connection changed the file;
+ * - the rollback journal stays in memory. The storage makes every transaction atomic on
+ *   its own (a transaction's pages become the file's only when it commits, and pages of
+ *   one cut off by a crash are dropped at the next open), so a journal on the storage
+ *   would only double the writes, as it would once the lock is kept.
  */
-export async function sizePagesOfNewFile(db: PragmaTarget): Promise<void> {
+export async function prepareReplicaConnection(db: PragmaTarget): Promise<void> {
   const { page_count } = await db.get<{ page_count: number }>('PRAGMA page_count');
   if (page_count === 0) await db.execute(`PRAGMA page_size = ${REPLICA_PAGE_SIZE}`);
+  await db.execute('PRAGMA locking_mode = EXCLUSIVE');
+  await db.execute('PRAGMA journal_mode = MEMORY');
 }
 
 /**
- * The SDK's database, with the replica's page size set before its own tables are made:
- * its open step is the one moment between opening the file and the first write. (The SDK
- * is pinned to one version; its `PowerSyncDatabase` is this class, typed narrower.)
+ * The SDK's database, with the replica's connection set up before its own tables are
+ * made: its open step is the one moment between opening the file and the first write.
+ * (The SDK is pinned to one version; its `PowerSyncDatabase` is this class, typed
+ * narrower.)
  */
 class ReplicaPowerSyncDatabase extends WebPowerSyncDatabase {
   override async _initialize(): Promise<void> {
     await super._initialize();
-    await sizePagesOfNewFile(this.database);
+    await prepareReplicaConnection(this.database);
   }
 }
 
