@@ -7,11 +7,11 @@
 // The server listens on the sync service's port of the sandbox deployment (an allow-listed
 // origin), so the sandbox must not be running.
 
-import { execFile, execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { execFile } from 'node:child_process';
+import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { syncUrl } from '../../e2e/lib/deployment.ts';
-import { startApp } from '../../e2e/lib/harness.ts';
+import { program, startApp } from '../../e2e/lib/harness.ts';
 
 const port = Number(new URL(syncUrl).port);
 const big = Buffer.alloc(Number(process.env.BENCH_MIB ?? 64) * 1024 * 1024, 7);
@@ -42,8 +42,22 @@ const curlBig = await seconds('curl', ['-s', '-o', '/dev/null', `${base}/blob`])
 const smallUrls = Array.from({ length: 1000 }, (_, i) => `${base}/small?i=${i}`);
 const curlSmall = await seconds('curl', ['-s', ...smallUrls.flatMap((u) => ['-o', '/dev/null', u])]);
 
+/** The program the run's own driver started: never another checkout's or another run's. */
+function programOf(driverPid: number): number {
+  for (const entry of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (parent === driverPid && readlinkSync(`/proc/${entry}/exe`) === program) return Number(entry);
+    } catch {
+      // Gone already, or not ours to read.
+    }
+  }
+  throw new Error(`no ${program} below the driver ${driverPid}`);
+}
+
 const run = await startApp();
-const hostPid = Number(execFileSync('pgrep', ['-n', '-f', 'e2e/tavrin']).toString().trim());
+const hostPid = programOf(run.driverPid);
 const rss = () => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${hostPid}/status`, 'utf8'))?.[1] ?? 0);
 const rssBefore = rss();
 let rssPeak = rssBefore;

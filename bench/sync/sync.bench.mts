@@ -1,18 +1,26 @@
 // Initial synchronisation of the large organisation into an encrypted and a plain replica,
 // and the delay from a row changed on the server to the live query's new result, measured
-// in the real program through the end-to-end harness.
+// in the real program through the end-to-end harness, each against a baseline measured in
+// the same run. Every figure is printed as soon as it is measured, so a stage that fails
+// later loses none of the earlier ones.
 
 import { startApp, type Run } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, failRoute, putServerRow } from '../../e2e/lib/sandbox.ts';
-import { readCounts, signInThroughView, storedSession, type Counts } from '../../e2e/lib/session.ts';
+import { readCounts, signInThroughView, storedSession, waitForCounts, type Counts } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
+import { chromiumFirstSync } from './chromium.mts';
+import { scriptedFirstSync, signIn, syncToken, type ScriptedSync } from './scripted-client.mts';
 
 const benchUser = 'bench@grand-parc.test';
 const samples = Number(process.env.TAVRIN_BENCH_SAMPLES ?? 30);
+// How long one change may take to reach the live query before it counts as a timeout.
+const sampleTimeoutMs = 15000;
+// Where the Chromium page is served; its origin must be one the sandbox allows. Unset: no Chromium figure.
+const pagePort = Number(process.env.TAVRIN_BENCH_PAGE_PORT ?? 0);
 
 const synced = (c: Counts) => c.items + c.leases + c.payments + c.events;
 
-/** Rows in the replica once the count has stood still for two seconds. */
+/** Rows in the replica once the count has stood still for two seconds, and when it last changed. */
 async function settledRows(session: Session, timeoutMs: number): Promise<{ rows: number; at: number }> {
   let last = -1;
   let since = Date.now();
@@ -33,18 +41,45 @@ async function settledRows(session: Session, timeoutMs: number): Promise<{ rows:
   throw new Error(`the replica did not settle within ${timeoutMs} ms (last count ${last})`);
 }
 
-async function initialSync(run: Run, plain: boolean): Promise<{ rows: number; seconds: number }> {
+// The page notes when the login form is submitted and when the signed-in layout's status
+// bar first appears: the session is then stored and the first sync connection starts.
+const markSignIn = `
+  window.__benchSignIn = {};
+  document.addEventListener('submit', () => { window.__benchSignIn.submitted ??= Date.now(); }, true);
+  const noteLayout = () => {
+    if (window.__benchSignIn.signedIn === undefined && document.querySelector('footer.status-bar')) window.__benchSignIn.signedIn = Date.now();
+  };
+  new MutationObserver(noteLayout).observe(document.documentElement, { childList: true, subtree: true });
+  noteLayout();`;
+
+interface FirstSync {
+  rows: number;
+  signInSeconds: number;
+  /** From the signed-in layout (session stored, sync started) to the last row counted. */
+  seconds: number;
+}
+
+async function initialSync(run: Run, plain: boolean): Promise<FirstSync> {
   const { session } = run;
   if (plain) await failRoute('api', '/api/v1/sync/db-key', 503);
-  const started = Date.now();
+  await waitFor(() => session.find('input[type=email]'), 'the login view');
+  await session.execute(markSignIn);
   await signInThroughView(session, benchUser, demoPassword);
+  const marks = await waitFor(
+    () => session.execute<{ submitted?: number; signedIn?: number }>('return window.__benchSignIn.signedIn ? window.__benchSignIn : null;'),
+    'the signed-in layout',
+    60000,
+  );
   const { rows, at } = await settledRows(session, 600000);
-  return { rows, seconds: (at - started) / 1000 };
+  return { rows, signInSeconds: (marks.signedIn! - marks.submitted!) / 1000, seconds: (at - marks.signedIn!) / 1000 };
 }
 
 const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
 
-/** Milliseconds from a server-side insert to the live query's new result in the page. */
+/**
+ * Milliseconds from a server-side insert to the first live query result that counts it,
+ * one per sample; Infinity for a sample not seen within the sample timeout.
+ */
 async function changeToResult(session: Session, tenantId: string): Promise<number[]> {
   await session.execute(`
     window.__benchResults = [];
@@ -56,11 +91,19 @@ async function changeToResult(session: Session, tenantId: string): Promise<numbe
     const before = (await readCounts(session))!.items;
     const sent = Date.now();
     await putServerRow('actionable_items', { id: `bench-${sent}-${n}`, tenant_id: tenantId, title: `Mesure ${n}`, status: 'NEW', category: 'incident', priority: '3' });
+    // Two changes may land in one result: the first result that counts this one is its.
     const seen = await waitFor(
-      () => session.execute<number | null>(`return (window.__benchResults.find((r) => r.n === arguments[0]) ?? {}).at ?? null;`, before + 1),
+      () => session.execute<number | null>(`return (window.__benchResults.find((r) => r.n >= arguments[0]) ?? {}).at ?? null;`, before + 1),
       'the live query’s new result',
-    );
-    delays.push((seen as number) - sent);
+      sampleTimeoutMs,
+    ).catch(() => null);
+    if (seen === null) {
+      delays.push(Infinity);
+      // The next sample counts from a replica that has this row.
+      await waitForCounts(session, (c) => c.items >= before + 1, 'the timed-out change', 300000);
+    } else {
+      delays.push((seen as number) - sent);
+    }
     // Let the 30 ms grouping window close so samples do not overlap.
     await new Promise((resolve) => setTimeout(resolve, 200));
   }
@@ -86,30 +129,83 @@ async function withProgram<T>(work: (run: Run) => Promise<T>): Promise<T> {
 
 const tenantOf = async (session: Session) => (JSON.parse((await storedSession(session))!) as { tenantId: string }).tenantId;
 
+const rate = (r: { rows: number; seconds: number }) => r.rows / r.seconds;
+const ms = (value: number) => (Number.isFinite(value) ? `${value} ms` : `timeout (> ${sampleTimeoutMs} ms)`);
+
+function printLatency(name: string, d: number[]): void {
+  const timedOut = d.filter((v) => !Number.isFinite(v)).length;
+  const median = percentile(d, 50);
+  console.log(
+    `server change → live result, ${name} (${d.length} samples, ${timedOut} timed out): median ${ms(median)}, p95 ${ms(percentile(d, 95))} ` +
+      `(floor 30 ms grouping: median ${Number.isFinite(median) ? (median / 30).toFixed(1) : '∞'}x the floor)`,
+  );
+}
+
+interface Baselines {
+  scripted: ScriptedSync | null;
+  chromium: { rows: number; seconds: number } | null;
+}
+
+function printFirstSync(name: string, r: FirstSync, { scripted, chromium }: Baselines): void {
+  console.log(
+    `initial sync, ${name}: sign-in ${r.signInSeconds.toFixed(2)} s, then ${r.rows} rows in ${r.seconds.toFixed(2)} s = ${rate(r).toFixed(0)} rows/s ` +
+      `(from the signed-in layout to the last row counted)`,
+  );
+  if (scripted) console.log(`  app / scripted client = ${(rate(r) / rate(scripted)).toFixed(3)}`);
+  if (chromium) console.log(`  app / Chromium = ${(rate(r) / rate(chromium)).toFixed(2)}`);
+}
+
+/** Runs one stage; a failure is printed and fails the run, and the next stages still run. */
+async function stage<T>(name: string, work: () => Promise<T>): Promise<T | null> {
+  try {
+    return await work();
+  } catch (error) {
+    console.log(`${name}: failed: ${error instanceof Error ? error.message : String(error)}`);
+    process.exitCode = 1;
+    return null;
+  }
+}
+
 async function main(): Promise<void> {
   await clearFaults();
   try {
+    const scripted = await stage('scripted client', () => scriptedFirstSync(benchUser, demoPassword));
+    if (scripted) {
+      console.log(
+        `baseline, scripted client (Node, HTTP stream, rows in memory): sign-in ${scripted.signInSeconds.toFixed(2)} s, then ${scripted.rows} rows ` +
+          `(${scripted.operations} operations) in ${scripted.seconds.toFixed(2)} s = ${rate(scripted).toFixed(0)} rows/s ` +
+          `(from the sync token request to the first complete checkpoint)`,
+      );
+    }
+    const chromium = pagePort
+      ? await stage('Chromium, same SDK', async () => {
+          const r = await chromiumFirstSync(pagePort, await syncToken(await signIn(benchUser, demoPassword)));
+          console.log(
+            `Chromium, same SDK: ${rate(r).toFixed(0)} rows/s (${r.rows} rows in ${r.seconds.toFixed(2)} s, ` +
+              `from creating the database to the SDK's first complete sync, plain replica)`,
+          );
+          return r;
+        })
+      : null;
+    const baselines = { scripted, chromium };
     // Each replica in a program of its own: both start from an empty page and data folder.
-    const plain = await withProgram((run) => initialSync(run, true));
-    const { encrypted, delays } = await withProgram(async (run) => {
-      const encrypted = await initialSync(run, false);
-      return { encrypted, delays: await changeToResult(run.session, await tenantOf(run.session)) };
-    });
-    const small = await withProgram(async (run) => {
-      await signInThroughView(run.session, 'claire.martin@martin-immobilier.test', demoPassword);
-      await settledRows(run.session, 60000);
-      return changeToResult(run.session, await tenantOf(run.session));
-    });
-
-    const rate = (r: { rows: number; seconds: number }) => r.rows / r.seconds;
-    const latency = (name: string, d: number[]) =>
-      `server change → live result, ${name} (${d.length} samples): median ${percentile(d, 50)} ms, p95 ${percentile(d, 95)} ms ` +
-      `(floor 30 ms grouping: median ${(percentile(d, 50) / 30).toFixed(1)}x the floor)`;
-    console.log(`initial sync, encrypted replica: ${encrypted.rows} rows in ${encrypted.seconds.toFixed(2)} s = ${rate(encrypted).toFixed(0)} rows/s`);
-    console.log(`initial sync, plain replica:     ${plain.rows} rows in ${plain.seconds.toFixed(2)} s = ${rate(plain).toFixed(0)} rows/s`);
-    console.log(`encrypted / plain rate: ${(rate(encrypted) / rate(plain)).toFixed(2)}`);
-    console.log(latency('large organisation', delays));
-    console.log(latency('demo organisation', small));
+    const plain = await stage('initial sync, plain replica', () => withProgram((run) => initialSync(run, true)));
+    if (plain) printFirstSync('plain replica    ', plain, baselines);
+    await stage('encrypted replica', () =>
+      withProgram(async (run) => {
+        const encrypted = await initialSync(run, false);
+        printFirstSync('encrypted replica', encrypted, baselines);
+        if (plain) console.log(`encrypted / plain rate: ${(rate(encrypted) / rate(plain)).toFixed(2)}`);
+        printLatency('large organisation', await changeToResult(run.session, await tenantOf(run.session)));
+      }),
+    );
+    await stage('demo organisation', () =>
+      withProgram(async (run) => {
+        await signInThroughView(run.session, 'claire.martin@martin-immobilier.test', demoPassword);
+        await settledRows(run.session, 60000);
+        printLatency('demo organisation', await changeToResult(run.session, await tenantOf(run.session)));
+      }),
+    );
   } finally {
     await clearFaults().catch(() => undefined);
   }

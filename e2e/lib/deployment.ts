@@ -23,5 +23,6 @@ function controlPort(): number {
 }
 
 export const apiUrl = url('apiUrl');
+export const kratosUrl = url('kratosUrl');
 export const syncUrl = url('powersyncUrl');
 export const controlUrl = `http://127.0.0.1:${controlPort()}`;

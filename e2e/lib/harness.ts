@@ -71,6 +71,8 @@ export interface Run {
   session: Session;
   home: string;
   env: NodeJS.ProcessEnv;
+  /** The WebKitWebDriver process this run started; the program is its child. */
+  driverPid: number;
   /** URLs the default browser was asked to open so far. */
   openedUrls(): string[];
   /** Ends the program and the driver; keeps the home unless `discard`. */
@@ -115,6 +117,7 @@ export async function startApp(options: RunOptions = {}): Promise<Run> {
     session,
     home,
     env,
+    driverPid: driver.pid!,
     openedUrls: () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []),
     async stop(discard = false) {
       await session.close();

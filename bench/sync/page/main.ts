@@ -1,0 +1,29 @@
+// The app's sync SDK and schema alone in a page, for a browser other than WebKitGTK: asks
+// the page's server for the sync endpoint and a token, syncs into a fresh replica with the
+// app's database options and transport, and posts the rows and the time of the first
+// complete sync back.
+
+import { PowerSyncDatabase, SyncStreamConnectionMethod } from '@powersync/web';
+import { appSchema } from '../../../client/core/sync/schema';
+
+const COUNT_SQL =
+  'SELECT (SELECT count(*) FROM actionable_items) + (SELECT count(*) FROM leases) + ' +
+  '(SELECT count(*) FROM rent_payments) + (SELECT count(*) FROM events) AS n';
+
+async function firstSync(): Promise<{ rows: number; seconds: number }> {
+  const { endpoint, token } = (await (await fetch('/params')).json()) as { endpoint: string; token: string };
+  const started = performance.now();
+  const db = new PowerSyncDatabase({ schema: appSchema, database: { dbFilename: `bench-${Date.now()}.db`, enableMultiTabs: false } });
+  await db.connect(
+    { fetchCredentials: async () => ({ endpoint, token }), uploadData: async () => undefined },
+    { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET },
+  );
+  await db.waitForFirstSync();
+  const seconds = (performance.now() - started) / 1000;
+  const rows = Number((await db.get<{ n: number }>(COUNT_SQL)).n);
+  await db.disconnect();
+  return { rows, seconds };
+}
+
+const report = (body: unknown) => fetch('/result', { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+firstSync().then(report, (error: unknown) => report({ error: String(error) }));

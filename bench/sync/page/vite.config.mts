@@ -1,0 +1,15 @@
+// Builds the page of chromium.mts into build/bench-sync-page with the client's own packages:
+//   cd client && npx vite build --config ../bench/sync/page/vite.config.mts
+import { fileURLToPath } from 'node:url';
+
+const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
+
+// A plain object: this folder has no packages of its own to import vite's helpers from.
+export default {
+  root: here('.'),
+  base: '/',
+  publicDir: false,
+  resolve: { alias: { '@powersync/web': here('../../../client/node_modules/@powersync/web') } },
+  build: { outDir: here('../../../build/bench-sync-page'), emptyOutDir: true, target: 'es2022' },
+  worker: { format: 'es' as const },
+};
