@@ -90,7 +90,6 @@ async function main(): Promise<void> {
       'table-change notice → live result': [],
       'server put → live result': [],
     };
-    console.log(`sampling from ${new Date().toISOString()}`);
     for (let n = 0; n < samples; n++) {
       const before = (await readCounts(session))!.items;
       await session.execute(`window.__marks.frames = []; window.__marks.writes = []; window.__marks.changes = [];`);
@@ -114,7 +113,6 @@ async function main(): Promise<void> {
       stages['server put → live result']!.push(result - sent);
       await new Promise((resolve) => setTimeout(resolve, 300));
     }
-    console.log(`sampling until ${new Date().toISOString()}`);
     console.log(`stages of a live update, ${user} (${samples} samples): median / p95`);
     for (const [name, values] of Object.entries(stages)) {
       const unit = name.includes('(count)') ? '' : ' ms';
