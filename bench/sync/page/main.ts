@@ -1,10 +1,10 @@
 // The app's sync SDK and schema alone in a page, for a browser other than WebKitGTK: asks
-// the page's server for the sync endpoint and a token, syncs into a fresh replica with the
-// app's database options and transport, and posts the rows and the time of the first
+// the page's server for the sync endpoint and a token, syncs into a fresh replica set up as
+// the app sets it up, over the app's transport, and posts the rows and the time of the first
 // complete sync back.
 
-import { PowerSyncDatabase, SyncStreamConnectionMethod } from '@powersync/web';
-import { appSchema } from '../../../client/core/sync/schema';
+import { SyncStreamConnectionMethod, type PowerSyncDatabase } from '@powersync/web';
+import { createPowerSyncDatabase } from '../../../client/core/replica/powersync';
 
 const COUNT_SQL =
   'SELECT (SELECT count(*) FROM actionable_items) + (SELECT count(*) FROM leases) + ' +
@@ -13,7 +13,8 @@ const COUNT_SQL =
 async function firstSync(): Promise<{ rows: number; seconds: number }> {
   const { endpoint, token } = (await (await fetch('/params')).json()) as { endpoint: string; token: string };
   const started = performance.now();
-  const db = new PowerSyncDatabase({ schema: appSchema, database: { dbFilename: `bench-${Date.now()}.db`, enableMultiTabs: false } });
+  // The app's own replica set-up: its schema, its database options and connection settings.
+  const db = createPowerSyncDatabase({ dbFilename: `bench-${Date.now()}.db` }) as unknown as PowerSyncDatabase;
   await db.connect(
     { fetchCredentials: async () => ({ endpoint, token }), uploadData: async () => undefined },
     { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET },
