@@ -22,6 +22,8 @@ export interface ScriptedSync {
 
 // A stream line longer than this is refused rather than held.
 const maxLineBytes = 64 * 1024 * 1024;
+// A service that hangs fails the baseline instead of holding the benchmark for ever.
+const requestTimeoutMs = 30_000;
 
 async function json(response: Response, what: string): Promise<Record<string, unknown>> {
   if (!response.ok) throw new Error(`${what}: ${response.status} ${(await response.text()).slice(0, 200)}`);
@@ -32,12 +34,16 @@ async function json(response: Response, what: string): Promise<Record<string, un
 
 /** A session token of the identity server's API login flow. */
 export async function signIn(email: string, password: string): Promise<string> {
-  const flow = await json(await fetch(`${kratosUrl}/self-service/login/api`, { headers: { accept: 'application/json' } }), 'login flow');
+  const flow = await json(
+    await fetch(`${kratosUrl}/self-service/login/api`, { headers: { accept: 'application/json' }, signal: AbortSignal.timeout(requestTimeoutMs) }),
+    'login flow',
+  );
   const answer = await json(
     await fetch(`${kratosUrl}/self-service/login?flow=${encodeURIComponent(String(flow.id))}`, {
       method: 'POST',
       headers: { 'content-type': 'application/json', accept: 'application/json' },
       body: JSON.stringify({ method: 'password', identifier: email, password }),
+      signal: AbortSignal.timeout(requestTimeoutMs),
     }),
     'login',
   );
@@ -47,13 +53,16 @@ export async function signIn(email: string, password: string): Promise<string> {
 
 /** A sync token for the session, from the business API, as the app's connector asks for it. */
 export async function syncToken(sessionToken: string): Promise<string> {
-  const answer = await json(await fetch(`${apiUrl}/api/v1/sync/token`, { headers: { authorization: `Bearer ${sessionToken}` } }), 'sync token');
+  const answer = await json(
+    await fetch(`${apiUrl}/api/v1/sync/token`, { headers: { authorization: `Bearer ${sessionToken}` }, signal: AbortSignal.timeout(requestTimeoutMs) }),
+    'sync token',
+  );
   if (typeof answer.token !== 'string') throw new Error('sync token: no token');
   return answer.token;
 }
 
-/** Signs in, then times the first sync to its first complete checkpoint. */
-export async function scriptedFirstSync(email: string, password: string): Promise<ScriptedSync> {
+/** Signs in, then times the first sync to its first complete checkpoint, given up after `timeoutMs`. */
+export async function scriptedFirstSync(email: string, password: string, timeoutMs = 600_000): Promise<ScriptedSync> {
   const signInStarted = performance.now();
   const session = await signIn(email, password);
   const started = performance.now();
@@ -62,6 +71,7 @@ export async function scriptedFirstSync(email: string, password: string): Promis
     method: 'POST',
     headers: { authorization: `Token ${token}`, 'content-type': 'application/json', accept: 'application/x-ndjson' },
     body: JSON.stringify({ buckets: [], client_id: `bench-script-${process.pid}`, include_checksum: true, raw_data: true }),
+    signal: AbortSignal.timeout(timeoutMs),
   });
   if (!response.ok || !response.body) throw new Error(`sync stream: ${response.status}`);
 
@@ -102,8 +112,8 @@ export async function scriptedFirstSync(email: string, password: string): Promis
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1] ?? '').href) {
-  const [email, password] = process.argv.slice(2);
-  if (!email || !password) throw new Error('usage: scripted-client.mts <e-mail> <password>');
-  const r = await scriptedFirstSync(email, password);
+  const [email, password, seconds] = process.argv.slice(2);
+  if (!email || !password) throw new Error('usage: scripted-client.mts <e-mail> <password> [time limit in seconds]');
+  const r = await scriptedFirstSync(email, password, seconds ? Number(seconds) * 1000 : undefined);
   console.log(`scripted client: sign-in ${r.signInSeconds.toFixed(2)} s; first sync ${r.rows} rows (${r.operations} operations) in ${r.seconds.toFixed(2)} s = ${(r.rows / r.seconds).toFixed(0)} rows/s`);
 }
