@@ -54,8 +54,8 @@ void transfer::send(bridge::responder answer) {
     const auto self = shared_from_this();
     if (phase_ == phase::canceled) {
         phase_ = phase::closed;
-        answer(fail(canceled_text));
         table_.forget(request_id_);
+        answer(fail(canceled_text));
         return;
     }
     if (phase_ != phase::prepared) {
@@ -69,8 +69,8 @@ void transfer::send(bridge::responder answer) {
     }
     if (auto started = start(); !started) {
         phase_ = phase::closed;
-        std::exchange(send_answer_, nullptr)(started.take_error());
         table_.forget(request_id_);
+        std::exchange(send_answer_, nullptr)(started.take_error());
     }
 }
 
@@ -107,8 +107,8 @@ void transfer::cancel() {
         detach();
         easy_.reset();
         phase_ = phase::closed;
-        std::exchange(send_answer_, nullptr)(fail(canceled_text));
         table_.forget(request_id_);
+        std::exchange(send_answer_, nullptr)(fail(canceled_text));
     }
 }
 
@@ -136,9 +136,10 @@ void transfer::finish(CURLcode code) {
     }
     if (code != CURLE_OK && phase_ == phase::sending) {
         phase_ = phase::closed;
-        std::exchange(send_answer_, nullptr)(fail(failure_text(code)));
         easy_.reset();
+        // The handle is free before the page hears of the failure: its next request may need it.
         table_.forget(request_id_);
+        std::exchange(send_answer_, nullptr)(fail(failure_text(code)));
         return;
     }
     if (code != CURLE_OK) body_error_ = failure_text(code);
