@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { installedModules, recordExportName } from './installedModules';
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { CATALOG_ORDER, installedModules, recordExportName } from './installedModules';
 
 const record = (id: string) => ({ id, label: id, icon: 'inbox', navItems: [], routes: [] });
 
@@ -11,6 +13,39 @@ describe('installed modules', () => {
       '../../modules/feed/index.ts': { feedModule: record('feed'), other: 1 },
     };
     expect(installedModules(found).map((m) => m.id)).toEqual(['feed', 'settings', 'acme-astreinte']);
+  });
+
+  it('lists the thirteen modules in the order users see them', () => {
+    expect(CATALOG_ORDER).toEqual([
+      'feed',
+      'rental',
+      'documents',
+      'vault',
+      'chat',
+      'calendar',
+      'contacts',
+      'import',
+      'marketplace',
+      'accounting',
+      'syndic',
+      'settings',
+      'acme-astreinte',
+    ]);
+  });
+
+  it('registers every module folder of the source tree, in catalog order', () => {
+    const present = readdirSync(join(import.meta.dirname, '../../modules'), { withFileTypes: true })
+      .filter((entry) => entry.isDirectory())
+      .map((entry) => entry.name);
+    const registered = installedModules().map((m) => m.id);
+    expect([...registered].sort()).toEqual([...present].sort());
+    expect(registered).toEqual(CATALOG_ORDER.filter((id) => present.includes(id)));
+  });
+
+  it('refuses a module folder that has no place in the order', () => {
+    expect(() => installedModules({ '../../modules/rentals/index.ts': { rentalsModule: record('rentals') } })).toThrow(
+      'client/modules/rentals has no place in CATALOG_ORDER',
+    );
   });
 
   it('refuses a folder without its record', () => {

@@ -1,0 +1,43 @@
+import { useEffect, useState } from 'react';
+import { euros } from './money';
+import type { Quittance } from './quittance';
+
+/** How long "Copié" stays after a copy. */
+export const COPIED_MS = 1500;
+
+/** The receipt just issued, over the view; only "Fermer" closes it. */
+export function ReceiptDialog({ quittance, onClose }: { quittance: Quittance; onClose: () => void }) {
+  const [copied, setCopied] = useState(0);
+  useEffect(() => {
+    if (copied === 0) return;
+    const timer = setTimeout(() => setCopied(0), COPIED_MS);
+    return () => clearTimeout(timer);
+  }, [copied]);
+
+  const copy = () => {
+    navigator.clipboard.writeText(quittance.text).then(
+      () => setCopied((n) => n + 1),
+      // A refused copy leaves the label as it was: the text is still there to select.
+      () => undefined,
+    );
+  };
+
+  return (
+    <div className="rental-backdrop">
+      <div className="rental-dialog" role="dialog" aria-modal="true" aria-labelledby="rental-dialog-title">
+        <header className="rental-dialog-header">
+          <h2 id="rental-dialog-title" className="rental-dialog-title">
+            Quittance · {quittance.period} · {euros(quittance.amount_eur * 100)}
+          </h2>
+          <button type="button" className="rental-button" onClick={copy}>
+            {copied > 0 ? 'Copié' : 'Copier'}
+          </button>
+          <button type="button" className="rental-button" onClick={onClose}>
+            Fermer
+          </button>
+        </header>
+        <pre className="rental-dialog-body selectable">{quittance.text}</pre>
+      </div>
+    </div>
+  );
+}

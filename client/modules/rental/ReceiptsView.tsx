@@ -1,0 +1,105 @@
+import { memo, useCallback, useEffect, useRef, useState } from 'react';
+import { ApiError } from '../../core/api';
+import { useLiveQuery } from '../../core/live';
+import { EmptyView, ErrorView, PageFrame, errorText } from '../../core/views';
+import { euros } from './money';
+import { generateQuittance, type Quittance } from './quittance';
+import { RECEIVED_RENTS_SQL, rentMonth, type Rent } from './queries';
+import { ReceiptDialog } from './ReceiptDialog';
+import { useRowWindow } from './rowWindow';
+
+/** Height of a receipt card with its gap, in CSS pixels; `.rental-receipt` is this high. */
+export const RECEIPT_ROW_HEIGHT = 84;
+
+/** A card's last generation: running, or failed with this text. */
+type Attempt = { busy: true } | { busy: false; error: string };
+
+const failureText = (error: unknown): string => (error instanceof ApiError ? error.message : errorText(error));
+
+interface CardProps {
+  rent: Rent;
+  attempt: Attempt | undefined;
+  onGenerate: (rent: Rent) => void;
+}
+
+const ReceiptCard = memo(function ReceiptCard({ rent, attempt, onGenerate }: CardProps) {
+  const busy = attempt?.busy === true;
+  return (
+    <li className="rental-card rental-receipt" data-rent={rent.id}>
+      <div className="rental-card-text">
+        <div className="rental-primary">{rent.tenant_name}</div>
+        <div className="rental-secondary">
+          {rent.unit_ref} · {rentMonth(rent)} · {euros(rent.amount_cents)}
+        </div>
+        {attempt && !attempt.busy && <div className="rental-error">{attempt.error}</div>}
+      </div>
+      <button type="button" className="rental-button" disabled={busy} onClick={() => onGenerate(rent)}>
+        {busy ? 'Génération…' : 'Générer la quittance'}
+      </button>
+    </li>
+  );
+});
+
+/** Rents received, each with the means to have its receipt issued. */
+export function ReceiptsView() {
+  const result = useLiveQuery<Rent>(RECEIVED_RENTS_SQL);
+  const rows = result.state === 'ready' ? result.rows : [];
+  const [attempts, setAttempts] = useState<ReadonlyMap<string, Attempt>>(new Map());
+  const [shown, setShown] = useState<{ quittance: Quittance; serial: number } | null>(null);
+  const successes = useRef(0);
+  const open = useRef(true);
+  useEffect(() => {
+    open.current = true;
+    return () => {
+      open.current = false;
+    };
+  }, []);
+
+  const settle = useCallback((id: string, attempt: Attempt | null) => {
+    setAttempts((before) => {
+      const after = new Map(before);
+      if (attempt) after.set(id, attempt);
+      else after.delete(id);
+      return after;
+    });
+  }, []);
+
+  const generate = useCallback(
+    (rent: Rent) => {
+      settle(rent.id, { busy: true });
+      generateQuittance(rent).then(
+        (quittance) => {
+          if (!open.current) return;
+          settle(rent.id, null);
+          successes.current += 1;
+          setShown({ quittance, serial: successes.current });
+        },
+        (error: unknown) => {
+          if (open.current) settle(rent.id, { busy: false, error: failureText(error) });
+        },
+      );
+    },
+    [settle],
+  );
+
+  const drawn = useRowWindow(rows.length, RECEIPT_ROW_HEIGHT);
+  return (
+    <PageFrame title="Quittances" subtitle="Une quittance ne s’émet que pour un loyer encaissé.">
+      {result.state === 'loading' && <p className="rental-loading">Chargement…</p>}
+      {result.state === 'error' && <ErrorView error={result.error} />}
+      {result.state === 'ready' && rows.length === 0 && (
+        <EmptyView text="Aucun loyer encaissé" hint="Enregistrez un paiement pour pouvoir émettre sa quittance." />
+      )}
+      {rows.length > 0 && (
+        <div className="rental-scroll" onScroll={drawn.onScroll}>
+          <ul className="rental-cards" style={{ paddingTop: drawn.above, paddingBottom: drawn.below }}>
+            {rows.slice(drawn.first, drawn.end).map((rent) => (
+              <ReceiptCard key={rent.id} rent={rent} attempt={attempts.get(rent.id)} onGenerate={generate} />
+            ))}
+          </ul>
+        </div>
+      )}
+      {shown && <ReceiptDialog key={shown.serial} quittance={shown.quittance} onClose={() => setShown(null)} />}
+    </PageFrame>
+  );
+}

@@ -1,0 +1,219 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { LiveQueryState } from '../../core/live';
+import type { Lease, Rent } from './queries';
+
+const fake = vi.hoisted(() => ({ live: new Map<string, unknown>() }));
+vi.mock(import('../../core/live'), async (original) => ({
+  ...(await original()),
+  useLiveQuery: ((sql: string) => fake.live.get(sql) ?? { state: 'loading' }) as never,
+}));
+vi.mock(import('../../core/api'), async (original) => {
+  const actual = await original();
+  return { ...actual, api: { ...actual.api, post: vi.fn() } };
+});
+
+const { api, ApiError } = await import('../../core/api');
+const { LeasesView } = await import('./LeasesView');
+const { ReceiptsView } = await import('./ReceiptsView');
+const { PaymentsView } = await import('./PaymentsView');
+const { LEASES_SQL, RECEIVED_RENTS_SQL, EXPECTED_RENTS_SQL } = await import('./queries');
+
+const NOW = Date.parse('2025-03-10T12:00:00.000Z');
+const lease = (id: string, fields: Partial<Lease> = {}): Lease => ({
+  id,
+  tenant_name: `Locataire ${id}`,
+  unit_ref: `Apt ${id}`,
+  monthly_rent: 80_000,
+  start_date: '2023-01-01',
+  end_date: null,
+  status: 'ACTIVE',
+  ...fields,
+});
+const rent = (id: string, fields: Partial<Rent> = {}): Rent => ({
+  id,
+  lease_id: `lease-${id}`,
+  period: '2025-03-05',
+  amount_cents: 80_000,
+  paid_at: '2025-03-04T10:00:00.000Z',
+  tenant_name: `Locataire ${id}`,
+  unit_ref: `Apt ${id}`,
+  ...fields,
+});
+const ready = <T,>(rows: T[]): LiveQueryState<T> => ({ state: 'ready', rows });
+const deferred = <T,>() => {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((yes, no) => {
+    resolve = yes;
+    reject = no;
+  });
+  return { promise, resolve, reject };
+};
+const text = (selector: string) => [...document.querySelectorAll(selector)].map((node) => node.textContent);
+
+beforeEach(() => {
+  fake.live.clear();
+  vi.mocked(api.post).mockReset();
+  vi.useFakeTimers({ toFake: ['Date', 'setTimeout', 'clearTimeout'] });
+  vi.setSystemTime(NOW);
+});
+afterEach(() => vi.useRealTimers());
+
+describe('leases view', () => {
+  it.each([
+    ['loading', { state: 'loading' }, 'Chargement…'],
+    ['failed', { state: 'error', error: new Error('no such table: leases') }, 'Error: no such table: leases'],
+    ['empty', { state: 'ready', rows: [] }, 'Aucun bail enregistré'],
+  ] as const)('says so when %s, without subtitle', (_, live, shown) => {
+    fake.live.set(LEASES_SQL, live);
+    render(<LeasesView />);
+    expect(screen.getByText(shown)).toBeTruthy();
+    expect(document.querySelector('.page-frame-subtitle')).toBeNull();
+    expect(screen.queryByText('Réessayer')).toBeNull();
+  });
+
+  it('draws the rows as the replica orders them, with their status of the moment and the count to watch', () => {
+    fake.live.set(
+      LEASES_SQL,
+      ready([
+        lease('a', { end_date: '2025-03-09', monthly_rent: 125_050 }),
+        lease('b', { end_date: '2025-04-20' }),
+        lease('c', { end_date: '2026-01-01', status: 'TERMINATED' }),
+        lease('d', { end_date: null, monthly_rent: null, start_date: null }),
+      ]),
+    );
+    render(<LeasesView />);
+    expect(screen.getByText('4 baux · 2 à échéance')).toBeTruthy();
+    expect(text('tbody tr[data-lease] td:first-child')).toEqual(['Locataire a', 'Locataire b', 'Locataire c', 'Locataire d']);
+    expect(text('tbody tr[data-lease] td:nth-child(6)')).toEqual(['Échu', 'À échéance', 'Résilié', 'En cours']);
+    expect(text('tr[data-lease="a"] td')).toEqual(['Locataire a', 'Apt a', '1\u202f251\u00a0€', '01/01/2023', '09/03/2025', 'Échu']);
+    expect(text('tr[data-lease="d"] td')).toEqual(['Locataire d', 'Apt d', '0\u00a0€', '—', '—', 'En cours']);
+    expect((document.querySelector('tr[data-lease="b"] td:nth-child(6)') as HTMLElement).style.color).toBe('var(--color-warning)');
+  });
+
+  it('says "baux" for one lease and leaves the watch count out when nothing ends soon', () => {
+    fake.live.set(LEASES_SQL, ready([lease('a')]));
+    render(<LeasesView />);
+    expect(screen.getByText('1 baux')).toBeTruthy();
+  });
+
+  it('draws only the rows in sight of a long list', () => {
+    fake.live.set(LEASES_SQL, ready(Array.from({ length: 5000 }, (_, i) => lease(String(i)))));
+    render(<LeasesView />);
+    expect(screen.getByText('5000 baux')).toBeTruthy();
+    expect(document.querySelectorAll('tr[data-lease]').length).toBeLessThan(60);
+  });
+});
+
+describe('payments view', () => {
+  it.each([
+    [[rent('a', { paid_at: null, amount_cents: 240_000 })], '1 impayé · 2\u202f400\u00a0€'],
+    [[rent('a', { paid_at: null }), rent('b', { paid_at: null, amount_cents: null })], '2 impayés · 800\u00a0€'],
+  ])('counts and totals the rents still expected', (rows, subtitle) => {
+    fake.live.set(EXPECTED_RENTS_SQL, ready(rows));
+    render(<PaymentsView />);
+    expect(document.querySelector('.page-frame-subtitle')?.textContent).toBe(subtitle);
+    expect(text('.rental-expected .rental-secondary')[0]).toBe('Apt a · échéance 05/03/2025');
+  });
+
+  it.each([
+    [{ state: 'loading' }, 'Chargement…'],
+    [{ state: 'ready', rows: [] }, 'Tous les loyers sont encaissés'],
+  ] as const)('keeps its quiet subtitle while there is no row', (live, shown) => {
+    fake.live.set(EXPECTED_RENTS_SQL, live);
+    render(<PaymentsView />);
+    expect(screen.getByText(shown)).toBeTruthy();
+    expect(screen.getByText('Loyers attendus et non encaissés.')).toBeTruthy();
+  });
+});
+
+describe('receipts view', () => {
+  const quittance = (period: string) => ({ period, amount_eur: 1250.5, text: `QUITTANCE DE LOYER\n${period}` });
+
+  it('asks for the receipt of the rent’s month, the lease id as one path segment', async () => {
+    fake.live.set(RECEIVED_RENTS_SQL, ready([rent('a', { lease_id: 'bail/1?x=#', period: '2025-03-05' }), rent('b', { period: '' })]));
+    vi.mocked(api.post).mockResolvedValue(quittance('mars 2025'));
+    render(<ReceiptsView />);
+    expect(text('.rental-receipt .rental-secondary')).toEqual(['Apt a · 2025-03 · 800\u00a0€', 'Apt b ·  · 800\u00a0€']);
+    for (const button of screen.getAllByText('Générer la quittance')) fireEvent.click(button);
+    await act(async () => undefined);
+    expect(vi.mocked(api.post).mock.calls).toEqual([
+      ['/api/v1/modules/rental/leases/bail%2F1%3Fx%3D%23/quittance', { month: '2025-03' }],
+      ['/api/v1/modules/rental/leases/lease-b/quittance', { month: '' }],
+    ]);
+  });
+
+  it('keeps each card’s busy state and error to itself, and shows the last receipt to arrive', async () => {
+    fake.live.set(RECEIVED_RENTS_SQL, ready([rent('a'), rent('b'), rent('c')]));
+    const answers = [deferred<unknown>(), deferred<unknown>(), deferred<unknown>()];
+    answers.forEach((answer) => vi.mocked(api.post).mockReturnValueOnce(answer.promise as never));
+    render(<ReceiptsView />);
+    const card = (id: string) => document.querySelector(`[data-rent="${id}"]`) as HTMLElement;
+    for (const id of ['a', 'b', 'c']) fireEvent.click(card(id).querySelector('button')!);
+    expect(text('.rental-receipt button')).toEqual(['Génération…', 'Génération…', 'Génération…']);
+    expect([...document.querySelectorAll<HTMLButtonElement>('.rental-receipt button')].every((b) => b.disabled)).toBe(true);
+
+    await act(async () => answers[1]!.reject(new ApiError(409, 'Le loyer de mars 2025 n’est pas encore encaissé')));
+    expect(card('b').querySelector('.rental-error')?.textContent).toBe('Le loyer de mars 2025 n’est pas encore encaissé');
+    expect(card('a').querySelector('.rental-error')).toBeNull();
+    expect(card('b').querySelector('button')?.textContent).toBe('Générer la quittance');
+
+    await act(async () => answers[2]!.resolve(quittance('février 2025')));
+    await act(async () => answers[0]!.resolve(quittance('mars 2025')));
+    expect(screen.getAllByRole('dialog')).toHaveLength(1);
+    expect(document.querySelector('.rental-dialog-title')?.textContent).toBe('Quittance · mars 2025 · 1\u202f251\u00a0€');
+    expect(text('.rental-receipt button')).toEqual(['Générer la quittance', 'Générer la quittance', 'Générer la quittance']);
+
+    vi.mocked(api.post).mockRejectedValueOnce(new TypeError('Failed to fetch'));
+    fireEvent.click(card('a').querySelector('button')!);
+    await act(async () => undefined);
+    expect(card('a').querySelector('.rental-error')?.textContent).toBe('TypeError: Failed to fetch');
+    expect(card('b').querySelector('.rental-error')).not.toBeNull();
+
+    vi.mocked(api.post).mockReturnValueOnce(new Promise(() => undefined));
+    fireEvent.click(card('b').querySelector('button')!);
+    expect(card('b').querySelector('.rental-error')).toBeNull();
+  });
+
+  it('refuses an answer without receipt text', async () => {
+    fake.live.set(RECEIVED_RENTS_SQL, ready([rent('a')]));
+    vi.mocked(api.post).mockResolvedValue({ period: 'mars 2025' });
+    render(<ReceiptsView />);
+    fireEvent.click(screen.getByText('Générer la quittance'));
+    await act(async () => undefined);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.querySelector('.rental-error')?.textContent).toBe('Error: Réponse du service illisible : la quittance est absente');
+  });
+
+  it('copies the text, says so for 1500 ms, and closes only on "Fermer"', async () => {
+    const writeText = vi.fn().mockResolvedValue(undefined);
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+    fake.live.set(RECEIVED_RENTS_SQL, ready([rent('a')]));
+    vi.mocked(api.post).mockResolvedValue(quittance('mars 2025'));
+    render(<ReceiptsView />);
+    fireEvent.click(screen.getByText('Générer la quittance'));
+    await act(async () => undefined);
+
+    fireEvent.click(document.querySelector('.rental-backdrop')!);
+    expect(screen.getByRole('dialog')).toBeTruthy();
+    expect(document.querySelector('.rental-dialog-body')?.textContent).toBe('QUITTANCE DE LOYER\nmars 2025');
+
+    fireEvent.click(screen.getByText('Copier'));
+    await act(async () => undefined);
+    expect(writeText).toHaveBeenCalledWith('QUITTANCE DE LOYER\nmars 2025');
+    expect(screen.getByText('Copié')).toBeTruthy();
+    act(() => vi.advanceTimersByTime(1499));
+    expect(screen.getByText('Copié')).toBeTruthy();
+    act(() => vi.advanceTimersByTime(1));
+    expect(screen.getByText('Copier')).toBeTruthy();
+
+    writeText.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
+    fireEvent.click(screen.getByText('Copier'));
+    await act(async () => undefined);
+    expect(screen.getByText('Copier')).toBeTruthy();
+
+    fireEvent.click(screen.getByText('Fermer'));
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});

@@ -1,0 +1,94 @@
+import { describe, expect, it } from 'vitest';
+import { frenchDate, isoInstant } from './dates';
+import { displayStatus, EXPIRY_WINDOW_MS, statusLook } from './leaseStatus';
+import { euros, totalCents } from './money';
+import { rowWindow } from './rowWindow';
+
+const NOW = Date.parse('2025-03-10T12:00:00.000Z');
+const DAY = 86_400_000;
+const isoDay = (at: number) => new Date(at).toISOString().slice(0, 10);
+
+describe('lease display status', () => {
+  it.each([
+    ['ends in 59 days', { status: 'ACTIVE', end_date: isoDay(NOW + 59 * DAY) }, 'EXPIRING'],
+    ['ends in 61 days', { status: 'ACTIVE', end_date: isoDay(NOW + 61 * DAY) }, 'ACTIVE'],
+    ['ended yesterday', { status: 'ACTIVE', end_date: isoDay(NOW - DAY) }, 'EXPIRED'],
+    ['ends today at midnight UTC, already past', { status: 'ACTIVE', end_date: '2025-03-10' }, 'EXPIRED'],
+    ['ends exactly at the window', { status: 'ACTIVE', end_date: new Date(NOW + EXPIRY_WINDOW_MS).toISOString() }, 'EXPIRING'],
+    ['ends a millisecond past the window', { status: 'ACTIVE', end_date: new Date(NOW + EXPIRY_WINDOW_MS + 1).toISOString() }, 'ACTIVE'],
+    ['terminated with an end far ahead', { status: 'TERMINATED', end_date: isoDay(NOW + 400 * DAY) }, 'TERMINATED'],
+    ['terminated without end', { status: 'TERMINATED', end_date: null }, 'TERMINATED'],
+    ['no status, no end', { status: null, end_date: null }, 'ACTIVE'],
+    ['empty end date', { status: 'ACTIVE', end_date: '' }, 'ACTIVE'],
+    ['another stored status without end', { status: 'PENDING', end_date: null }, 'PENDING'],
+    ['another stored status with a far end', { status: 'PENDING', end_date: isoDay(NOW + 400 * DAY) }, 'ACTIVE'],
+    ['an end that is not a date', { status: 'ACTIVE', end_date: 'bientôt' }, 'ACTIVE'],
+    ['an end on 30 February', { status: 'ACTIVE', end_date: '2025-02-30' }, 'ACTIVE'],
+    ['an end in another form', { status: 'ACTIVE', end_date: '03/01/2025' }, 'ACTIVE'],
+  ])('%s', (_, lease, expected) => {
+    expect(displayStatus(lease, NOW)).toBe(expected);
+  });
+
+  it('labels each status in its colour, and a status without a label as it stands', () => {
+    expect(['ACTIVE', 'EXPIRING', 'EXPIRED', 'TERMINATED', 'PENDING', 'constructor'].map(statusLook)).toEqual([
+      { label: 'En cours', colour: 'var(--color-positive)' },
+      { label: 'À échéance', colour: 'var(--color-warning)' },
+      { label: 'Échu', colour: 'var(--color-critical)' },
+      { label: 'Résilié', colour: 'var(--color-text-tertiary)' },
+      { label: 'PENDING', colour: 'var(--color-text-tertiary)' },
+      { label: 'constructor', colour: 'var(--color-text-tertiary)' },
+    ]);
+  });
+});
+
+describe('whole-euro amounts', () => {
+  it.each([
+    [125_000, '1\u202f250\u00a0€'],
+    [125_050, '1\u202f251\u00a0€'],
+    [125_049, '1\u202f250\u00a0€'],
+    [50, '1\u00a0€'],
+    [-50, '-1\u00a0€'],
+    [-40, '0\u00a0€'],
+    [0, '0\u00a0€'],
+    [null, '0\u00a0€'],
+    [undefined, '0\u00a0€'],
+    [Number.NaN, '0\u00a0€'],
+    [123_456_789_00, '123\u202f456\u202f789\u00a0€'],
+  ])('%s cents read %s', (cents, text) => {
+    expect(euros(cents)).toBe(text);
+  });
+
+  it('totals cents with missing amounts as 0', () => {
+    expect(totalCents([{ amount_cents: 80_000 }, { amount_cents: null }, { amount_cents: 160_000 }])).toBe(240_000);
+  });
+});
+
+describe('French dates', () => {
+  it.each([
+    ['2025-01-05', '05/01/2025'],
+    ['2025-12-31', '31/12/2025'],
+    [null, '—'],
+    ['', '—'],
+    ['2025-02-30', '2025-02-30'],
+    ['pas une date', 'pas une date'],
+  ])('%s reads %s', (value, text) => {
+    expect(frenchDate(value)).toBe(text);
+  });
+
+  it('reads a date-time with its offset and refuses impossible times', () => {
+    expect(isoInstant('2025-03-01T10:00:00+01:00')).toBe(Date.parse('2025-03-01T09:00:00Z'));
+    expect(isoInstant('2025-03-01T24:00:00Z')).toBeNaN();
+    expect(isoInstant('2025-03-01T10:00:00Zjunk')).toBeNaN();
+  });
+});
+
+describe('row window', () => {
+  it.each([
+    ['top of a long list', 5000, 0, 360, { first: 0, end: 16, above: 0, below: 4984 * 36 }],
+    ['scrolled down', 5000, 1000, 360, { first: 994, end: 1016, above: 994 * 36, below: 3984 * 36 }],
+    ['a short list', 3, 0, 360, { first: 0, end: 3, above: 0, below: 0 }],
+    ['scrolled past a list that shrank', 10, 400, 360, { first: 4, end: 10, above: 4 * 36, below: 0 }],
+  ])('%s', (_, count, firstVisible, height, expected) => {
+    expect(rowWindow(count, 36, firstVisible, height)).toEqual(expected);
+  });
+});
