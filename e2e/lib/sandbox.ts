@@ -28,10 +28,14 @@ export const clearFaults = () => control('DELETE', '/faults');
 export interface FaultSpec {
   service: ServiceName;
   path: string;
-  /** "cut": the answer's head and half its body, then the connection closes; "drop": the sync stream closes where a checkpoint would complete. */
-  kind: 'cut' | 'drop';
+  /**
+   * "cut": the answer's head and half its body, then the connection closes; "drop": the sync
+   * stream closes where a checkpoint would complete; "slow": the answer comes `delay_ms` late.
+   */
+  kind: 'cut' | 'drop' | 'slow';
   method?: string;
   times?: number;
+  delay_ms?: number;
 }
 export const addFault = (fault: FaultSpec) => control('POST', '/faults', fault);
 export const pendingFaults = () => control<FaultSpec[]>('GET', '/faults');

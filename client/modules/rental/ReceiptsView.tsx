@@ -9,7 +9,7 @@ import { ReceiptDialog } from './ReceiptDialog';
 import { useRowWindow } from './rowWindow';
 
 /** Height of a receipt card with its gap, in CSS pixels; `.rental-receipt` is this high. */
-export const RECEIPT_ROW_HEIGHT = 84;
+export const RECEIPT_ROW_HEIGHT = 76;
 
 /** A card's last generation: running, or failed with this text. */
 type Attempt = { busy: true } | { busy: false; error: string };

@@ -4,11 +4,12 @@
  * - "cut": lets the service answer, but sends its head and only half its body, then closes
  *   the connection (a response cut short);
  * - "drop": on the sync stream, sends a checkpoint's lines and closes the connection where
- *   its `checkpoint_complete` would go (a stream dropped mid-checkpoint).
+ *   its `checkpoint_complete` would go (a stream dropped mid-checkpoint);
+ * - "slow": lets the service answer, `delayMs` late (an answer overtaken by a later one).
  */
-export type FaultKind = "status" | "cut" | "drop";
+export type FaultKind = "status" | "cut" | "drop" | "slow";
 
-export const faultKinds: readonly FaultKind[] = ["status", "cut", "drop"];
+export const faultKinds: readonly FaultKind[] = ["status", "cut", "drop", "slow"];
 
 /** A route made to fail a number of times, for fault tests. */
 export interface Fault {
@@ -19,6 +20,7 @@ export interface Fault {
   status: number;      // for "status" faults
   remaining: number;
   body?: string;       // raw body; a JSON {"message"} when absent
+  delayMs?: number;    // for "slow" faults
 }
 
 export class Faults {

@@ -77,9 +77,12 @@ export function controlRoutes(env: Env, services: Record<string, Service>): Rout
         if (!Number.isInteger(status) || (status as number) < 100 || (status as number) > 599) throw new ControlError(400, "status must be an HTTP status");
         if (!Number.isInteger(times) || (times as number) < 1) throw new ControlError(400, "times must be a positive integer");
         if (kind === "drop" && b.service !== "sync") throw new ControlError(400, "only the sync stream can be dropped");
+        const delayMs = b.delay_ms ?? 2000;
+        if (!Number.isInteger(delayMs) || (delayMs as number) < 0 || (delayMs as number) > 60000) throw new ControlError(400, "delay_ms must be 0 to 60000");
         env.faults.add({
           service: String(b.service), kind, path: b.path, status: status as number, remaining: times as number,
           method: typeof b.method === "string" ? b.method.toUpperCase() : undefined, body: typeof b.body === "string" ? b.body : undefined,
+          delayMs: kind === "slow" ? delayMs as number : undefined,
         });
         sendJson(ctx.res, 201, env.faults.all());
       },

@@ -47,7 +47,11 @@ export class Service extends EventEmitter {
         return;
       }
       const path = new URL(req.url ?? "/", "http://x").pathname;
-      const fault = this.faults.take(this.name, req.method ?? "GET", path, ["status", "cut"]);
+      const fault = this.faults.take(this.name, req.method ?? "GET", path, ["status", "cut", "slow"]);
+      if (fault?.kind === "slow") {
+        setTimeout(() => handler(req, res), fault.delayMs ?? 0);
+        return;
+      }
       if (fault?.kind === "cut") cutShort(res);
       else if (fault) {
         const { body, type } = faultBody(fault);

@@ -46,9 +46,19 @@ test("a cut route sends its head and half its body, then closes; bad kinds are r
   assert.equal(cut.headers.get("content-length"), String(Buffer.byteLength(whole)));
   await assert.rejects(cut.text());
   assert.equal(await (await config()).text(), whole);
-  for (const fault of [{ kind: "nope" }, { kind: "drop", service: "api" }, { kind: "status" }]) {
+  for (const fault of [{ kind: "nope" }, { kind: "drop", service: "api" }, { kind: "status" }, { kind: "slow", delay_ms: -1 }]) {
     assert.equal((await control(t.urls, "POST", "/faults", { service: "api", path: "/", ...fault })).status, 400, JSON.stringify(fault));
   }
+});
+
+test("a slow route answers late, so a later request overtakes it", async () => {
+  assert.equal((await control(t.urls, "POST", "/faults", { service: "api", path: "/api/v1/tenant/config", kind: "slow", delay_ms: 400 })).status, 201);
+  const order: string[] = [];
+  const slow = config().then((r) => { order.push("slow"); return r.status; });
+  await new Promise((r) => setTimeout(r, 50));
+  const fast = config().then((r) => { order.push("fast"); return r.status; });
+  assert.deepEqual(await Promise.all([slow, fast]), [200, 200]);
+  assert.deepEqual(order, ["fast", "slow"]);
 });
 
 test("rows written through the control port are the service's own changes", async () => {
