@@ -1,5 +1,5 @@
 import { api } from '../api';
-import { watchQuery } from '../live';
+import { forgetLiveQueries, watchQuery } from '../live';
 import { getDb } from '../replica';
 import { enqueue } from './enqueue';
 import { registerIntent } from './intents';
@@ -10,6 +10,8 @@ export interface Automation {
   registerIntent: typeof registerIntent;
   api: typeof api;
   watchQuery: typeof watchQuery;
+  /** Drop the results views keep after they close, so the next view reads the replica afresh. */
+  forgetLiveQueries: typeof forgetLiveQueries;
   /** Read the replica: the rows of one statement. */
   query: (sql: string, parameters?: unknown[]) => Promise<unknown[]>;
   /** The open replica itself, for benchmarks that time the stages of a change. */
@@ -34,6 +36,7 @@ export function exposeQueueToAutomation(): void {
     registerIntent,
     api,
     watchQuery,
+    forgetLiveQueries,
     query: async (sql, parameters = []) => getDb().getAll(sql, parameters),
     replica: getDb,
   };
