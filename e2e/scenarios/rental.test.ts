@@ -31,12 +31,14 @@ const byDisplayOrder = (a: LeaseRow, b: LeaseRow): number => {
   return a.tenant_name < b.tenant_name ? -1 : a.tenant_name > b.tenant_name ? 1 : 0;
 };
 
+const routes: Record<string, string> = { Baux: '/rental/leases', Quittances: '/rental/receipts', Paiements: '/rental/payments' };
+
+/** Follows the side panel's entry, as a user would. */
 async function openView(session: Session, label: string): Promise<void> {
-  const link = await waitFor(async () => {
-    for (const element of await session.findAll('.side-panel-link')) if ((await session.text(element)).trim() === label) return element;
-    return null;
-  }, `the "${label}" entry`);
-  await session.click(link!);
+  const link = await waitFor(() => session.find(`.side-panel-link[href="#${routes[label]}"]`), `the "${label}" entry`);
+  assert.equal((await session.execute<string>('return arguments[0].textContent;', link)).trim(), label);
+  await session.click(link);
+  await waitFor(async () => (await session.execute<string>('return location.hash;')) === `#${routes[label]}`, `the "${label}" view`);
 }
 
 const texts = (session: Session, css: string) =>
@@ -165,6 +167,8 @@ describe('rental management', () => {
 });
 
 async function findButton(session: Session, label: string) {
-  for (const element of await session.findAll('.rental-dialog button')) if ((await session.text(element)).trim() === label) return element;
+  for (const element of await session.findAll('.rental-dialog button')) {
+    if ((await session.execute<string>('return arguments[0].textContent;', element)).trim() === label) return element;
+  }
   return null;
 }

@@ -45,9 +45,7 @@ describe('outstanding colour', () => {
     [-250, 'positive'],
     [1200, 'critical'],
     [undefined, 'positive'],
-    // Judged as shown: a float remainder that reads "0.00 €" owes nothing.
-    [0.1 + 0.2 - 0.3, 'positive'],
-    [0.004, 'positive'],
+    [0.004, 'critical'],
     [0.005, 'critical'],
   ] as const)('%s is %s', (value, tone) => {
     expect(outstandingTone(value)).toBe(tone);

@@ -33,12 +33,7 @@ export function formatAmount(value: number | null | undefined): string {
   return `${centsText(value)} €`;
 }
 
-/**
- * The colour of what is still owed: critical while at least a cent is owed, positive
- * for nothing or an overpayment. Judged on the amount as shown, so a remainder of float
- * arithmetic that reads "0.00 €" is not drawn as a debt.
- */
+/** The colour of what is still owed: critical while anything is owed, positive for nothing or an overpayment. */
 export function outstandingTone(value: number | null | undefined): 'critical' | 'positive' {
-  const shown = centsText(value);
-  return shown.startsWith('-') || shown === '0.00' ? 'positive' : 'critical';
+  return (value ?? 0) > 0 ? 'critical' : 'positive';
 }
