@@ -43,7 +43,7 @@ export function BalanceView() {
       {balance.state === 'loading' && <p className="accounting-loading">Chargement…</p>}
       {/* A blank page would read as a view still loading or broken: say there is nothing. */}
       {balance.state === 'ready' && balance.value.length === 0 && (
-        <EmptyView text="Aucun mois à afficher" hint="Rien d'attendu ni d'encaissé sur 12 mois." />
+        <EmptyView text="Aucun mois à afficher" hint="Rien d’attendu ni d’encaissé sur 12 mois." />
       )}
       {balance.state === 'ready' && balance.value.length > 0 && <MonthTable months={balance.value} />}
     </PageFrame>
