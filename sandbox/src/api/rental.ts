@@ -41,7 +41,7 @@ interface Receipt { org: Organisation; lease: Lease; building: Building | undefi
 function receiptText(r: Receipt): string {
   const zone = r.org.timezone;
   const period = `du ${dateInWords({ ...r.month, day: 1 })} au ${dateInWords({ ...r.month, day: daysInMonth(r.month) })}`;
-  const renter = r.lease.tenant_name || "le locataire";
+  const renter = r.lease.tenant_name || "(non renseigné)";
   const figures = eurosInFigures(r.cents), words = eurosInWords(r.cents);
   const b = r.building;
   const city = b?.city ?? "";
@@ -58,9 +58,9 @@ function receiptText(r: Receipt): string {
     "Logement loué :",
     ...lines(r.lease.unit_ref, b?.name, b?.address, [b?.postal_code, b?.city].filter(Boolean).join(" "), b?.country),
     "",
-    `${r.org.name}, agissant en qualité de mandataire du bailleur, déclare avoir reçu de ${renter} la somme de ${figures} `
-      + `(${words}) au titre du loyer et des charges du logement désigné ci-dessus pour la période ${period}, et lui en donne quittance, `
-      + "sous réserve de tous droits.",
+    `${r.org.name}, agissant en qualité de mandataire du bailleur, déclare avoir reçu du locataire désigné ci-dessus la somme de `
+      + `${figures} (${words}) au titre du loyer et des charges du logement désigné ci-dessus pour la période ${period}, `
+      + "et lui en donne quittance, sous réserve de tous droits.",
     "",
     `Montant reçu : ${figures}`,
     `Soit en toutes lettres : ${words}`,
