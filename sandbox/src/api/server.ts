@@ -9,9 +9,12 @@ import { syncCredentialRoutes } from "./sync-credentials.js";
 import { itemRoutes } from "./items.js";
 import { documentRoutes } from "./documents.js";
 import { fileRoutes } from "./files.js";
+import { rentalRoutes } from "./rental.js";
+import { accountingRoutes } from "./accounting.js";
 
 /** Each module's endpoints live in their own file; add a module's list here. */
-const modules: ((env: Env) => ApiRoute[])[] = [tenantRoutes, syncCredentialRoutes, itemRoutes, documentRoutes, fileRoutes];
+const modules: ((env: Env) => ApiRoute[])[] = [tenantRoutes, syncCredentialRoutes, itemRoutes, documentRoutes, fileRoutes,
+  rentalRoutes, accountingRoutes];
 
 export function apiService(env: Env): Service {
   const router = new Router<ApiContext, ApiRoute>();

@@ -3,12 +3,12 @@ import { sendJson } from "../util/http.js";
 import type { ApiRoute } from "./context.js";
 import { notFound } from "./context.js";
 
-interface Organisation {
+export interface Organisation {
   id: string; name: string; plan: string; email: string; phone: string; timezone: string;
   max_users: number; max_buildings: number; max_storage_gb: number;
 }
 
-function organisation(db: Db, tenantId: string): Organisation {
+export function organisation(db: Db, tenantId: string): Organisation {
   const org = db.prepare("SELECT * FROM organisations WHERE id = ?").get(tenantId) as Organisation | undefined;
   if (!org) throw notFound("Organisation introuvable");
   return org;

@@ -30,7 +30,7 @@ CREATE INDEX IF NOT EXISTS ${table}_tenant ON ${table}(tenant_id);`;
 
 /** Tables that a reset empties; meta, db_keys and write_checkpoints outlive a reset on purpose. */
 export const resettableTables = [
-  ...syncedTables, "oplog", "buckets", "organisations", "identities", "sessions", "login_flows",
+  ...syncedTables, "oplog", "buckets", "organisations", "buildings", "identities", "sessions", "login_flows",
   "documents", "sent_replies", "idempotency_keys",
 ];
 
@@ -39,6 +39,10 @@ CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS organisations (
   id TEXT PRIMARY KEY, name TEXT NOT NULL, plan TEXT NOT NULL, email TEXT NOT NULL, phone TEXT NOT NULL,
   timezone TEXT NOT NULL, max_users INTEGER NOT NULL, max_buildings INTEGER NOT NULL, max_storage_gb INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS buildings (
+  id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, name TEXT NOT NULL, address TEXT, postal_code TEXT, city TEXT,
+  country TEXT, lots_count INTEGER, created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS buildings_tenant ON buildings(tenant_id);
 CREATE TABLE IF NOT EXISTS identities (
   id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, traits TEXT NOT NULL, password_hash TEXT NOT NULL,
   metadata_public TEXT, state TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL,

@@ -6,14 +6,23 @@ import { openDatabase } from "../db/open.js";
 import { largeOrganisation, demoPassword } from "./organisations.js";
 import { organisationId, seedOrganisation } from "./organisation.js";
 
-/** Adds (or replaces) the benchmark organisation with many feed items; the services may be running. */
+const positive = (text: string, option: string): number => {
+  const n = Number(text);
+  if (!Number.isInteger(n) || n < 1) throw new Error(`${option} must be a positive integer`);
+  return n;
+};
+
+/**
+ * Adds the benchmark organisation with many feed items and leases (exactly N, spread over
+ * its 40 buildings) and twelve months of rents; the services may be running.
+ */
 function main(): void {
-  const { values } = parseArgs({ options: { items: { type: "string", default: "50000" }, state: { type: "string" } } });
-  const items = Number(values.items);
-  if (!Number.isInteger(items) || items < 1) throw new Error("--items must be a positive integer");
+  const { values } = parseArgs({ options: { items: { type: "string", default: "50000" }, leases: { type: "string", default: "400" }, state: { type: "string" } } });
+  const items = positive(values.items, "--items");
+  const leases = positive(values.leases, "--leases");
   const state = values.state ?? defaultPaths().state;
   const db = openDatabase(path.join(state, "data", "sandbox.db"));
-  const org = largeOrganisation(items);
+  const org = largeOrganisation(items, leases);
   const exists = db.prepare("SELECT 1 FROM organisations WHERE id = ?").get(organisationId(org));
   if (exists) {
     console.error(`${org.name} already exists: run scripts/sandbox --reset first to seed it again`);
@@ -23,8 +32,9 @@ function main(): void {
   db.pragma("cache_size = -524288");
   const started = Date.now();
   seedOrganisation(db, org, { events: false, attachments: false, onProgress: (n) => console.log(`  ${n} items`) });
+  const rents = (db.prepare("SELECT count(*) AS n FROM rent_payments WHERE tenant_id = ?").get(organisationId(org)) as { n: number }).n;
   db.close();
-  console.log(`seeded ${org.name}: ${items} items in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  console.log(`seeded ${org.name}: ${items} items, ${leases} leases, ${rents} rents in ${((Date.now() - started) / 1000).toFixed(1)} s`);
   console.log(`sign in as ${org.users[0].email} / ${demoPassword}`);
 }
 

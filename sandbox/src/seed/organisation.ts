@@ -4,7 +4,7 @@ import { hashPassword } from "../identity/passwords.js";
 import { nameUuid } from "../util/ids.js";
 import { Random } from "./random.js";
 import { demoPassword, type OrgSeed } from "./organisations.js";
-import { seedLeases, seedPayments } from "./leases.js";
+import { seedBuildings, seedLeases, seedPayments } from "./leases.js";
 import { seedItem } from "./items.js";
 import { tinyPdf } from "./pdf.js";
 
@@ -12,6 +12,7 @@ export const organisationId = (org: OrgSeed): string => nameUuid(`organisation:$
 export const userId = (email: string): string => nameUuid(`identity:${email}`);
 
 const itemChunk = 1000;
+const leaseChunk = 500;
 
 export interface SeedOptions { now?: number; events?: boolean; attachments?: boolean; onProgress?: (done: number) => void }
 
@@ -31,9 +32,14 @@ export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): voi
     });
   }
   const active = org.users.filter((u) => !u.disabled);
-  const leases = seedLeases(db, rng, tenantId, org.buildings, org.leasesPerBuilding, now, events);
-  seedPayments(db, rng, tenantId, leases, now, events);
-  const itemSeed = { tenantId, leases, userIds: active.map((u) => userId(u.email)), agent: `${active[0].name}\n${org.name}`, now, attachments: o.attachments ?? true };
+  // Leases and rents go in transactions of their own, as items do: one per row would take minutes.
+  const leases = db.transaction(() => {
+    const buildings = seedBuildings(db, rng, tenantId, org.buildings, org.leases, now);
+    return seedLeases(db, rng, tenantId, buildings, org.leaseMinAgeDays, now, events);
+  })();
+  const rents = db.transaction((from: number) => seedPayments(db, rng, tenantId, leases.slice(from, from + leaseChunk), org.rentMonths, now, events));
+  for (let from = 0; from < leases.length; from += leaseChunk) rents(from);
+  const itemSeed = { tenantId, leases: leases.filter((l) => !l.terminated), userIds: active.map((u) => userId(u.email)), agent: `${active[0].name}\n${org.name}`, now, attachments: o.attachments ?? true };
   // Items go in chunks of their own transactions, so the running services can write in between.
   const chunk = db.transaction((count: number) => {
     for (let i = 0; i < count; i++) seedItem(db, rng, itemSeed);
