@@ -119,7 +119,9 @@ describe('rental management', () => {
 
     await session.click((await waitFor(() => findButton(session, 'Copier'), '"Copier"'))!);
     await waitFor(async () => (await findButton(session, 'Copié')) !== null, '"Copié"');
-    assert.equal(await clipboard(run.env), body);
+    // WebKit writes no-break spaces to the clipboard as plain spaces.
+    const plain = (text: string) => text.replace(/[\u00a0\u202f]/g, ' ');
+    assert.equal(plain(await clipboard(run.env)), plain(body!));
     await waitFor(async () => (await findButton(session, 'Copier')) !== null, '"Copier" again', 5000);
     await session.click((await findButton(session, 'Fermer'))!);
     assert.equal((await session.findAll('.rental-dialog')).length, 0);
