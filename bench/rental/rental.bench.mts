@@ -8,7 +8,7 @@
 import { EXPECTED_RENTS_SQL, LEASES_SQL } from '../../client/modules/rental/queries.ts';
 import { startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, putServerRow, serverRow } from '../../e2e/lib/sandbox.ts';
-import { readCounts, signInThroughView } from '../../e2e/lib/session.ts';
+import { queryInPage, readCounts, signInThroughView } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
 
 const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
@@ -81,46 +81,79 @@ function openLeases(session: Session): Promise<{ elapsed: number; inPage: number
     });`);
 }
 
+type Watcher = 'view' | 'floor';
+
 /**
- * Marks a rent paid on the server, then unpaid again, and times each change to the
- * expected-rents view drawn with (or without) the rent and to a live query of the same
- * statement delivering it, from the moment the server took the change.
+ * Marks a rent paid on the server, then expected again, and times each change to the
+ * expected rents counting one less (or more), from the moment the server took it: either
+ * in the expected-rents view's subtitle, or, with no view open, in a live query of the
+ * same statement alone. (Rents due the same day come in no set order, so the rent itself
+ * may be out of sight: the count is what is watched.)
  */
-async function rentChanges(session: Session, tenantId: string, id: string): Promise<{ view: number[]; floor: number[] }> {
-  await session.execute(`
+async function rentChanges(session: Session, watcher: Watcher, tenantId: string, id: string, expected: number): Promise<number[]> {
+  await session.executeAsync(`
+    const done = arguments[arguments.length - 1];
     window.__benchSeen = [];
-    const id = arguments[0];
-    window.__benchFloor = window.__TAVRIN_AUTOMATION__.watchQuery(arguments[1], [], (state) => {
-      if (state.state === 'ready') window.__benchSeen.push({ kind: 'floor', at: Date.now(), listed: state.rows.some((r) => r.id === id) });
-    });
-    new MutationObserver(() => {
-      window.__benchSeen.push({ kind: 'view', at: Date.now(), listed: !!document.querySelector('.rental-expected[data-rent="' + id + '"]') });
-    }).observe(document.querySelector('.rental-cards'), { childList: true, subtree: true });`, id, EXPECTED_RENTS_SQL);
+    window.__benchStop?.();
+    const record = (count) => window.__benchSeen.push({ at: Date.now(), count });
+    if (arguments[0] === 'floor') {
+      ${AWAY}
+      away().then(() => {
+        window.__TAVRIN_AUTOMATION__.forgetLiveQueries();
+        window.__benchStop = window.__TAVRIN_AUTOMATION__.watchQuery(arguments[1], [], (state) => {
+          if (state.state === 'ready') record(state.rows.length);
+        });
+        done();
+      });
+    } else {
+      const shownCount = () => Number.parseInt(document.querySelector('.page-frame-subtitle')?.textContent ?? '', 10);
+      location.hash = '/rental/payments';
+      const observer = new MutationObserver(() => record(shownCount()));
+      window.__benchStop = () => observer.disconnect();
+      const ready = () => (Number.isNaN(shownCount()) ? requestAnimationFrame(ready) : (observer.observe(document.querySelector('.page-frame'), { childList: true, characterData: true, subtree: true }), done()));
+      ready();
+    }`, watcher, EXPECTED_RENTS_SQL);
   const original = await serverRow('rent_payments', id);
-  const view: number[] = [];
-  const floor: number[] = [];
+  const delays: number[] = [];
   try {
     for (let n = 0; n < samples; n++) {
       const paying = n % 2 === 0;
+      const count = paying ? expected - 1 : expected;
+      await new Promise((resolve) => setTimeout(resolve, 500));
       await session.execute('window.__benchSeen = [];');
       const sent = Date.now();
       const stamp = new Date().toISOString();
-      await putServerRow('rent_payments', { ...original, tenant_id: tenantId, paid_at: paying ? stamp : null, updated_at: stamp });
-      const seen = await waitFor(async () => {
-        const marks = await session.execute<{ kind: string; at: number; listed: boolean }[]>('return window.__benchSeen;');
-        const first = (kind: string) => marks.find((m) => m.kind === kind && m.listed === !paying)?.at;
-        const v = first('view'), f = first('floor');
-        return v !== undefined && f !== undefined ? { v, f } : null;
-      }, 'the change in the view and in the live query', 60000);
-      view.push(seen!.v - sent);
-      floor.push(seen!.f - sent);
-      await new Promise((resolve) => setTimeout(resolve, 300));
+      const put = await putServerRow('rent_payments', { ...original, tenant_id: tenantId, paid_at: paying ? stamp : null, updated_at: stamp });
+      const seen = await waitFor(
+        () => session.execute<number | null>('return window.__benchSeen.find((m) => m.count === arguments[0])?.at ?? null;', count),
+        `${count} expected rents (${watcher})`,
+        60000,
+      ).catch(async (error: unknown) => {
+        console.error('server answer:', JSON.stringify(put));
+        console.error('marks seen:', JSON.stringify(await session.execute('return window.__benchSeen;')));
+        console.error('replica:', JSON.stringify(await queryInPage(session, `SELECT paid_at FROM rent_payments WHERE id = '${id}'`)));
+        throw error;
+      });
+      delays.push(seen! - sent);
     }
   } finally {
     await putServerRow('rent_payments', { ...original, tenant_id: tenantId });
-    await session.execute('window.__benchFloor?.();');
+    await session.execute('window.__benchStop?.();');
   }
-  return { view, floor };
+  return delays;
+}
+
+/** Milliseconds the replica takes to answer `sql` in the page, outside any live query. */
+async function rawReads(session: Session, sql: string): Promise<number[]> {
+  const reads: number[] = [];
+  for (let n = 0; n <= samples; n++) {
+    const elapsed = await session.executeAsync<number>(`
+      const done = arguments[arguments.length - 1];
+      const started = performance.now();
+      window.__TAVRIN_AUTOMATION__.query(arguments[0]).then(() => done(performance.now() - started), () => done(NaN));`, sql);
+    if (n > 0) reads.push(elapsed);
+  }
+  return reads;
 }
 
 async function main(): Promise<void> {
@@ -147,15 +180,17 @@ async function main(): Promise<void> {
     console.log(line('  of which route change → rows in the page (before layout and paint)', opens.map((o) => o.inPage)));
     console.log(`  drawn after the query answered: median ${ms(open - floor)}; whole path / live query: ${(open / floor).toFixed(2)}x`);
 
-    await session.execute(`location.hash = '/rental/payments';`);
-    await waitFor(() => session.find('.rental-expected'), 'the expected rents', 60000);
-    const id = await session.execute<string>(`return document.querySelector('.rental-expected').dataset.rent;`);
-    const tenantId = (await serverRow('rent_payments', id))!.tenant_id as string;
-    const { view, floor: liveFloor } = await rentChanges(session, tenantId, id);
-    console.log(line(`rent changed on the server → live query of the expected rents (${samples} samples)`, liveFloor));
-    console.log(line('rent changed on the server → expected-rents view redrawn', view));
-    const extra = view.map((v, i) => v - liveFloor[i]!);
-    console.log(`  ${line('drawn after the query answered', extra)}; whole path / live query: ${(summary(view).median / summary(liveFloor).median).toFixed(2)}x`);
+    console.log(line('leases statement read outside a live query', await rawReads(session, LEASES_SQL)));
+    console.log(line('expected-rents statement read outside a live query', await rawReads(session, EXPECTED_RENTS_SQL)));
+
+    const [first] = (await queryInPage(session, `${EXPECTED_RENTS_SQL} LIMIT 1`)) as { id: string; tenant_id: string }[];
+    const expected = ((await queryInPage(session, EXPECTED_RENTS_SQL)) as unknown[]).length;
+    const floorDelays = await rentChanges(session, 'floor', first!.tenant_id, first!.id, expected);
+    const viewDelays = await rentChanges(session, 'view', first!.tenant_id, first!.id, expected);
+    console.log(line(`rent changed on the server → live query of the ${expected} expected rents alone (${samples} samples)`, floorDelays));
+    console.log(line('rent changed on the server → expected-rents view redrawn', viewDelays));
+    const ratio = summary(viewDelays).median / summary(floorDelays).median;
+    console.log(`  view after the live query: median ${ms(summary(viewDelays).median - summary(floorDelays).median)}; whole path / live query: ${ratio.toFixed(2)}x`);
   } finally {
     await run.stop(true);
   }
