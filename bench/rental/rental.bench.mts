@@ -62,23 +62,54 @@ function firstDelivery(session: Session, sql: string): Promise<{ elapsed: number
     });`, sql);
 }
 
-/** Milliseconds from entering the leases route, nothing kept, to the frame after its rows are in the page. */
-function openLeases(session: Session): Promise<{ elapsed: number; inPage: number; drawn: number }> {
+interface Opening {
+  /** From entering the route to the frame after the rows are in the page. */
+  elapsed: number;
+  /** From entering the route to the rows in the page (before layout and paint). */
+  inPage: number;
+  /** From entering the route to the view starting its live query. */
+  watchStarted: number;
+  /** From entering the route to the live query's first rows reaching the view. */
+  answered: number;
+  drawn: number;
+}
+
+/**
+ * Enters the leases route with nothing kept, timing the stages: the view starting its live
+ * query (the replica's `watch` is wrapped for this), the rows answering, the rows in the
+ * page, and the next frame.
+ */
+function openLeases(session: Session): Promise<Opening> {
   return session.executeAsync(`
     const done = arguments[arguments.length - 1];
+    const sql = arguments[0];
     ${AWAY}
     away().then(() => {
-      window.__TAVRIN_AUTOMATION__.forgetLiveQueries();
+      const automation = window.__TAVRIN_AUTOMATION__;
+      automation.forgetLiveQueries();
+      const db = automation.replica();
+      const watch = db.watch;
+      const marks = {};
+      db.watch = function (statement, parameters, handler, options) {
+        if (statement !== sql || marks.watchStarted !== undefined) return watch.call(this, statement, parameters, handler, options);
+        marks.watchStarted = performance.now() - started;
+        const onResult = (result) => {
+          if (marks.answered === undefined) marks.answered = performance.now() - started;
+          handler.onResult(result);
+        };
+        return watch.call(this, statement, parameters, { ...handler, onResult }, options);
+      };
       const started = performance.now();
       const observer = new MutationObserver(() => {
         if (!document.querySelector('tr[data-lease]')) return;
         observer.disconnect();
+        db.watch = watch;
         const inPage = performance.now() - started;
-        requestAnimationFrame(() => done({ elapsed: performance.now() - started, inPage, drawn: document.querySelectorAll('tr[data-lease]').length }));
+        requestAnimationFrame(() => done({ ...marks, elapsed: performance.now() - started, inPage, drawn: document.querySelectorAll('tr[data-lease]').length }));
       });
       observer.observe(document.body, { childList: true, subtree: true });
       location.hash = '/rental/leases';
-    });`);
+    });`, LEASES_SQL);
 }
 
 type Watcher = 'view' | 'floor';
@@ -90,7 +121,7 @@ type Watcher = 'view' | 'floor';
  * same statement alone. (Rents due the same day come in no set order, so the rent itself
  * may be out of sight: the count is what is watched.)
  */
-async function rentChanges(session: Session, watcher: Watcher, tenantId: string, id: string, expected: number): Promise<number[]> {
+async function rentChanges(session: Session, watcher: Watcher, tenantId: string, id: string, expected: number): Promise<{ delays: number[]; afterAnswer: number[] }> {
   await session.executeAsync(`
     const done = arguments[arguments.length - 1];
     window.__benchSeen = [];
@@ -107,6 +138,20 @@ async function rentChanges(session: Session, watcher: Watcher, tenantId: string,
       });
     } else {
       const shownCount = () => Number.parseInt(document.querySelector('.page-frame-subtitle')?.textContent ?? '', 10);
+      // The view's own live query, wrapped to tell when its rows answer.
+      const sql = arguments[1];
+      const db = window.__TAVRIN_AUTOMATION__.replica();
+      const watch = db.watch;
+      db.watch = (statement, parameters, handler, options) => {
+        if (statement !== sql) return watch.call(db, statement, parameters, handler, options);
+        db.watch = watch;
+        const onResult = (result) => {
+          window.__benchSeen.push({ at: Date.now(), answered: (result.array ?? result.rows?._array ?? []).length });
+          handler.onResult(result);
+        };
+        return watch.call(db, statement, parameters, { ...handler, onResult }, options);
+      };
+      window.__TAVRIN_AUTOMATION__.forgetLiveQueries();
       location.hash = '/rental/payments';
       const observer = new MutationObserver(() => record(shownCount()));
       window.__benchStop = () => observer.disconnect();
@@ -115,6 +160,7 @@ async function rentChanges(session: Session, watcher: Watcher, tenantId: string,
     }`, watcher, EXPECTED_RENTS_SQL);
   const original = await serverRow('rent_payments', id);
   const delays: number[] = [];
+  const afterAnswer: number[] = [];
   try {
     for (let n = 0; n < samples; n++) {
       const paying = n % 2 === 0;
@@ -135,12 +181,14 @@ async function rentChanges(session: Session, watcher: Watcher, tenantId: string,
         throw error;
       });
       delays.push(seen! - sent);
+      const answered = await session.execute<number | null>('return window.__benchSeen.find((m) => m.answered === arguments[0])?.at ?? null;', count);
+      if (answered !== null) afterAnswer.push(seen! - answered);
     }
   } finally {
     await putServerRow('rent_payments', { ...original, tenant_id: tenantId });
     await session.execute('window.__benchStop?.();');
   }
-  return delays;
+  return { delays, afterAnswer };
 }
 
 /** Milliseconds the replica takes to answer `sql` in the page, outside any live query. */
@@ -168,7 +216,7 @@ async function main(): Promise<void> {
     console.log(`replica: ${counts.leases} leases, ${counts.payments} rents`);
 
     const floors: number[] = [];
-    const opens: { elapsed: number; inPage: number; drawn: number }[] = [];
+    const opens: Opening[] = [];
     for (let n = 0; n < samples; n++) {
       floors.push((await firstDelivery(session, LEASES_SQL)).elapsed);
       opens.push(await openLeases(session));
@@ -177,20 +225,24 @@ async function main(): Promise<void> {
     const open = summary(opens.map((o) => o.elapsed)).median;
     console.log(line(`live query of the leases, first rows (${samples} samples)`, floors));
     console.log(line(`leases view opened → ${opens[0]!.drawn} rows in sight drawn`, opens.map((o) => o.elapsed)));
-    console.log(line('  of which route change → rows in the page (before layout and paint)', opens.map((o) => o.inPage)));
-    console.log(`  drawn after the query answered: median ${ms(open - floor)}; whole path / live query: ${(open / floor).toFixed(2)}x`);
+    console.log(line('  route change → the view starts its live query', opens.map((o) => o.watchStarted)));
+    console.log(line('  view starts its live query → first rows answered', opens.map((o) => o.answered - o.watchStarted)));
+    console.log(line('  rows answered → rows in the page', opens.map((o) => o.inPage - o.answered)));
+    console.log(line('  rows answered → next frame (drawn after the query answered)', opens.map((o) => o.elapsed - o.answered)));
+    console.log(`  whole path / live query alone: ${(open / floor).toFixed(2)}x`);
 
     console.log(line('leases statement read outside a live query', await rawReads(session, LEASES_SQL)));
     console.log(line('expected-rents statement read outside a live query', await rawReads(session, EXPECTED_RENTS_SQL)));
 
     const [first] = (await queryInPage(session, `${EXPECTED_RENTS_SQL} LIMIT 1`)) as { id: string; tenant_id: string }[];
     const expected = ((await queryInPage(session, EXPECTED_RENTS_SQL)) as unknown[]).length;
-    const floorDelays = await rentChanges(session, 'floor', first!.tenant_id, first!.id, expected);
-    const viewDelays = await rentChanges(session, 'view', first!.tenant_id, first!.id, expected);
+    const floorDelays = (await rentChanges(session, 'floor', first!.tenant_id, first!.id, expected)).delays;
+    const { delays: viewDelays, afterAnswer } = await rentChanges(session, 'view', first!.tenant_id, first!.id, expected);
     console.log(line(`rent changed on the server → live query of the ${expected} expected rents alone (${samples} samples)`, floorDelays));
     console.log(line('rent changed on the server → expected-rents view redrawn', viewDelays));
     const ratio = summary(viewDelays).median / summary(floorDelays).median;
-    console.log(`  view after the live query: median ${ms(summary(viewDelays).median - summary(floorDelays).median)}; whole path / live query: ${ratio.toFixed(2)}x`);
+    console.log(line(`  view's rows answered → count redrawn (${afterAnswer.length} samples)`, afterAnswer));
+    console.log(`  whole path / live query alone: ${ratio.toFixed(2)}x`);
   } finally {
     await run.stop(true);
   }
