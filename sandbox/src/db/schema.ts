@@ -31,7 +31,7 @@ CREATE INDEX IF NOT EXISTS ${table}_tenant ON ${table}(tenant_id);`;
 /** Tables that a reset empties; meta, db_keys and write_checkpoints outlive a reset on purpose. */
 export const resettableTables = [
   ...syncedTables, "oplog", "buckets", "organisations", "buildings", "identities", "sessions", "login_flows",
-  "documents", "sent_replies", "idempotency_keys",
+  "documents", "contacts", "sent_replies", "idempotency_keys",
 ];
 
 export const ddl = `
@@ -58,6 +58,11 @@ CREATE TABLE IF NOT EXISTS documents (
   folder_path TEXT NOT NULL, size_bytes INTEGER NOT NULL, status TEXT NOT NULL, path TEXT UNIQUE,
   created_at TEXT NOT NULL, updated_at TEXT NOT NULL, content BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS documents_event ON documents(tenant_id, event_id);
+CREATE TABLE IF NOT EXISTS contacts (
+  id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, display_name TEXT NOT NULL, email TEXT NOT NULL DEFAULT '',
+  phone TEXT NOT NULL DEFAULT '', company TEXT NOT NULL DEFAULT '', notes TEXT NOT NULL DEFAULT '',
+  metadata TEXT NOT NULL DEFAULT '{}', search_text TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS contacts_tenant ON contacts(tenant_id, display_name);
 CREATE TABLE IF NOT EXISTS sent_replies (
   id TEXT PRIMARY KEY, item_id TEXT NOT NULL, tenant_id TEXT NOT NULL, sent_by TEXT NOT NULL,
   recipient TEXT NOT NULL, body TEXT NOT NULL, sent_at TEXT NOT NULL, UNIQUE (item_id, body));
