@@ -1,13 +1,14 @@
 import type { IncomingMessage } from "node:http";
-import { BodyError, isObject, readJson } from "../util/http.js";
-import { badRequest } from "./context.js";
+import { BodyError, BodyTooLarge, isObject, maxBodyBytes, readJson } from "../util/http.js";
+import { ApiFailure, badRequest } from "./context.js";
 
 /** The request's JSON object body; anything else is a 400 with a French message. */
-export async function jsonObject(req: IncomingMessage): Promise<Record<string, unknown>> {
+export async function jsonObject(req: IncomingMessage, limit = maxBodyBytes): Promise<Record<string, unknown>> {
   let body: unknown;
   try {
-    body = await readJson(req);
+    body = await readJson(req, limit);
   } catch (e) {
+    if (e instanceof BodyTooLarge) throw new ApiFailure(413, "Corps de requête trop volumineux");
     if (e instanceof BodyError) throw badRequest("Corps de requête invalide : JSON mal formé");
     throw e;
   }

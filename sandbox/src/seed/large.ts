@@ -14,15 +14,17 @@ const positive = (text: string, option: string): number => {
 
 /**
  * Adds the benchmark organisation with many feed items and leases (exactly N, spread over
- * its 40 buildings) and twelve months of rents; the services may be running.
+ * its 40 buildings), twelve months of rents and a large directory of contacts; the services
+ * may be running.
  */
 function main(): void {
-  const { values } = parseArgs({ options: { items: { type: "string", default: "50000" }, leases: { type: "string", default: "400" }, state: { type: "string" } } });
+  const { values } = parseArgs({ options: { items: { type: "string", default: "50000" }, leases: { type: "string", default: "400" }, contacts: { type: "string", default: "10000" }, state: { type: "string" } } });
   const items = positive(values.items, "--items");
   const leases = positive(values.leases, "--leases");
+  const contacts = positive(values.contacts, "--contacts");
   const state = values.state ?? defaultPaths().state;
   const db = openDatabase(path.join(state, "data", "sandbox.db"));
-  const org = largeOrganisation(items, leases);
+  const org = largeOrganisation(items, leases, contacts);
   const exists = db.prepare("SELECT 1 FROM organisations WHERE id = ?").get(organisationId(org));
   if (exists) {
     console.error(`${org.name} already exists: run scripts/sandbox --reset first to seed it again`);
@@ -34,7 +36,7 @@ function main(): void {
   seedOrganisation(db, org, { events: false, attachments: false, onProgress: (n) => console.log(`  ${n} items`) });
   const rents = (db.prepare("SELECT count(*) AS n FROM rent_payments WHERE tenant_id = ?").get(organisationId(org)) as { n: number }).n;
   db.close();
-  console.log(`seeded ${org.name}: ${items} items, ${leases} leases, ${rents} rents in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  console.log(`seeded ${org.name}: ${items} items, ${leases} leases, ${rents} rents, ${contacts} contacts in ${((Date.now() - started) / 1000).toFixed(1)} s`);
   console.log(`sign in as ${org.users[0].email} / ${demoPassword}`);
 }
 

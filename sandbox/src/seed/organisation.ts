@@ -7,6 +7,7 @@ import { demoPassword, type OrgSeed } from "./organisations.js";
 import { seedBuildings, seedLeases, seedPayments } from "./leases.js";
 import { seedItem } from "./items.js";
 import { tinyPdf } from "./pdf.js";
+import { seedContacts } from "./contacts.js";
 
 export const organisationId = (org: OrgSeed): string => nameUuid(`organisation:${org.key}`);
 export const userId = (email: string): string => nameUuid(`identity:${email}`);
@@ -16,7 +17,7 @@ const leaseChunk = 500;
 
 export interface SeedOptions { now?: number; events?: boolean; attachments?: boolean; onProgress?: (done: number) => void }
 
-/** Creates one organisation with its users, leases, rents, feed items and documents. */
+/** Creates one organisation with its users, leases, rents, feed items, documents and contacts. */
 export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): void {
   const now = o.now ?? Date.now();
   const events = o.events ?? true;
@@ -51,6 +52,8 @@ export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): voi
     if (done % 5000 === 0) o.onProgress?.(done);
   }
   seedFolders(db, rng, tenantId, org, now);
+  // A generator of their own, so the directory's size leaves the other demo data as it was.
+  seedContacts(db, tenantId, org.contacts, Number.parseInt(organisationId(org).slice(8, 13).replace("-", ""), 16));
 }
 
 const folders: [string, string[]][] = [

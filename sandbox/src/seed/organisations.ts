@@ -20,6 +20,7 @@ export interface OrgSeed {
   leases: number;          // spread as evenly as possible over the buildings
   leaseMinAgeDays: number; // every lease started at least this long before the seeding
   rentMonths: number;      // rents of the current month and the months before it
+  contacts: number;        // entries of the organisation's directory
 }
 
 export const demoPassword = "tavrin-demo";
@@ -50,6 +51,7 @@ export const demoOrganisations: OrgSeed[] = [
     leases: 30,
     leaseMinAgeDays: 60,
     rentMonths: 11,
+    contacts: 300,
   },
   {
     key: "horizon",
@@ -74,6 +76,7 @@ export const demoOrganisations: OrgSeed[] = [
     leases: 20,
     leaseMinAgeDays: 60,
     rentMonths: 11,
+    contacts: 240,
   },
 ];
 
@@ -93,7 +96,7 @@ const parisBuildings = (): BuildingSeed[] => Array.from({ length: 40 }, (_, i) =
  * command line. Its leases all began more than a year ago, so each running one has its
  * twelve months of rents.
  */
-export const largeOrganisation = (items: number, leases = 400): OrgSeed => ({
+export const largeOrganisation = (items: number, leases = 400, contacts = 10_000): OrgSeed => ({
   key: "grand-parc",
   name: "Grand Parc Habitat",
   plan: "Entreprise",
@@ -107,4 +110,5 @@ export const largeOrganisation = (items: number, leases = 400): OrgSeed => ({
   leases,
   leaseMinAgeDays: 400,
   rentMonths: 12,
+  contacts,
 });

@@ -15,7 +15,7 @@ function fixtureOrganisation(key: string, phone = ""): { tenant: string; email: 
   const org: OrgSeed = {
     key, name: `Gestion ${key}`, plan: "Essentiel", email: `contact@${key}.test`, phone, timezone: "Europe/Paris",
     limits: { users: 1, buildings: 1, storageGb: 1 }, buildings: [], users: [{ email, name: "Gestion Test", roles: ["admin"] }],
-    items: 0, leases: 0, leaseMinAgeDays: 60, rentMonths: 11,
+    items: 0, leases: 0, leaseMinAgeDays: 60, rentMonths: 11, contacts: 0,
   };
   seedOrganisation(t.db, org, { events: false, attachments: false });
   return { tenant: organisationId(org), email };

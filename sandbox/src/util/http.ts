@@ -4,20 +4,23 @@ export const maxBodyBytes = 1 << 20;
 
 export class BodyError extends Error {}
 
+/** A body beyond the route's limit; the reading stops there. */
+export class BodyTooLarge extends BodyError {}
+
 export async function readBody(req: IncomingMessage, limit = maxBodyBytes): Promise<Buffer> {
   const chunks: Buffer[] = [];
   let size = 0;
   for await (const chunk of req) {
     size += (chunk as Buffer).length;
-    if (size > limit) throw new BodyError("request body too large");
+    if (size > limit) throw new BodyTooLarge("request body too large");
     chunks.push(chunk as Buffer);
   }
   return Buffer.concat(chunks);
 }
 
 /** Parses a JSON body; an empty body is `undefined`, a malformed one throws BodyError. */
-export async function readJson(req: IncomingMessage): Promise<unknown> {
-  const raw = (await readBody(req)).toString("utf8");
+export async function readJson(req: IncomingMessage, limit = maxBodyBytes): Promise<unknown> {
+  const raw = (await readBody(req, limit)).toString("utf8");
   if (raw.trim() === "") return undefined;
   try {
     return JSON.parse(raw);
