@@ -3,3 +3,4 @@ export { ErrorView, type ErrorViewProps } from './ErrorView';
 export { errorText } from './errorText';
 export { Icon, type IconProps } from './Icon';
 export { PageFrame, type PageFrameProps } from './PageFrame';
+export { rowWindow, useRowWindow, type RowWindow } from './rowWindow';

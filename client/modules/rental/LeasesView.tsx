@@ -1,10 +1,9 @@
 import { useLiveQuery } from '../../core/live';
-import { EmptyView, ErrorView, PageFrame } from '../../core/views';
+import { EmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
 import { frenchDate } from './dates';
 import { displayStatus, endsSoonOrEnded, statusLook } from './leaseStatus';
 import { euros } from './money';
 import { LEASES_SQL, type Lease } from './queries';
-import { useRowWindow } from './rowWindow';
 
 /** Height of a table row, in CSS pixels; `.rental-table td` makes rows this high. */
 export const LEASE_ROW_HEIGHT = 36;

@@ -1,9 +1,8 @@
 import { useLiveQuery } from '../../core/live';
-import { EmptyView, ErrorView, PageFrame } from '../../core/views';
+import { EmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
 import { frenchDate } from './dates';
 import { euros, totalCents } from './money';
 import { EXPECTED_RENTS_SQL, type Rent } from './queries';
-import { useRowWindow } from './rowWindow';
 
 /** Height of a card with its gap, in CSS pixels; `.rental-expected` is this high. */
 export const EXPECTED_ROW_HEIGHT = 64;

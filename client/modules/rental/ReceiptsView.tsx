@@ -1,12 +1,11 @@
 import { memo, useCallback, useEffect, useRef, useState } from 'react';
 import { ApiError } from '../../core/api';
 import { useLiveQuery } from '../../core/live';
-import { EmptyView, ErrorView, PageFrame, errorText } from '../../core/views';
+import { EmptyView, ErrorView, PageFrame, errorText, useRowWindow } from '../../core/views';
 import { euros } from './money';
 import { generateQuittance, type Quittance } from './quittance';
 import { RECEIVED_RENTS_SQL, rentMonth, type Rent } from './queries';
 import { ReceiptDialog } from './ReceiptDialog';
-import { useRowWindow } from './rowWindow';
 
 /** Height of a receipt card with its gap, in CSS pixels; `.rental-receipt` is this high. */
 export const RECEIPT_ROW_HEIGHT = 76;

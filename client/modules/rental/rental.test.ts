@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { frenchDate, isoInstant } from './dates';
 import { displayStatus, EXPIRY_WINDOW_MS, statusLook } from './leaseStatus';
 import { euros, totalCents } from './money';
-import { rowWindow } from './rowWindow';
+import { rowWindow } from '../../core/views';
 
 const NOW = Date.parse('2025-03-10T12:00:00.000Z');
 const DAY = 86_400_000;

@@ -1,0 +1,71 @@
+import { useId, useState, type ReactNode } from 'react';
+import type { Contact, ContactFields } from './contact';
+
+interface ContactDialogProps {
+  /** The contact edited, or null for a new one. */
+  contact: Contact | null;
+  /** Saves the fields; the dialog stays open with its values when the promise fails. */
+  onSave: (fields: ContactFields) => Promise<void>;
+  onCancel: () => void;
+}
+
+function Labelled({ label, children }: { label: string; children: (id: string) => ReactNode }) {
+  const id = useId();
+  return (
+    <div className="contacts-dialog-field">
+      <label htmlFor={id}>{label}</label>
+      {children(id)}
+    </div>
+  );
+}
+
+/** The form for a new contact or one being edited; `metadata` rides along unchanged. */
+export function ContactDialog({ contact, onSave, onCancel }: ContactDialogProps) {
+  const [displayName, setDisplayName] = useState(contact?.displayName ?? '');
+  const [email, setEmail] = useState(contact?.email ?? '');
+  const [phone, setPhone] = useState(contact?.phone ?? '');
+  const [company, setCompany] = useState(contact?.company ?? '');
+  const [notes, setNotes] = useState(contact?.notes ?? '');
+  // One save at a time: a second press while the first runs would create the contact twice.
+  const [saving, setSaving] = useState(false);
+
+  const save = () => {
+    setSaving(true);
+    const fields = { displayName, email, phone, company, notes, metadata: contact?.metadata ?? {} };
+    onSave(fields).catch((error: unknown) => {
+      console.error('[tavrin] contact not saved:', error);
+      setSaving(false);
+    });
+  };
+
+  return (
+    <div className="contacts-backdrop" onClick={onCancel}>
+      <div
+        className="contacts-dialog"
+        role="dialog"
+        aria-modal="true"
+        aria-label={contact ? 'Modifier le contact' : 'Nouveau contact'}
+        onClick={(event) => event.stopPropagation()}
+      >
+        <h2 className="contacts-dialog-title">{contact ? 'Modifier le contact' : 'Nouveau contact'}</h2>
+        <Labelled label="Nom">
+          {(id) => (
+            <input id={id} autoFocus value={displayName} onChange={(event) => setDisplayName(event.target.value)} />
+          )}
+        </Labelled>
+        <Labelled label="Email">{(id) => <input id={id} type="email" value={email} onChange={(event) => setEmail(event.target.value)} />}</Labelled>
+        <Labelled label="Téléphone">{(id) => <input id={id} type="tel" value={phone} onChange={(event) => setPhone(event.target.value)} />}</Labelled>
+        <Labelled label="Société">{(id) => <input id={id} value={company} onChange={(event) => setCompany(event.target.value)} />}</Labelled>
+        <Labelled label="Notes">{(id) => <textarea id={id} rows={3} value={notes} onChange={(event) => setNotes(event.target.value)} />}</Labelled>
+        <div className="contacts-dialog-actions">
+          <button type="button" className="contacts-button" onClick={onCancel}>
+            Annuler
+          </button>
+          <button type="button" className="contacts-button contacts-button-accent" disabled={displayName.trim() === '' || saving} onClick={save}>
+            Enregistrer
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,220 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+vi.mock(import('../../core/api'), async (original) => {
+  const actual = await original();
+  return { ...actual, api: { ...actual.api, get: vi.fn(), post: vi.fn(), put: vi.fn(), del: vi.fn() } };
+});
+
+const { api, ApiError } = await import('../../core/api');
+const { ContactsView } = await import('./ContactsView');
+
+// Every call waits until the test answers it, in whatever order the test chooses.
+interface Pending {
+  method: string;
+  path: string;
+  body: unknown;
+  answer: (body?: unknown) => Promise<void>;
+  fail: (error: unknown) => Promise<void>;
+}
+let pending: Pending[] = [];
+
+const held = (method: string) => (path: string, body?: unknown) =>
+  new Promise((resolve, reject) => {
+    pending.push({
+      method, path, body,
+      answer: (answer) => act(async () => resolve(answer)),
+      fail: (error) => act(async () => reject(error)),
+    });
+  });
+
+function take(method: string, path: string): Pending {
+  const found = pending.find((p) => p.method === method && p.path === path);
+  if (!found) throw new Error(`no ${method} ${path}; asked: ${pending.map((p) => `${p.method} ${p.path}`).join(', ')}`);
+  pending = pending.filter((p) => p !== found);
+  return found;
+}
+
+const contact = (id: string, name: string, fields: Record<string, unknown> = {}) => ({
+  id, display_name: name, email: `${id}@exemple.test`, phone: '', company: '', notes: '', metadata: {}, ...fields,
+});
+const dupont = contact('c1', 'Jean Dupont', { phone: '06 11', company: 'ACME', notes: 'ligne 1\nligne 2', metadata: { source: 'crm', n: [1] } });
+const durand = contact('c2', 'Marie Durand', { email: '' , phone: '07 22' });
+
+const type = (text: string) => fireEvent.change(screen.getByPlaceholderText('Rechercher…'), { target: { value: text } });
+const names = () => [...document.querySelectorAll('.contacts-row-name')].map((n) => n.textContent);
+const rows = () => [...document.querySelectorAll('.contacts-row')].map((r) => r.textContent);
+const detail = () => document.querySelector('.contacts-detail');
+const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+const save = () => screen.getByRole('button', { name: 'Enregistrer' }) as HTMLButtonElement;
+const loading = () => screen.queryByText('Chargement…') !== null;
+
+async function opened(list = [dupont, durand]) {
+  render(<ContactsView />);
+  await take('GET', '/api/v1/contacts').answer(list);
+}
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  pending = [];
+  vi.mocked(api.get).mockImplementation(held('GET') as typeof api.get);
+  vi.mocked(api.post).mockImplementation(held('POST') as typeof api.post);
+  vi.mocked(api.put).mockImplementation(held('PUT') as typeof api.put);
+  vi.mocked(api.del).mockImplementation(held('DELETE') as typeof api.del);
+});
+
+describe('loading and searching', () => {
+  it('lists with the initials and the first non-empty of e-mail, phone and company', async () => {
+    render(<ContactsView />);
+    expect(loading()).toBe(true);
+    await take('GET', '/api/v1/contacts').answer([dupont, durand, contact('c3', 'Cher', { email: '' })]);
+    expect(loading()).toBe(false);
+    expect(rows()).toEqual(['JDJean Dupontc1@exemple.test', 'MDMarie Durand07 22', 'CCher—']);
+  });
+
+  it('sends every keystroke and shows only the answer of the last one', async () => {
+    await opened();
+    type('d');
+    type('du');
+    expect(vi.mocked(api.get).mock.calls.map(([path]) => path)).toEqual(['/api/v1/contacts', '/api/v1/contacts?q=d', '/api/v1/contacts?q=du']);
+    expect(loading()).toBe(true);
+    expect(names()).toEqual([]);
+
+    await take('GET', '/api/v1/contacts?q=du').answer([durand]);
+    await take('GET', '/api/v1/contacts?q=d').answer([dupont, durand]);
+    expect(names()).toEqual(['Marie Durand']);
+  });
+
+  it('sends a space untrimmed, lists everything again once cleared, and answers nothing after closing', async () => {
+    const { unmount } = render(<ContactsView />);
+    type(' ');
+    type('');
+    expect(vi.mocked(api.get).mock.calls.map(([path]) => path)).toEqual(['/api/v1/contacts', '/api/v1/contacts?q=%20', '/api/v1/contacts']);
+    unmount();
+    await take('GET', '/api/v1/contacts').answer([dupont]);
+    await take('GET', '/api/v1/contacts?q=%20').fail(new Error('late'));
+  });
+
+  it('shows a failed load as the error view and loads again on the next keystroke', async () => {
+    render(<ContactsView />);
+    await take('GET', '/api/v1/contacts').fail(new ApiError(503, 'Service indisponible'));
+    expect(screen.getByText('ApiError: Service indisponible')).toBeTruthy();
+    expect(loading()).toBe(false);
+    type('m');
+    expect(screen.queryByText('ApiError: Service indisponible')).toBeNull();
+    await take('GET', '/api/v1/contacts?q=m').answer([]);
+    expect(screen.getByText('Aucun contact')).toBeTruthy();
+    expect(screen.getByText('Créez-en un ou importez un fichier.')).toBeTruthy();
+  });
+});
+
+describe('selection and detail', () => {
+  it('shows the selected contact with its notes line by line and keeps it through a search that leaves it out', async () => {
+    await opened();
+    fireEvent.click(screen.getByText('Jean Dupont'));
+    expect(document.querySelector('.contacts-row-selected')?.textContent).toContain('Jean Dupont');
+    const labels = [...detail()!.querySelectorAll('dt')].map((dt) => dt.textContent);
+    expect(labels).toEqual(['Email', 'Téléphone', 'Notes']);
+    expect(screen.getByText((_, node) => node?.className === 'contacts-field-value' && node.textContent === 'ligne 1\nligne 2')).toBeTruthy();
+
+    type('marie');
+    expect(detail()?.textContent).toContain('Jean Dupont');
+    await take('GET', '/api/v1/contacts?q=marie').answer([]);
+    expect(screen.getByText('Aucun contact')).toBeTruthy();
+    expect(detail()?.textContent).toContain('Jean Dupont');
+
+    fireEvent.click(screen.getByTitle('Fermer'));
+    expect(detail()).toBeNull();
+  });
+
+  it('deletes at once, clears the selection and refreshes keeping the list; a failed delete keeps it selected', async () => {
+    await opened();
+    fireEvent.click(screen.getByText('Jean Dupont'));
+    fireEvent.click(screen.getByRole('button', { name: 'Supprimer' }));
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await take('DELETE', '/api/v1/contacts/c1').fail(new ApiError(500, 'non'));
+    expect(detail()?.textContent).toContain('Jean Dupont');
+    expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
+    errors.mockRestore();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Supprimer' }));
+    await take('DELETE', '/api/v1/contacts/c1').answer(undefined);
+    expect(detail()).toBeNull();
+    expect(loading()).toBe(false);
+    expect(names()).toEqual(['Jean Dupont', 'Marie Durand']);
+    await take('GET', '/api/v1/contacts').fail(new ApiError(502, 'passerelle'));
+    expect(screen.getByText('ApiError: passerelle')).toBeTruthy();
+    expect(names()).toEqual(['Jean Dupont', 'Marie Durand']);
+  });
+});
+
+describe('dialog', () => {
+  it('creates with the name as typed, empty texts and empty metadata, without selecting the new contact', async () => {
+    await opened();
+    fireEvent.click(screen.getByRole('button', { name: 'Nouveau' }));
+    expect(screen.getByRole('heading', { name: 'Nouveau contact' })).toBeTruthy();
+    expect(document.activeElement).toBe(field('Nom'));
+    expect(save().disabled).toBe(true);
+    fireEvent.change(field('Nom'), { target: { value: '   ' } });
+    expect(save().disabled).toBe(true);
+    fireEvent.change(field('Nom'), { target: { value: ' Zoé Bérard ' } });
+    expect(save().disabled).toBe(false);
+    fireEvent.click(save());
+
+    const post = take('POST', '/api/v1/contacts');
+    expect(post.body).toEqual({ display_name: ' Zoé Bérard ', email: '', phone: '', company: '', notes: '', metadata: {} });
+    await post.answer(contact('c9', ' Zoé Bérard '));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(detail()).toBeNull();
+    expect(loading()).toBe(false);
+    await take('GET', '/api/v1/contacts').answer([dupont, durand, contact('c9', ' Zoé Bérard ')]);
+    expect(names()).toEqual(['Jean Dupont', 'Marie Durand', ' Zoé Bérard ']);
+  });
+
+  it('edits with the metadata sent back unchanged and the detail showing the new values at once', async () => {
+    await opened();
+    fireEvent.click(screen.getByText('Jean Dupont'));
+    fireEvent.click(screen.getByRole('button', { name: 'Modifier' }));
+    expect(screen.getByRole('heading', { name: 'Modifier le contact' })).toBeTruthy();
+    expect(['Nom', 'Email', 'Téléphone', 'Société', 'Notes'].map((label) => field(label).value)).toEqual([
+      'Jean Dupont', 'c1@exemple.test', '06 11', 'ACME', 'ligne 1\nligne 2',
+    ]);
+    fireEvent.change(field('Téléphone'), { target: { value: '04 78 00 00 00' } });
+    fireEvent.change(field('Société'), { target: { value: '' } });
+    fireEvent.click(save());
+
+    const put = take('PUT', '/api/v1/contacts/c1');
+    expect(put.body).toEqual({
+      display_name: 'Jean Dupont', email: 'c1@exemple.test', phone: '04 78 00 00 00', company: '', notes: 'ligne 1\nligne 2',
+      metadata: { source: 'crm', n: [1] },
+    });
+    await put.answer(dupont);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(detail()?.textContent).toContain('04 78 00 00 00');
+    expect(detail()?.querySelector('.contacts-detail-company')).toBeNull();
+    expect(take('GET', '/api/v1/contacts').method).toBe('GET');
+  });
+
+  it('stays open with its values after a failed save, and cancels from the backdrop but not from inside', async () => {
+    await opened();
+    fireEvent.click(screen.getByRole('button', { name: 'Nouveau' }));
+    fireEvent.change(field('Nom'), { target: { value: 'Anaïs' } });
+    fireEvent.click(save());
+    expect(save().disabled).toBe(true);
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await take('POST', '/api/v1/contacts').fail(new ApiError(400, 'Le nom du contact est obligatoire'));
+    errors.mockRestore();
+    expect(field('Nom').value).toBe('Anaïs');
+    expect(save().disabled).toBe(false);
+    expect(pending).toEqual([]);
+
+    fireEvent.click(screen.getByRole('dialog'));
+    expect(screen.queryByRole('dialog')).not.toBeNull();
+    fireEvent.click(document.querySelector('.contacts-backdrop')!);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Nouveau' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(vi.mocked(api.post)).toHaveBeenCalledTimes(1);
+  });
+});

@@ -1,0 +1,84 @@
+import { useState } from 'react';
+import { api } from '../../core/api';
+import { EmptyView, ErrorView, PageFrame } from '../../core/views';
+import { contactBody, contactPath, type Contact, type ContactFields } from './contact';
+import { ContactDetail } from './ContactDetail';
+import { ContactDialog } from './ContactDialog';
+import { ContactRows } from './ContactRows';
+import { useContactList } from './useContactList';
+
+type Dialog = { open: false } | { open: true; contact: Contact | null };
+
+/** The organisation's directory: search, list, the selected contact and the dialog to write one. */
+export function ContactsView() {
+  const [search, setSearch] = useState('');
+  const { contacts, error, refresh } = useContactList(search);
+  // A record of its own: it stays on screen when a search or a refresh leaves it out of the list.
+  const [selected, setSelected] = useState<Contact | null>(null);
+  const [dialog, setDialog] = useState<Dialog>({ open: false });
+
+  const save = async (edited: Contact | null, fields: ContactFields) => {
+    if (edited) {
+      await api.put(contactPath(edited.id), contactBody(fields));
+      setSelected({ ...edited, ...fields });
+    } else {
+      await api.post('/api/v1/contacts', contactBody(fields));
+    }
+    setDialog({ open: false });
+    refresh();
+  };
+
+  const remove = (contact: Contact) => {
+    api.del(contactPath(contact.id)).then(
+      () => {
+        setSelected(null);
+        refresh();
+      },
+      (failure: unknown) => console.error('[tavrin] contact not deleted:', failure),
+    );
+  };
+
+  return (
+    <PageFrame title="Contacts" subtitle="Répertoire du tenant.">
+      <div className="contacts-view">
+        <div className="contacts-toolbar">
+          <input
+            className="contacts-search"
+            type="search"
+            placeholder="Rechercher…"
+            aria-label="Rechercher"
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+          />
+          <span className="contacts-gap" />
+          <button type="button" className="contacts-button contacts-button-accent" onClick={() => setDialog({ open: true, contact: null })}>
+            Nouveau
+          </button>
+        </div>
+        {error !== null && <ErrorView error={error} />}
+        {error === null && contacts === null && <p className="contacts-loading">Chargement…</p>}
+        {error === null && contacts?.length === 0 && <EmptyView text="Aucun contact" hint="Créez-en un ou importez un fichier." />}
+        {((contacts !== null && contacts.length > 0) || selected !== null) && (
+          <div className="contacts-body">
+            {contacts !== null && contacts.length > 0 ? (
+              <ContactRows contacts={contacts} selectedId={selected?.id} onSelect={setSelected} />
+            ) : (
+              <div className="contacts-list" />
+            )}
+            {selected && (
+              <ContactDetail
+                contact={selected}
+                onClose={() => setSelected(null)}
+                onEdit={() => setDialog({ open: true, contact: selected })}
+                onDelete={() => remove(selected)}
+              />
+            )}
+          </div>
+        )}
+      </div>
+      {dialog.open && (
+        <ContactDialog contact={dialog.contact} onSave={(fields) => save(dialog.contact, fields)} onCancel={() => setDialog({ open: false })} />
+      )}
+    </PageFrame>
+  );
+}

@@ -1,0 +1,12 @@
+import './contacts.css';
+import type { ModuleRecord } from '../../core/catalog';
+import { ContactsView } from './ContactsView';
+
+/** The organisation's directory of people and companies, read and written on the service. */
+export const contactsModule: ModuleRecord = {
+  id: 'contacts',
+  label: 'Contacts',
+  icon: 'users',
+  navItems: [{ icon: 'users', label: 'Contacts', route: '/contacts' }],
+  routes: [{ path: '/contacts', component: ContactsView }],
+};
