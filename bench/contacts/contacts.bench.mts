@@ -75,6 +75,16 @@ function keystroke(session: Session, text: string): Promise<Keystroke> {
     input.dispatchEvent(new Event('input', { bubbles: true }));`, text);
 }
 
+/** Waits until the status bar has said "Connecté" for three seconds: the first sync is over. */
+async function syncSettled(session: Session): Promise<void> {
+  let since = Date.now();
+  await waitFor(async () => {
+    const word = await session.execute<string>(`return document.querySelector('.status-sync')?.textContent ?? '';`);
+    if (word !== 'Connecté') since = Date.now();
+    return Date.now() - since >= 3000;
+  }, 'the first synchronisation to end', 300000);
+}
+
 /** Milliseconds of the search called alone from the page, through the host's HTTP bridge. */
 function pageCall(session: Session, path: string): Promise<number> {
   return session.executeAsync(`
@@ -120,6 +130,7 @@ async function main(): Promise<void> {
   try {
     const { session } = run;
     await signInThroughView(session, benchUser, demoPassword);
+    await syncSettled(session);
     await session.execute(`location.hash = '/contacts';`);
     await waitFor(() => session.execute<boolean>(`return document.querySelector('.contacts-row') !== null;`), 'the directory', 60000);
     const all = await session.executeAsync<unknown[]>(`
@@ -129,14 +140,13 @@ async function main(): Promise<void> {
 
     const texts = typedTexts();
     const keys: (Keystroke & { text: string })[] = [];
-    for (let round = 0; round < rounds; round++) {
-      for (const text of texts) keys.push({ text, ...(await keystroke(session, text)) });
-    }
     const page: number[] = [];
     const direct: number[] = [];
     const token = await signInDirectly();
+    // Each key, then the same search alone from the page and over HTTP: all three under the same load.
     for (let round = 0; round < rounds; round++) {
       for (const text of texts) {
+        keys.push({ text, ...(await keystroke(session, text)) });
         page.push(await pageCall(session, searchPath(text)));
         direct.push(await directCall(token, searchPath(text)));
       }

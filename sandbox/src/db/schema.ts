@@ -63,6 +63,7 @@ CREATE TABLE IF NOT EXISTS contacts (
   phone TEXT NOT NULL DEFAULT '', company TEXT NOT NULL DEFAULT '', notes TEXT NOT NULL DEFAULT '',
   metadata TEXT NOT NULL DEFAULT '{}', search_text TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS contacts_tenant ON contacts(tenant_id, display_name);
+CREATE INDEX IF NOT EXISTS contacts_search ON contacts(tenant_id, search_text);
 CREATE TABLE IF NOT EXISTS sent_replies (
   id TEXT PRIMARY KEY, item_id TEXT NOT NULL, tenant_id TEXT NOT NULL, sent_by TEXT NOT NULL,
   recipient TEXT NOT NULL, body TEXT NOT NULL, sent_at TEXT NOT NULL, UNIQUE (item_id, body));
