@@ -102,3 +102,24 @@ test("archives are known by name or by their first bytes; office files only by n
   ];
   for (const [name, head, archive] of cases) assert.equal(isArchive(name, head), archive, name);
 });
+
+test("damaged forms end in a parsed form or a MultipartError, never another failure", () => {
+  // A fixed seed: the same damaged forms on every run.
+  let seed = 0x5eed;
+  const next = (n: number) => ((seed = (seed * 1103515245 + 12345) >>> 0) % n);
+  const pieces = [Buffer.from(`\r\n--${boundary}`), Buffer.from("\r\n\r\n"), Buffer.from('"'), Buffer.from("--"), Buffer.from(";filename*=UTF-8''%E9")];
+  for (let round = 0; round < 3000; round++) {
+    const damaged = Buffer.from(form);
+    let body = damaged.subarray(0, next(4) === 0 ? next(damaged.length) : damaged.length);
+    for (let edits = next(4); edits > 0; edits--) {
+      const at = next(body.length + 1);
+      if (next(2) === 0 && body.length > 0) body[Math.min(at, body.length - 1)] = next(256);
+      else body = Buffer.concat([body.subarray(0, at), pieces[next(pieces.length)], body.subarray(at)]);
+    }
+    try {
+      parse(body, boundary, [next(body.length + 1)].sort((a, b) => a - b));
+    } catch (e) {
+      assert.ok(e instanceof MultipartError, `round ${round}: ${(e as Error).message}`);
+    }
+  }
+});
