@@ -63,6 +63,8 @@ export interface Lifetimes {
   flowSeconds: number;
   syncTokenSeconds: number;
   downloadUrlSeconds: number;
+  /** Time an uploaded document spends in its antivirus scan before it can be downloaded. */
+  scanSeconds: number;
 }
 
 export const defaultLifetimes = (): Lifetimes => ({
@@ -70,6 +72,7 @@ export const defaultLifetimes = (): Lifetimes => ({
   flowSeconds: 3600,
   syncTokenSeconds: 3600,
   downloadUrlSeconds: 300,
+  scanSeconds: 3,
 });
 
 /** The only page origin allowed to open the sync stream from a web view. */

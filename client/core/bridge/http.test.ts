@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { bridgeFetch } from './http';
 import { headerValues, installFakeBridge, installFakeHttp, removeFakeBridge } from './testing';
 
@@ -49,6 +49,41 @@ describe('bridgeFetch request description', () => {
     expect(requests[0]!.data).toBeNull();
     expect(headerValues(requests[1]!, 'content-type')[0]).toMatch(/^multipart\/form-data; boundary=/);
     expect(new TextDecoder().decode(requests[1]!.data!)).toContain('abc');
+  });
+});
+
+describe('bridgeFetch form bodies', () => {
+  it('encodes a form with files itself, which WebKit cannot read back from a Request', async () => {
+    // WebKit rejects reading a Request whose body is a form holding a file.
+    const Native = globalThis.Request;
+    class WebKitRequest extends Native {
+      constructor(input: RequestInfo | URL, init?: RequestInit) {
+        super(input, init);
+        if (init?.body instanceof FormData) this.arrayBuffer = () => Promise.reject(new Error('InvalidStateError: Unable to read form data blob'));
+      }
+    }
+    vi.stubGlobal('Request', WebKitRequest);
+    const { requests } = installFakeHttp();
+    const form = new FormData();
+    form.append('file', new File([Uint8Array.of(0, 255, 13, 10)], 'Relevé "été"\n.png', { type: 'image/png' }));
+    form.append('folder', 'États\ndes lieux');
+    form.append('blob', new Blob(['x']), 'b.bin');
+    await bridgeFetch('http://h/upload', { method: 'POST', body: form });
+
+    const [sent] = requests;
+    const type = headerValues(sent!, 'content-type');
+    expect(type).toHaveLength(1);
+    const boundary = /^multipart\/form-data; boundary=(\S+)$/.exec(type[0]!)![1]!;
+    const bytes = sent!.data!;
+    const text = new TextDecoder('latin1').decode(bytes);
+    const utf8 = (s: string) => new TextDecoder('latin1').decode(new TextEncoder().encode(s));
+    expect(text).toBe(
+      `--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="${utf8('Relevé %22été%22%0A.png')}"\r\nContent-Type: image/png\r\n\r\n` +
+        '\u0000\u00ff\r\n\r\n' +
+        `--${boundary}\r\nContent-Disposition: form-data; name="folder"\r\n\r\n${utf8('États\r\ndes lieux')}\r\n` +
+        `--${boundary}\r\nContent-Disposition: form-data; name="blob"; filename="b.bin"\r\nContent-Type: application/octet-stream\r\n\r\nx\r\n` +
+        `--${boundary}--\r\n`,
+    );
   });
 });
 

@@ -2,6 +2,10 @@ import { timingSafeEqual } from "node:crypto";
 import { ApiFailure, notFound, type ApiRoute } from "./context.js";
 import { linkSignature } from "./documents.js";
 
+// Types a browser shows without running anything of the file's; the rest is saved, not shown,
+// so an uploaded page or script never runs under the API's origin.
+const shownInline = /^(application\/pdf|text\/plain|text\/csv|image\/(png|jpeg|gif|webp)|audio\/[a-z0-9.+-]+|video\/[a-z0-9.+-]+)$/;
+
 interface StoredFile { name: string; content_type: string; content: Buffer }
 
 /** Serves a document behind a signed, short-lived link (opened outside the app, so no bearer token). */
@@ -19,7 +23,8 @@ export const fileRoutes = (): ApiRoute[] => [
       res.writeHead(200, {
         "Content-Type": file.content_type,
         "Content-Length": file.content.length,
-        "Content-Disposition": `inline; filename*=UTF-8''${encodeURIComponent(file.name)}`,
+        "Content-Disposition": `${shownInline.test(file.content_type) ? "inline" : "attachment"}; filename*=UTF-8''${encodeURIComponent(file.name)}`,
+        "Content-Security-Policy": "sandbox",
         "Cache-Control": "private, no-store",
         "X-Content-Type-Options": "nosniff",
       });

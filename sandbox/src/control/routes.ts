@@ -26,6 +26,7 @@ async function body(ctx: Context): Promise<Record<string, unknown>> {
 
 const lifetimeFields: Record<string, keyof Lifetimes> = {
   session_seconds: "sessionSeconds", flow_seconds: "flowSeconds", sync_token_seconds: "syncTokenSeconds", download_url_seconds: "downloadUrlSeconds",
+  scan_seconds: "scanSeconds",
 };
 
 function lifetimesJson(l: Lifetimes) {

@@ -6,8 +6,8 @@ import { Random } from "./random.js";
 import { demoPassword, type OrgSeed } from "./organisations.js";
 import { seedBuildings, seedLeases, seedPayments } from "./leases.js";
 import { seedItem } from "./items.js";
-import { tinyPdf } from "./pdf.js";
 import { seedContacts } from "./contacts.js";
+import { seedDocuments } from "./documents.js";
 
 export const organisationId = (org: OrgSeed): string => nameUuid(`organisation:${org.key}`);
 export const userId = (email: string): string => nameUuid(`identity:${email}`);
@@ -51,25 +51,7 @@ export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): voi
     done += count;
     if (done % 5000 === 0) o.onProgress?.(done);
   }
-  seedFolders(db, rng, tenantId, org, now);
+  seedDocuments(db, rng, tenantId, org.name, now);
   // A generator of their own, so the directory's size leaves the other demo data as it was.
   seedContacts(db, tenantId, org.contacts, Number.parseInt(organisationId(org).slice(8, 13).replace("-", ""), 16));
-}
-
-const folders: [string, string[]][] = [
-  ["Baux", ["bail-type-habitation.pdf", "avenant-loyer.pdf"]],
-  ["Factures", ["facture-entretien-ascenseur.pdf", "facture-nettoyage.pdf"]],
-  ["Assemblées générales", ["convocation-ag.pdf", "proces-verbal-ag.pdf"]],
-];
-
-function seedFolders(db: Db, rng: Random, tenantId: string, org: OrgSeed, now: number): void {
-  for (const [folder, names] of folders) {
-    for (const name of names) {
-      const content = tinyPdf([org.name, `${folder} – ${name}`, "Document de démonstration TAVRIN"]);
-      const when = new Date(now - rng.int(1, 120) * 86400000).toISOString();
-      db.prepare(`INSERT INTO documents (id, tenant_id, event_id, name, content_type, folder_path, size_bytes, status, path, created_at, updated_at, content)
-        VALUES (?, ?, NULL, ?, 'application/pdf', ?, ?, 'PROCESSED', ?, ?, ?, ?)`)
-        .run(rng.uuid(), tenantId, name, folder, content.length, `${tenantId}/${folder}/${name}`, when, when, content);
-    }
-  }
 }

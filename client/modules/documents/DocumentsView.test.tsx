@@ -1,0 +1,162 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+vi.mock(import('../../core/api'), async (original) => {
+  const actual = await original();
+  return { ...actual, api: { ...actual.api, get: vi.fn(), upload: vi.fn(), del: vi.fn() } };
+});
+
+const { api, ApiError } = await import('../../core/api');
+const { DocumentsView } = await import('./DocumentsView');
+const { FolderPanel } = await import('./FolderPanel');
+const state = await import('./state');
+
+interface Deferred {
+  resolve: (value: unknown) => void;
+  reject: (failure: unknown) => void;
+}
+
+// Each API call waits until the test answers it.
+let pending: { path: string; answer: Deferred; form?: FormData }[] = [];
+function waiting(path: string, form?: FormData): Promise<never> {
+  return new Promise((resolve, reject) => pending.push({ path, form, answer: { resolve: resolve as (v: unknown) => void, reject } }));
+}
+const calls = (prefix: string) => pending.filter((p) => p.path.startsWith(prefix));
+const last = (prefix: string) => calls(prefix).at(-1)!;
+const answer = (call: { answer: Deferred }, value: unknown) => act(async () => call.answer.resolve(value));
+const fail = (call: { answer: Deferred }, failure: unknown) => act(async () => call.answer.reject(failure));
+
+const doc = (id: string, fields: Record<string, unknown> = {}) => ({
+  id, name: `${id}.pdf`, content_type: 'application/pdf', folder_path: 'Baux', size_bytes: 2048,
+  updated_at: '2026-02-03T12:00:00.000Z', path: `t/${id}`, status: 'CLEAN', ...fields,
+});
+
+function choose(names: string[]) {
+  const input = document.querySelector('.documents-picker') as HTMLInputElement;
+  const files = names.map((name) => new File([name], name));
+  Object.defineProperty(input, 'files', { value: files, configurable: true });
+  fireEvent.change(input);
+  return input;
+}
+
+const uploadButton = () => document.querySelector('.documents-upload') as HTMLButtonElement;
+const rowButton = (id: string, cls: string) => document.querySelector(`[data-document="${id}"] .${cls}`) as HTMLButtonElement;
+const listingRequests = () =>
+  vi.mocked(api.get).mock.calls.filter(([path]) => path === '/api/v1/documents' || path.startsWith('/api/v1/documents?folder=')).length;
+
+beforeEach(() => {
+  pending = [];
+  state.selectFolder(state.ALL_FOLDERS);
+  vi.mocked(api.get).mockImplementation((path) => waiting(path));
+  vi.mocked(api.del).mockImplementation((path) => waiting(path));
+  vi.mocked(api.upload).mockImplementation((path, form) => waiting(path, form));
+});
+afterEach(() => vi.unstubAllGlobals());
+
+describe('documents view', () => {
+  it('shows each listing state: loading, failure, empty, rows with their folder, size, date and actions', async () => {
+    render(<DocumentsView />);
+    expect(screen.getByText('Chargement…')).toBeTruthy();
+    await fail(last('/api/v1/documents'), new ApiError(503, 'Service indisponible'));
+    expect(screen.getByRole('alert').textContent).toContain('ApiError: Service indisponible');
+    expect(screen.queryByText('Réessayer')).toBeNull();
+
+    act(() => state.bumpDocuments());
+    await answer(last('/api/v1/documents'), []);
+    expect(screen.getByText('Aucun document')).toBeTruthy();
+    expect(screen.getByText('Importez un fichier pour commencer.')).toBeTruthy();
+
+    act(() => state.bumpDocuments());
+    await answer(last('/api/v1/documents'), [doc('a'), doc('b', { folder_path: '', path: null, status: 'PENDING', size_bytes: 1536 })]);
+    const cells = (id: string) => [...document.querySelectorAll(`[data-document="${id}"] td`)].map((td) => td.textContent);
+    expect(cells('a')).toEqual(['a.pdf', 'Baux', '2 Ko', '03/02/2026', '']);
+    expect(cells('b')).toEqual(['b.pdf', '—', '2 Ko', '03/02/2026', 'PENDING']);
+    expect(rowButton('a', 'documents-download')).toBeTruthy();
+    expect(document.querySelector('[data-document="b"] button')).toBeNull();
+  });
+
+  it('drops a listing answer that arrives after a newer request started', async () => {
+    render(<DocumentsView />);
+    act(() => state.selectFolder('Baux'));
+    expect(last('/api/v1/documents').path).toBe('/api/v1/documents?folder=Baux');
+    act(() => state.selectFolder('États des lieux'));
+    expect(last('/api/v1/documents').path).toBe(`/api/v1/documents?folder=${encodeURIComponent('États des lieux')}`);
+    await answer(last('/api/v1/documents'), [doc('new')]);
+    await answer(calls('/api/v1/documents')[1]!, [doc('old')]);
+    expect(document.querySelector('[data-document="old"]')).toBeNull();
+    expect(document.querySelector('[data-document="new"]')).toBeTruthy();
+  });
+
+  it('sends the files one after the other, then reloads the listing and the folders', async () => {
+    render(
+      <>
+        <FolderPanel />
+        <DocumentsView />
+      </>,
+    );
+    await answer(last('/api/v1/documents/folders'), ['Baux']);
+    act(() => state.selectFolder('Baux'));
+    await answer(last('/api/v1/documents?'), []);
+    const lists = listingRequests();
+    const input = choose(['un.pdf', 'deux.pdf']);
+    expect(uploadButton().textContent).toBe('Envoi…');
+    expect(uploadButton().disabled).toBe(true);
+    expect(calls('/api/v1/documents/upload')).toHaveLength(1); // the second waits for the first
+    const first = last('/api/v1/documents/upload').form!;
+    expect((first.get('file') as File).name).toBe('un.pdf');
+    expect(first.get('folder')).toBe('Baux');
+    await answer(last('/api/v1/documents/upload'), { id: 'x' });
+    expect(calls('/api/v1/documents/upload')).toHaveLength(2);
+    await answer(last('/api/v1/documents/upload'), { id: 'y' });
+    expect(listingRequests()).toBe(lists + 1);
+    await answer(last('/api/v1/documents/folders'), ['Baux', 'Nouveau']);
+    expect(document.querySelector('[data-folder="Nouveau"]')).toBeTruthy();
+    expect(uploadButton().textContent).toBe('Importer');
+    expect(input.value).toBe('');
+  });
+
+  it('stops at the first refused file: the third is never sent, nothing reloads, the error shows', async () => {
+    render(<DocumentsView />);
+    await answer(last('/api/v1/documents'), [doc('a')]);
+    const gets = vi.mocked(api.get).mock.calls.length;
+    choose(['un.pdf', 'photos.zip', 'trois.pdf']);
+    expect(last('/api/v1/documents/upload').form!.has('folder')).toBe(false); // "all" sends no folder
+    await answer(last('/api/v1/documents/upload'), {});
+    await fail(last('/api/v1/documents/upload'), new ApiError(415, 'Les archives ne sont pas acceptées'));
+    expect(calls('/api/v1/documents/upload')).toHaveLength(2);
+    expect(vi.mocked(api.get).mock.calls.length).toBe(gets);
+    expect(screen.getByRole('alert').textContent).toBe('Les archives ne sont pas acceptées');
+    expect(uploadButton().disabled).toBe(false);
+    expect(document.querySelector('[data-document="a"]')).toBeTruthy();
+
+    choose(['quatre.pdf']);
+    expect(screen.queryByRole('alert')).toBeNull(); // cleared by the next upload
+    await fail(last('/api/v1/documents/upload'), new TypeError('network down'));
+    expect(screen.getByRole('alert').textContent).toBe('échec de l’envoi');
+  });
+
+  it('disables only the running action of its own row; delete reloads, a failed one does not', async () => {
+    const opened = vi.fn();
+    vi.stubGlobal('open', opened);
+    render(<DocumentsView />);
+    await answer(last('/api/v1/documents'), [doc('a'), doc('b')]);
+    fireEvent.click(rowButton('a', 'documents-download'));
+    expect(last('/api/v1/documents/download').path).toBe('/api/v1/documents/download?key=t%2Fa');
+    expect([rowButton('a', 'documents-download').disabled, rowButton('a', 'documents-delete').disabled, rowButton('b', 'documents-download').disabled]).toEqual([true, false, false]);
+    fireEvent.click(rowButton('b', 'documents-delete'));
+    expect(rowButton('b', 'documents-delete').disabled).toBe(true);
+    await answer(last('/api/v1/documents/download'), { url: 'http://files/a' });
+    expect(opened).toHaveBeenCalledWith('http://files/a', '_blank');
+    expect(rowButton('a', 'documents-download').disabled).toBe(false);
+
+    const lists = listingRequests();
+    await fail(last('/api/v1/documents?key'), new ApiError(404, 'Document introuvable'));
+    expect(rowButton('b', 'documents-delete').disabled).toBe(false);
+    expect(listingRequests()).toBe(lists);
+    fireEvent.click(rowButton('b', 'documents-delete'));
+    expect(last('/api/v1/documents?key').path).toBe('/api/v1/documents?key=t%2Fb');
+    await answer(last('/api/v1/documents?key'), undefined);
+    expect(listingRequests()).toBe(lists + 1);
+    expect(screen.getByText('Chargement…')).toBeTruthy();
+  });
+});

@@ -1,0 +1,113 @@
+import { useEffect, useRef, useState } from 'react';
+import { api } from '../../core/api';
+import { EmptyView, ErrorView, Icon, PageFrame } from '../../core/views';
+import { listingPath, uploadFiles } from './actions';
+import { documentsFrom, type StoredDocument } from './document';
+import { DocumentRow } from './DocumentRow';
+import { bumpDocuments, currentDocumentsState, useDocumentsState } from './state';
+
+type Listing = { state: 'loading' } | { state: 'failed'; error: unknown } | { state: 'ready'; documents: StoredDocument[] };
+
+const LOADING: Listing = { state: 'loading' };
+
+/**
+ * The listing of the selected folder, requested again on each change of folder or version;
+ * it starts from loading each time, and an answer no longer wanted is dropped.
+ */
+function useListing(folder: string, version: number): Listing {
+  const request = `${version}:${folder}`;
+  const [held, setHeld] = useState<{ request: string; listing: Listing }>({ request, listing: LOADING });
+  if (held.request !== request) setHeld({ request, listing: LOADING });
+
+  useEffect(() => {
+    let wanted = true;
+    api
+      .get(listingPath(folder))
+      .then(documentsFrom)
+      .then(
+        (documents) => wanted && setHeld({ request, listing: { state: 'ready', documents } }),
+        (error: unknown) => wanted && setHeld({ request, listing: { state: 'failed', error } }),
+      );
+    return () => {
+      wanted = false;
+    };
+  }, [folder, request]);
+  return held.request === request ? held.listing : LOADING;
+}
+
+function Toolbar() {
+  const picker = useRef<HTMLInputElement>(null);
+  const [sending, setSending] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+
+  const send = async (input: HTMLInputElement) => {
+    const files = [...(input.files ?? [])];
+    if (files.length === 0) return;
+    setSending(true);
+    setFailure(null);
+    try {
+      const refused = await uploadFiles(files, currentDocumentsState().folder);
+      if (refused === null) bumpDocuments();
+      else setFailure(refused);
+    } finally {
+      setSending(false);
+      // The same files can then be chosen again.
+      input.value = '';
+    }
+  };
+
+  return (
+    <div className="documents-toolbar">
+      <button type="button" className="documents-upload" disabled={sending} onClick={() => picker.current?.click()}>
+        <Icon name="upload" size={15} />
+        {sending ? 'Envoi…' : 'Importer'}
+      </button>
+      <input ref={picker} type="file" multiple hidden className="documents-picker" onChange={(e) => void send(e.currentTarget)} />
+      {failure !== null && (
+        <span className="documents-upload-error" role="alert">
+          {failure}
+        </span>
+      )}
+    </div>
+  );
+}
+
+function Table({ documents }: { documents: StoredDocument[] }) {
+  return (
+    <table className="documents-table">
+      <thead>
+        <tr>
+          <th>Nom</th>
+          <th>Dossier</th>
+          <th className="documents-size">Taille</th>
+          <th>Modifié</th>
+          <th aria-label="Actions" />
+        </tr>
+      </thead>
+      <tbody>
+        {documents.map((doc) => (
+          <DocumentRow key={doc.id} doc={doc} />
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+/** The organisation's stored files, in the folder chosen in the side panel. */
+export function DocumentsView() {
+  const { folder, version } = useDocumentsState();
+  const listing = useListing(folder, version);
+  return (
+    <PageFrame title="Documents" subtitle="Fichiers archivés du tenant.">
+      <Toolbar />
+      {listing.state === 'failed' && <ErrorView error={listing.error} />}
+      {listing.state === 'loading' && <p className="documents-loading">Chargement…</p>}
+      {listing.state === 'ready' &&
+        (listing.documents.length === 0 ? (
+          <EmptyView text="Aucun document" hint="Importez un fichier pour commencer." />
+        ) : (
+          <Table documents={listing.documents} />
+        ))}
+    </PageFrame>
+  );
+}

@@ -1,0 +1,47 @@
+import { api, ApiError } from '../../core/api';
+import { insideHost, invoke } from '../../core/bridge';
+import { ALL_FOLDERS } from './state';
+
+const query = (key: string) => `?key=${encodeURIComponent(key)}`;
+
+/** The listing request of a folder ("all": the whole archive). */
+export const listingPath = (folder: string) =>
+  folder === ALL_FOLDERS ? '/api/v1/documents' : `/api/v1/documents?folder=${encodeURIComponent(folder)}`;
+
+export const FOLDERS_PATH = '/api/v1/documents/folders';
+
+/**
+ * Send the files one after the other into `folder`, each as its own form. Stop at the first
+ * failure: the files before it stay stored, the ones after it are not sent. Resolve with the
+ * failure's text for the user, or null when every file was sent.
+ */
+export async function uploadFiles(files: readonly File[], folder: string): Promise<string | null> {
+  for (const file of files) {
+    const form = new FormData();
+    form.append('file', file, file.name);
+    if (folder !== ALL_FOLDERS) form.append('folder', folder);
+    try {
+      await api.upload('/api/v1/documents/upload', form);
+    } catch (failure) {
+      return failure instanceof ApiError ? failure.message : 'échec de l’envoi';
+    }
+  }
+  return null;
+}
+
+/**
+ * Ask for a download link and open it. Inside the host the link goes to the system's browser
+ * directly: it arrives after the click's user gesture has ended, when the web view would
+ * block a new window. Throw what the link request throws.
+ */
+export async function openDownload(key: string): Promise<void> {
+  const answer = await api.get<{ url?: unknown }>(`/api/v1/documents/download${query(key)}`);
+  if (typeof answer?.url !== 'string' || answer.url === '') return;
+  if (insideHost()) await invoke('plugin:shell|open', { path: answer.url });
+  else window.open(answer.url, '_blank');
+}
+
+/** Delete the document stored under `key`. Throw what the call throws. */
+export async function deleteDocument(key: string): Promise<void> {
+  await api.del(`/api/v1/documents${query(key)}`);
+}
