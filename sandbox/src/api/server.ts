@@ -11,10 +11,11 @@ import { documentRoutes } from "./documents.js";
 import { fileRoutes } from "./files.js";
 import { rentalRoutes } from "./rental.js";
 import { accountingRoutes } from "./accounting.js";
+import { importRoutes } from "./import.js";
 
 /** Each module's endpoints live in their own file; add a module's list here. */
 const modules: ((env: Env) => ApiRoute[])[] = [tenantRoutes, syncCredentialRoutes, itemRoutes, documentRoutes, fileRoutes,
-  rentalRoutes, accountingRoutes];
+  rentalRoutes, accountingRoutes, importRoutes];
 
 export function apiService(env: Env): Service {
   const router = new Router<ApiContext, ApiRoute>();
