@@ -1,7 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { detectSeparator, parseCsv, maxColumns, type Separator } from "../util/csv.js";
-import { boundaryOf, parseMultipart } from "../util/multipart.js";
+import { boundaryOf, MultipartError, parseMultipart } from "../util/multipart.js";
 import { decodeText, readTable } from "../import/table.js";
 import { contactColumns } from "../import/contacts.js";
 import { euroCents, isoDay } from "../import/leases.js";
@@ -139,4 +139,30 @@ test("multipart forms: fields and files in order; malformed forms refused", () =
     ["headers never end", `--b\r\nX: ${"y".repeat(9000)}`],
   ];
   for (const [name, text] of broken) assert.throws(() => parseMultipart(Buffer.from(text), "b"), /Formulaire illisible/, name);
+});
+
+// Mutated forms and texts, drawn from a fixed seed: the readers answer or refuse, never fail otherwise.
+test("garbled forms are refused as forms and garbled CSV still reads, line numbers in order", () => {
+  let seed = 777;
+  const next = (n: number) => Math.floor((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648 * n);
+  const form = Buffer.from('--b\r\nContent-Disposition: form-data; name="kind"\r\n\r\nleases\r\n--b\r\nContent-Disposition: form-data; name="file"; filename="a.csv"\r\n\r\nx;"y"\r\n--b--\r\n');
+  const pieces = ["--b", "\r\n", '"', ";", ",", "\n", "a", "Content-Disposition: form-data; name=", "--"];
+  for (let round = 0; round < 3000; round++) {
+    const bytes = [...form];
+    for (let edits = 1 + next(4); edits > 0; edits--) {
+      const at = next(bytes.length + 1);
+      if (next(3) === 0) bytes.splice(at, 1 + next(8));
+      else bytes.splice(at, 0, ...Buffer.from(pieces[next(pieces.length)]));
+    }
+    const body = Buffer.from(bytes);
+    try {
+      for (const part of parseMultipart(body, "b")) assert.ok(part.data.length <= body.length);
+    } catch (e) {
+      assert.ok(e instanceof MultipartError, String(e));
+    }
+    const text = body.toString("latin1");
+    const lines = parseCsv(text, next(2) ? ";" : ",").map((r) => r.line);
+    assert.deepEqual(lines, [...lines].sort((a, b) => a - b));
+    assert.ok(lines.every((line) => line <= text.split("\n").length));
+  }
 });
