@@ -46,6 +46,7 @@ export function readTable<K extends string>(text: string, columns: readonly Colu
   const records = parseCsv(text, detectSeparator(text));
   const headerAt = records.findIndex((r) => !isBlank(r));
   const header = records[headerAt];
+  if (!header) throw badRequest("Le fichier est vide");
   if (header.error) throw badRequest(`En-tête illisible (ligne ${header.line}) : ${header.error}`);
   const positions = new Map<K, number>();
   header.fields.forEach((name, index) => {

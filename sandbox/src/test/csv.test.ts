@@ -86,6 +86,7 @@ test("table header: names in any case and accents, unknown columns ignored, miss
   assert.equal(table.total, 2);
   assert.match(refusal(() => readTable("email\na@b.fr\n", contactColumns)), /^400 Colonne manquante : nom/);
   assert.equal(refusal(() => readTable("nom,name\na,b\n", contactColumns)), "400 Colonne en double : name");
+  assert.equal(refusal(() => readTable('""\n""\n', contactColumns)), "400 Le fichier est vide");
   assert.equal(refusal(() => readTable("nom\n\n", contactColumns)), "400 Le fichier ne contient aucune ligne après l’en-tête");
   assert.match(refusal(() => readTable('"nom\na\n', contactColumns)), /^400 En-tête illisible \(ligne 1\)/);
 });
