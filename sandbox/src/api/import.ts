@@ -2,7 +2,7 @@ import type { IncomingMessage } from "node:http";
 import { sendJson } from "../util/http.js";
 import { boundaryOf, MultipartError, parseMultipart, readUpload, type FormPart } from "../util/multipart.js";
 import { ApiFailure, badRequest, type ApiRoute } from "./context.js";
-import { decodeText, readTable, type ImportReport } from "../import/table.js";
+import { decodeText, quoted, readTable, type ImportReport } from "../import/table.js";
 import { contactColumns, importContacts } from "../import/contacts.js";
 import { importLeases, leaseColumns } from "../import/leases.js";
 import { fileImports } from "../import/files.js";
@@ -26,7 +26,7 @@ export const importRoutes = (): ApiRoute[] => [
       const parts = await formParts(req);
       const kind = parts.find((p) => p.name === "kind" && p.filename === undefined)?.data.toString("utf8").trim();
       const file = parts.find((p) => p.name === "file" && p.filename !== undefined);
-      if (kind !== "contacts" && kind !== "leases") throw badRequest(`Type d’import inconnu : ${kind ?? "(absent)"} (contacts ou leases)`);
+      if (kind !== "contacts" && kind !== "leases") throw badRequest(`Type d’import inconnu : ${kind === undefined ? "(absent)" : quoted(kind)} (contacts ou leases)`);
       if (!file) throw badRequest("Aucun fichier reçu");
       const text = decodeText(file.data);
       const report: ImportReport = kind === "contacts"

@@ -2,7 +2,7 @@ import type { Db } from "../db/open.js";
 import { putRow } from "../store/rows.js";
 import { fold } from "../util/fold.js";
 import { uuid } from "../util/ids.js";
-import type { Column, ImportReport, Table } from "./table.js";
+import { quoted, type Column, type ImportReport, type Table } from "./table.js";
 
 type Key = "building" | "unit" | "tenant" | "rent" | "deposit" | "start" | "end" | "status";
 
@@ -52,23 +52,23 @@ interface Lease {
 export function leaseOf(v: Record<Key, string>, buildings: Map<string, string>): Lease | string {
   if (v.building === "") return "Immeuble manquant";
   const building = buildings.get(fold(v.building));
-  if (!building) return `Immeuble inconnu : ${v.building}`;
+  if (!building) return `Immeuble inconnu : ${quoted(v.building)}`;
   if (v.unit === "") return "Lot manquant";
   if (v.tenant === "") return "Locataire manquant";
   if (v.unit.length > 200 || v.tenant.length > 200) return "Lot ou locataire trop long (200 caractères au maximum)";
   if (v.rent === "") return "Loyer manquant";
   const rent = euroCents(v.rent);
-  if (!rent) return `Loyer invalide : ${v.rent}`;
+  if (!rent) return `Loyer invalide : ${quoted(v.rent)}`;
   const deposit = v.deposit === "" ? 0 : euroCents(v.deposit);
-  if (deposit === undefined) return `Dépôt de garantie invalide : ${v.deposit}`;
+  if (deposit === undefined) return `Dépôt de garantie invalide : ${quoted(v.deposit)}`;
   if (v.start === "") return "Date de début manquante";
   const start = isoDay(v.start);
-  if (!start) return `Date de début invalide : ${v.start}`;
+  if (!start) return `Date de début invalide : ${quoted(v.start)}`;
   const end = v.end === "" ? null : isoDay(v.end);
-  if (end === undefined) return `Date de fin invalide : ${v.end}`;
-  if (end !== null && end <= start) return `Date de fin avant le début : ${v.end}`;
+  if (end === undefined) return `Date de fin invalide : ${quoted(v.end)}`;
+  if (end !== null && end <= start) return `Date de fin avant le début : ${quoted(v.end)}`;
   const status = statuses[fold(v.status)];
-  if (!status) return `Statut inconnu : ${v.status} (ACTIVE ou TERMINATED)`;
+  if (!status) return `Statut inconnu : ${quoted(v.status)} (ACTIVE ou TERMINATED)`;
   return { building_id: building, unit_ref: v.unit, tenant_name: v.tenant, monthly_rent: rent, deposit, start_date: start, end_date: end, status };
 }
 

@@ -18,6 +18,9 @@ export interface Table<K extends string> {
 /** What a CSV import answers. */
 export interface ImportReport { inserted: number; skipped: number; total: number; errors: RowError[] }
 
+/** A value quoted in a reason, cut short so that a huge field is not sent back whole. */
+export const quoted = (value: string): string => (value.length > 60 ? `${value.slice(0, 60)}…` : value);
+
 /** A header name as compared: folded, without blanks, dashes, underscores, dots or apostrophes. */
 export const headerKey = (name: string): string => fold(name).replace(/[\s\-_.'’]/g, "");
 
@@ -52,7 +55,7 @@ export function readTable<K extends string>(text: string, columns: readonly Colu
   header.fields.forEach((name, index) => {
     const column = columns.find((c) => c.names.includes(headerKey(name)));
     if (!column) return;
-    if (positions.has(column.key)) throw badRequest(`Colonne en double : ${name.trim()}`);
+    if (positions.has(column.key)) throw badRequest(`Colonne en double : ${quoted(name.trim())}`);
     positions.set(column.key, index);
   });
   const missing = columns.find((c) => c.required && !positions.has(c.key));

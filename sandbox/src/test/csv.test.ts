@@ -4,7 +4,7 @@ import { detectSeparator, parseCsv, maxColumns, type Separator } from "../util/c
 import { boundaryOf, MultipartError, parseMultipart } from "../util/multipart.js";
 import { decodeText, readTable } from "../import/table.js";
 import { contactColumns } from "../import/contacts.js";
-import { euroCents, isoDay } from "../import/leases.js";
+import { euroCents, isoDay, leaseColumns, leaseOf } from "../import/leases.js";
 import { cleanName, isArchive } from "../import/files.js";
 import { ApiFailure } from "../api/context.js";
 
@@ -89,6 +89,11 @@ test("table header: names in any case and accents, unknown columns ignored, miss
   assert.equal(refusal(() => readTable('""\n""\n', contactColumns)), "400 Le fichier est vide");
   assert.equal(refusal(() => readTable("nom\n\n", contactColumns)), "400 Le fichier ne contient aucune ligne après l’en-tête");
   assert.match(refusal(() => readTable('"nom\na\n', contactColumns)), /^400 En-tête illisible \(ligne 1\)/);
+});
+
+test("a huge value is quoted short in its reason", () => {
+  const table = readTable(`immeuble,lot,locataire,loyer,debut\nA,1,B,${"9".repeat(100_000)},2025-01-01\n`, leaseColumns);
+  assert.equal(leaseOf(table.rows[0].values, new Map([["a", "id"]])), `Loyer invalide : ${"9".repeat(60)}…`);
 });
 
 test("amounts and dates as sheets write them", () => {
