@@ -18,12 +18,18 @@ const nadia = 'nadia.benali@horizon-syndic.test';
 const texts = (session: Session, css: string) =>
   session.execute<string[]>(`return [...document.querySelectorAll(arguments[0])].map((n) => n.textContent);`, css);
 
-/** The texts of the elements `css` finds, once there are some. */
-const shownTexts = (session: Session, css: string, what: string) =>
-  waitFor(async () => {
-    const shown = await texts(session, css);
-    return shown.length > 0 ? shown : null;
-  }, what, 30000) as Promise<string[]>;
+/** The texts of the elements `css` finds, once there are some; on time-out, what the page shows instead. */
+async function shownTexts(session: Session, css: string, what: string): Promise<string[]> {
+  try {
+    return (await waitFor(async () => {
+      const shown = await texts(session, css);
+      return shown.length > 0 ? shown : null;
+    }, what, 30000))!;
+  } catch (failure) {
+    const page = await session.execute<string>(`return document.querySelector('.page-frame')?.innerText ?? document.body.innerText;`);
+    throw new Error(`${String(failure)}; the page shows: ${page}`);
+  }
+}
 
 /** Puts files into a chooser as the user's file dialog would: their paths, one per line. */
 async function choose(session: Session, chooser: string, paths: string[]): Promise<void> {

@@ -1,3 +1,4 @@
+import { encodeForm } from './formBody';
 import { invoke } from './host';
 
 /** Web request options plus the HTTP bridge's own settings. */
@@ -48,9 +49,14 @@ export async function bridgeFetch(input: string | URL | Request, options: Bridge
   const { maxRedirections, connectTimeout, proxy, danger, signal, onBodyFailure, ...init } = options;
   if (signal?.aborted) throw cancelled();
 
+  const headers = new Headers(init.headers);
+  if (init.body instanceof FormData) {
+    const form = await encodeForm(init.body);
+    init.body = form.body;
+    if (!headers.has('content-type')) headers.set('content-type', form.contentType);
+  }
   const request = new Request(input, init);
   const body = new Uint8Array(await request.arrayBuffer());
-  const headers = new Headers(init.headers);
   request.headers.forEach((value, name) => {
     if (!headers.has(name)) headers.set(name, value);
   });
