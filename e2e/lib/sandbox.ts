@@ -48,6 +48,10 @@ export const serverEvents = (entityId: string) =>
 export const serverReplies = (itemId: string) =>
   control<{ body: string }[]>('GET', `/replies?item_id=${encodeURIComponent(itemId)}`);
 
+/** The contacts the service holds with this e-mail, in every organisation, oldest first. */
+export const serverContacts = (email: string) =>
+  control<{ tenant_id: string; display_name: string; phone: string; company: string }[]>('GET', `/contacts?email=${encodeURIComponent(email)}`);
+
 /** A synced row as the service holds it, or null. */
 export async function serverRow(table: string, id: string): Promise<Record<string, unknown> | null> {
   return control<Record<string, unknown>>('GET', `/rows/${table}/${id}`).catch(() => null);

@@ -50,6 +50,35 @@ describe('bridgeFetch request description', () => {
     expect(headerValues(requests[1]!, 'content-type')[0]).toMatch(/^multipart\/form-data; boundary=/);
     expect(new TextDecoder().decode(requests[1]!.data!)).toContain('abc');
   });
+
+  it('encodes a form holding files itself, since WebKit cannot read such a request body', async () => {
+    // As WebKit does: a request made from a form with a file or blob fails to give its bytes.
+    class WebKitRequest extends Request {
+      private readonly fromForm: boolean;
+      constructor(input: RequestInfo | URL, init?: RequestInit) {
+        super(input, init);
+        this.fromForm = init?.body instanceof FormData;
+      }
+      override arrayBuffer(): Promise<ArrayBuffer> {
+        return this.fromForm ? Promise.reject(new DOMException('Unable to read form data file', 'InvalidStateError')) : super.arrayBuffer();
+      }
+    }
+    vi.stubGlobal('Request', WebKitRequest);
+    try {
+      const { requests } = installFakeHttp();
+      const form = new FormData();
+      form.append('kind', 'contacts');
+      form.append('file', new Blob(['nom\nA\n'], { type: 'text/csv' }), 'a.csv');
+      await bridgeFetch('http://h/b', { method: 'POST', body: form, headers: { Authorization: 'Bearer t' } });
+      const [contentType] = headerValues(requests[0]!, 'content-type');
+      const back = await new Response(new Uint8Array(requests[0]!.data!), { headers: { 'content-type': contentType! } }).formData();
+      expect(back.get('kind')).toBe('contacts');
+      expect(await (back.get('file') as File).text()).toBe('nom\nA\n');
+      expect(headerValues(requests[0]!, 'authorization')).toEqual(['Bearer t']);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 });
 
 describe('bridgeFetch form bodies', () => {

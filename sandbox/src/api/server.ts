@@ -12,10 +12,11 @@ import { fileRoutes } from "./files.js";
 import { rentalRoutes } from "./rental.js";
 import { accountingRoutes } from "./accounting.js";
 import { contactRoutes } from "./contacts.js";
+import { importRoutes } from "./import.js";
 
 /** Each module's endpoints live in their own file; add a module's list here. */
 const modules: ((env: Env) => ApiRoute[])[] = [tenantRoutes, syncCredentialRoutes, itemRoutes, documentRoutes, fileRoutes,
-  rentalRoutes, accountingRoutes, contactRoutes];
+  rentalRoutes, accountingRoutes, contactRoutes, importRoutes];
 
 export function apiService(env: Env): Service {
   const router = new Router<ApiContext, ApiRoute>();

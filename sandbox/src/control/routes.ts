@@ -155,6 +155,14 @@ export function controlRoutes(env: Env, services: Record<string, Service>): Rout
       },
     },
     {
+      method: "GET", path: "/contacts",
+      handler: ({ res, url }) => {
+        const email = url.searchParams.get("email");
+        if (!email) throw new ControlError(400, "email is required");
+        sendJson(res, 200, env.db.prepare("SELECT * FROM contacts WHERE email = ? ORDER BY created_at, rowid").all(email));
+      },
+    },
+    {
       method: "GET", path: "/events",
       handler: ({ res, url }) => {
         const entity = url.searchParams.get("entity_id");

@@ -1,0 +1,44 @@
+import { useRef, useState } from 'react';
+import { api } from '../../core/api';
+import { readReceipt, type FileReceipt } from './answers';
+import { receiptLine } from './lines';
+import { useUpload } from './useUpload';
+
+/** Several document files sent at once; the service accepts them as jobs and scans them later. */
+export function FileSection() {
+  const chooser = useRef<HTMLInputElement>(null);
+  const [files, setFiles] = useState<File[]>([]);
+  const [upload, run] = useUpload<FileReceipt>();
+  const busy = upload.state === 'busy';
+
+  const send = async () => {
+    if (files.length === 0) return;
+    const form = new FormData();
+    for (const file of files) form.append('files', file);
+    const sent = await run(async () => readReceipt(await api.upload('/api/v1/import', form)));
+    if (!sent) return;
+    setFiles([]);
+    if (chooser.current) chooser.current.value = '';
+  };
+
+  return (
+    <section className="import-section" aria-label="Import de fichiers">
+      <h2 className="import-heading">Import de fichiers</h2>
+      <p className="import-description">Documents (PDF, images…). Archives refusées. Scan antivirus asynchrone.</p>
+      <div className="import-controls">
+        <input
+          ref={chooser}
+          aria-label="Fichiers"
+          type="file"
+          multiple
+          onChange={(event) => setFiles([...(event.target.files ?? [])])}
+        />
+        <button type="button" className="import-button" disabled={busy} onClick={() => void send()}>
+          {busy ? 'Envoi…' : 'Envoyer'}
+        </button>
+      </div>
+      {upload.state === 'failed' && <p className="import-error">{upload.message}</p>}
+      {upload.state === 'done' && <p className="import-receipt">{receiptLine(upload.value)}</p>}
+    </section>
+  );
+}

@@ -1,0 +1,138 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+vi.mock(import('../../core/api'), async (original) => {
+  const actual = await original();
+  return { ...actual, api: { ...actual.api, upload: vi.fn() } };
+});
+
+const { api, ApiError } = await import('../../core/api');
+const { ImportView } = await import('./ImportView');
+
+// Every upload waits until the test answers it.
+interface Pending {
+  path: string;
+  form: FormData;
+  answer: (body: unknown) => Promise<void>;
+  fail: (error: unknown) => Promise<void>;
+}
+let pending: Pending[] = [];
+
+function at(index: number): Pending {
+  const found = pending[index];
+  if (!found) throw new Error(`no upload #${index}; ${pending.length} sent`);
+  return found;
+}
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  pending = [];
+  vi.mocked(api.upload).mockImplementation(
+    (path: string, form: FormData) =>
+      new Promise((resolve, reject) => {
+        pending.push({ path, form, answer: (body) => act(async () => resolve(body)), fail: (error) => act(async () => reject(error)) });
+      }),
+  );
+});
+
+const csvSection = () => within(screen.getByRole('region', { name: 'Import CSV' }));
+const fileSection = () => within(screen.getByRole('region', { name: 'Import de fichiers' }));
+const choose = (input: HTMLElement, files: File[]) => fireEvent.change(input, { target: { files } });
+const csv = new File(['nom\nA\n'], 'contacts.csv', { type: 'text/csv' });
+const report = (errors: number) => ({
+  inserted: 3, skipped: 1, total: 4 + errors, errors: Array.from({ length: errors }, (_, i) => ({ line: i + 2, reason: 'Nom manquant' })),
+});
+
+describe('CSV section', () => {
+  it('sends nothing and shows nothing without a file', () => {
+    render(<ImportView />);
+    fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
+    fireEvent.click(fileSection().getByRole('button', { name: 'Envoyer' }));
+    expect(api.upload).not.toHaveBeenCalled();
+    expect(document.querySelector('.import-result, .import-error, .import-receipt')).toBeNull();
+  });
+
+  it('sends the file with the chosen kind, shows the report, and can send the same file again at once', async () => {
+    render(<ImportView />);
+    fireEvent.change(csvSection().getByLabelText('Type de données'), { target: { value: 'leases' } });
+    choose(csvSection().getByLabelText('Fichier CSV'), [csv]);
+    fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
+    expect(csvSection().getByRole('button', { name: 'Import…' })).toHaveProperty('disabled', true);
+    const sent = at(0);
+    expect(sent.path).toBe('/api/v1/import/csv');
+    expect(sent.form.get('kind')).toBe('leases');
+    expect(sent.form.get('file')).toBe(csv);
+    await sent.answer(report(11));
+    expect(document.querySelector('.import-summary')?.textContent).toBe('3 ajoutés, 1 ignorés sur 15 lignes.');
+    expect(document.querySelector('.import-count')?.textContent).toBe('3');
+    const lines = [...document.querySelectorAll('.import-errors li')].map((li) => li.textContent);
+    expect(lines).toHaveLength(11);
+    expect(lines.at(-1)).toBe('… +1 autres');
+
+    fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
+    expect(document.querySelector('.import-result')).toBeNull();
+    expect(at(1).form.get('file')).toBe(csv);
+    await at(1).answer(report(0));
+    expect(document.querySelector('.import-summary')?.textContent).toBe('3 ajoutés, 1 ignorés sur 4 lignes.');
+    expect(document.querySelector('.import-errors')).toBeNull();
+  });
+
+  it('shows the service’s message on failure and lets the user retry', async () => {
+    render(<ImportView />);
+    choose(csvSection().getByLabelText('Fichier CSV'), [csv]);
+    fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
+    expect(at(0).form.get('kind')).toBe('contacts');
+    await at(0).fail(new ApiError(400, 'Le fichier est vide'));
+    expect(csvSection().getByText('Le fichier est vide').className).toBe('import-error');
+    fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
+    expect(csvSection().queryByText('Le fichier est vide')).toBeNull();
+    expect(pending).toHaveLength(2);
+  });
+});
+
+describe('file section', () => {
+  const pdf = new File(['%PDF'], 'a.pdf', { type: 'application/pdf' });
+  const png = new File(['png'], 'b.png', { type: 'image/png' });
+
+  it('sends each file as a `files` field in order and clears the chooser on success', async () => {
+    render(<ImportView />);
+    const chooser = fileSection().getByLabelText('Fichiers') as HTMLInputElement;
+    choose(chooser, [pdf, png]);
+    fireEvent.click(fileSection().getByRole('button', { name: 'Envoyer' }));
+    expect(fileSection().getByRole('button', { name: 'Envoi…' })).toHaveProperty('disabled', true);
+    expect(at(0).path).toBe('/api/v1/import');
+    expect(at(0).form.getAll('files')).toEqual([pdf, png]);
+    await at(0).answer({ upload_jobs: [{}, {}], message: 'analyse antivirus en cours' });
+    expect(fileSection().getByText('2 fichier(s) envoyé(s) — analyse antivirus en cours.')).toBeTruthy();
+    fireEvent.click(fileSection().getByRole('button', { name: 'Envoyer' }));
+    expect(pending).toHaveLength(1);
+  });
+
+  it('keeps the selection after a failure', async () => {
+    render(<ImportView />);
+    choose(fileSection().getByLabelText('Fichiers'), [pdf]);
+    fireEvent.click(fileSection().getByRole('button', { name: 'Envoyer' }));
+    await at(0).fail(new ApiError(400, 'Aucun fichier accepté : a.zip (archive refusée)'));
+    expect(fileSection().getByText('Aucun fichier accepté : a.zip (archive refusée)')).toBeTruthy();
+    fireEvent.click(fileSection().getByRole('button', { name: 'Envoyer' }));
+    expect(at(1).form.getAll('files')).toEqual([pdf]);
+  });
+});
+
+it('runs both sections at once, each with its own busy mark, error and result', async () => {
+  render(<ImportView />);
+  choose(csvSection().getByLabelText('Fichier CSV'), [csv]);
+  choose(fileSection().getByLabelText('Fichiers'), [new File(['x'], 'x.pdf')]);
+  fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
+  // The file section stays usable while the CSV import runs.
+  expect(fileSection().getByRole('button', { name: 'Envoyer' })).toHaveProperty('disabled', false);
+  fireEvent.click(fileSection().getByRole('button', { name: 'Envoyer' }));
+  expect(pending.map((p) => p.path)).toEqual(['/api/v1/import/csv', '/api/v1/import']);
+  await at(1).fail(new ApiError(413, 'Envoi trop volumineux : 50 Mo au maximum'));
+  expect(csvSection().getByRole('button', { name: 'Import…' })).toHaveProperty('disabled', true);
+  expect(csvSection().queryByText(/trop volumineux/)).toBeNull();
+  await at(0).answer(report(0));
+  expect(fileSection().getByText('Envoi trop volumineux : 50 Mo au maximum')).toBeTruthy();
+  expect(csvSection().getByText(/ajoutés/)).toBeTruthy();
+  expect(fileSection().queryByText(/ajoutés/)).toBeNull();
+});

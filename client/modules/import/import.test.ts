@@ -1,0 +1,55 @@
+import { describe, expect, it } from 'vitest';
+import { readReceipt, readReport } from './answers';
+import { errorLines, failureText, receiptLine, summaryTail } from './lines';
+import { ApiError } from '../../core/api';
+
+const rowErrors = (count: number) => Array.from({ length: count }, (_, i) => ({ line: i + 2, reason: `motif ${i + 2}` }));
+
+describe('import report lines', () => {
+  it.each([
+    [0, []],
+    [1, ['Ligne 2 : motif 2']],
+    [10, rowErrors(10).map((e) => `Ligne ${e.line} : ${e.reason}`)],
+    [11, [...rowErrors(10).map((e) => `Ligne ${e.line} : ${e.reason}`), '… +1 autres']],
+    [250, [...rowErrors(10).map((e) => `Ligne ${e.line} : ${e.reason}`), '… +240 autres']],
+  ])('%i rejected rows', (count, lines) => {
+    expect(errorLines(rowErrors(count))).toEqual(lines);
+  });
+
+  it('keeps the order received rather than sorting by line', () => {
+    expect(errorLines([{ line: 9, reason: 'b' }, { line: 3, reason: 'a' }])).toEqual(['Ligne 9 : b', 'Ligne 3 : a']);
+  });
+
+  it('writes the summary after the count and the receipt with its em dash', () => {
+    expect(summaryTail({ inserted: 3, skipped: 1, total: 5, errors: [] })).toBe(' ajoutés, 1 ignorés sur 5 lignes.');
+    expect(receiptLine({ jobs: 2, message: 'analyse en cours' })).toBe('2 fichier(s) envoyé(s) \u2014 analyse en cours.');
+  });
+
+  it('shows a refusal by its message alone', () => {
+    expect(failureText(new ApiError(413, 'Envoi trop volumineux'))).toBe('Envoi trop volumineux');
+    expect(failureText('bridge refused')).toBe('bridge refused');
+  });
+});
+
+describe('service answers', () => {
+  it('reads a report and a receipt', () => {
+    expect(readReport({ inserted: 1, skipped: 0, total: 2, errors: [{ line: 3, reason: 'Nom manquant' }] })).toEqual({
+      inserted: 1, skipped: 0, total: 2, errors: [{ line: 3, reason: 'Nom manquant' }],
+    });
+    expect(readReceipt({ upload_jobs: [{}, {}], message: 'ok' })).toEqual({ jobs: 2, message: 'ok' });
+  });
+
+  it.each([
+    ['no errors list', { inserted: 1, skipped: 0, total: 1 }],
+    ['a count as text', { inserted: '1', skipped: 0, total: 1, errors: [] }],
+    ['an error without reason', { inserted: 0, skipped: 0, total: 1, errors: [{ line: 2 }] }],
+    ['nothing', undefined],
+  ])('refuses a report with %s', (_, answer) => {
+    expect(() => readReport(answer)).toThrow('Réponse du service illisible');
+  });
+
+  it('refuses a receipt without jobs or message', () => {
+    expect(() => readReceipt({ message: 'ok' })).toThrow('Réponse du service illisible');
+    expect(() => readReceipt({ upload_jobs: [] })).toThrow('Réponse du service illisible');
+  });
+});
