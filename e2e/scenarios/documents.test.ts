@@ -120,6 +120,9 @@ describe('documents', () => {
       await showFolder(session, 'Baux');
       return (await listing(session, '?folder=Baux')).find((d) => d.name === name && d.path !== null) ?? null;
     }, 'the scanned file', 30000);
+    // The view may have read the folder just before the scan ended: read it once more.
+    await showFolder(session, null);
+    await showFolder(session, 'Baux');
     const row = `.documents-row[data-document="${target!.id}"]`;
     await session.click(await waitFor(() => session.find(`${row} .documents-download`), 'its download button'));
     const opened = await waitFor(() => Promise.resolve(run.openedUrls().find((url) => url.includes(`/files/${target!.id}`))), 'the link in the browser');
