@@ -9,7 +9,8 @@ import { addFault, clearFaults, demoPassword } from '../lib/sandbox.ts';
 import { signInThroughView } from '../lib/session.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
 
-const julien = 'julien.roux@martin-immobilier.test';
+// Not julien: the session scenario needs him without a database key in the shared keyring.
+const sophie = 'sophie.bernard@martin-immobilier.test';
 
 interface Contact { id: string; display_name: string; email: string; phone: string; company: string; notes: string; metadata: Record<string, unknown> }
 
@@ -80,7 +81,7 @@ describe('contacts', () => {
   before(async () => {
     await clearFaults();
     run = await startApp();
-    await signInThroughView(run.session, julien, demoPassword);
+    await signInThroughView(run.session, sophie, demoPassword);
     await run.session.click(await waitFor(() => run.session.find('.module-button[title="Contacts"]'), 'the contacts module'));
     await waitFor(async () => (await shown(run.session)).names.length > 0, 'the directory');
   });
