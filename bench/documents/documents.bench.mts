@@ -126,7 +126,7 @@ clearInterval(sampler);
 const after = memory(tree);
 
 // Where the page's time goes: the same multipart bytes handed straight to the HTTP bridge,
-// split into the hand-over (Base64 in JSON to the host, decoded there) and the transfer.
+// split into the hand-over (the bytes beside the call, read in by the host) and the transfer.
 const stages = await run.session.executeAsync<{ handOver: number; transfer: number; status: number }>(
   `const [url, size, bearer] = arguments;
    const done = arguments[arguments.length - 1];

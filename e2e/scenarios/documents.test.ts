@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { apiUrl } from '../lib/deployment.ts';
 import { startApp, type Run } from '../lib/harness.ts';
-import { clearFaults, control, demoPassword } from '../lib/sandbox.ts';
+import { addFault, clearFaults, control, demoPassword } from '../lib/sandbox.ts';
 import { signInThroughView } from '../lib/session.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
 
@@ -109,6 +109,25 @@ describe('documents', () => {
     assert.ok(stored.includes(first), 'the first file is stored');
     assert.ok(!stored.includes(archive) && !stored.includes(third), 'neither the archive nor the third file');
     assert.deepEqual(await rowNames(session), before, 'the listing is left as it was');
+  });
+
+  it('shows how far a long upload has gone, the bytes counted as the program sends them', async () => {
+    const { session } = run;
+    await showFolder(session, 'Baux');
+    // The service reads nothing for a while: the socket's buffers fill, then the send waits.
+    await addFault({ service: 'api', path: '/api/v1/documents/upload', kind: 'slow', delay_ms: 2500, times: 1 });
+    const name = `plan-${stamp}.pdf`;
+    await choose(session, [file(name, Buffer.alloc(24 * 1024 * 1024, 0x25))]);
+    const reached = () => session.execute<number | null>(
+      `const bar = document.querySelector('.documents-toolbar [role="progressbar"]');
+       return bar ? Number(bar.getAttribute('aria-valuenow')) : null;`);
+    // The first half is the file read in the page; beyond it, the host's count of bytes sent.
+    await waitFor(async () => ((await reached()) ?? 0) > 50, 'bytes sent, as the host counts them', 30000);
+    const shown = await session.execute<string>(`return document.querySelector('.documents-toolbar [role="progressbar"]').textContent;`);
+    assert.match(shown, /^\d+\u00a0%$/);
+    await waitFor(() => idle(session), '"Importer" again', 30000);
+    assert.equal(await reached(), null, 'the bar is gone once the upload is over');
+    assert.ok((await listing(session, '?folder=Baux')).some((d) => d.name === name), 'the file is stored');
   });
 
   it('opens a download in the default browser and deletes a file', async () => {

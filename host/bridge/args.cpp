@@ -73,6 +73,7 @@ result<std::uint64_t> channel_arg(const call& c, const std::string& name) {
 result<std::optional<std::vector<std::uint8_t>>> read_bytes(const json& value) {
     using bytes = std::optional<std::vector<std::uint8_t>>;
     if (value.is_null()) return bytes{};
+    if (value.is_binary()) return bytes{value.get_binary()};
     if (value.is_object() && value.size() == 1 && value.contains("$bytes") &&
         value["$bytes"].is_string()) {
         auto decoded = base64::decode(value["$bytes"].get_ref<const std::string&>());

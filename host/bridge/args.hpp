@@ -24,7 +24,8 @@ std::string missing_arg(const call& c, const std::string& name);
 // "invalid type: <what the value is>, expected <expected>"
 std::string type_mismatch(const json& value, const std::string& expected);
 
-// Binary values: {"$bytes": "<base64>"} or an array of numbers 0-255; null for none.
+// Binary values: bytes that came beside the message, {"$bytes": "<base64>"} or an array of
+// numbers 0-255; null for none.
 result<std::optional<std::vector<std::uint8_t>>> read_bytes(const json& value);
 // An answer of bytes: sent raw when it is the whole answer, as {"$bytes": ...} inside one.
 json bytes_value(std::vector<std::uint8_t> bytes);

@@ -1,4 +1,4 @@
-// A message from the page: the envelope, every argument through each strict reader, and the
+// A message from the page: the envelope and the bytes that came beside it, every argument through each strict reader, and the
 // copy and write a command's answer or an event's payload gets.
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tavrin::bridge;
-    auto parsed = parse_message({reinterpret_cast<const char*>(data), size});
+    // Two byte arrays beside the text, as a page's larger bodies come.
+    auto parsed = parse_message({reinterpret_cast<const char*>(data), size}, {{1, 2, 3}, {}});
     if (!parsed) return 0;
     const call c{parsed->command, std::move(parsed->args), {}, {}, {}};
     for (const auto& [name, value] : c.args.items()) {

@@ -28,9 +28,9 @@ page_reply reply_for(json answer) {
     return {page_reply::form::json, {text.begin(), text.end()}};
 }
 
-void dispatch(std::string_view message, const caller& from, const admission& admit, page_answer answer,
-              channel_sender emit) {
-    auto parsed = parse_message(message);
+void dispatch(std::string_view message, attached_bytes attached, const caller& from, const admission& admit,
+              page_answer answer, channel_sender emit) {
+    auto parsed = parse_message(message, std::move(attached));
     if (!parsed) return answer(parsed.take_error());
 
     auto admitted = admit(parsed->command, from);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/message.hpp"
 #include "bridge/registry.hpp"
 
 namespace tavrin::bridge {
@@ -30,7 +31,7 @@ page_reply reply_for(json answer);
 
 // Runs on the UI thread. `answer` is called exactly once, on the UI thread; a malformed
 // message, a refusal or a failing command all become an error text, never a crash.
-void dispatch(std::string_view message, const caller& from, const admission& admit, page_answer answer,
-              channel_sender emit);
+void dispatch(std::string_view message, attached_bytes attached, const caller& from, const admission& admit,
+              page_answer answer, channel_sender emit);
 
 }  // namespace tavrin::bridge

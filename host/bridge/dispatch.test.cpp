@@ -41,7 +41,7 @@ TEST(Dispatch, RefusesDeeplyNestedArgumentsBeforeTheCommandRuns) {
                                }};
     std::optional<tavrin::result<page_reply>> answer;
     tavrin::bridge::dispatch(
-        message, {}, [&](std::string_view, const tavrin::bridge::caller&) -> tavrin::result<const tavrin::bridge::entry*> { return &emit; },
+        message, {}, {}, [&](std::string_view, const tavrin::bridge::caller&) -> tavrin::result<const tavrin::bridge::entry*> { return &emit; },
         [&](tavrin::result<page_reply> r) { answer = std::move(r); }, {});
     ASSERT_TRUE(answer.has_value());
     ASSERT_FALSE(answer->ok());

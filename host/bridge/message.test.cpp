@@ -51,4 +51,24 @@ TEST(BridgeMessage, RefusesWhatIsNotAnEnvelope) {
     }
 }
 
+TEST(BridgeMessage, PutsAttachedBytesWhereTheyAreNamed) {
+    const auto parsed = parse_message(
+        message_with(R"({"body":{"$attached":1},"parts":[{"$attached":0}]})"),
+        {{1, 2}, {3, 4, 5}});
+    ASSERT_TRUE(parsed.ok()) << parsed.message();
+    const json& payload = parsed->args["payload"];
+    ASSERT_TRUE(payload["body"].is_binary());
+    using bytes = std::vector<std::uint8_t>;
+    EXPECT_EQ(static_cast<const bytes&>(payload["body"].get_binary()), (bytes{3, 4, 5}));
+    EXPECT_EQ(static_cast<const bytes&>(payload["parts"][0].get_binary()), (bytes{1, 2}));
+}
+
+TEST(BridgeMessage, RefusesAttachedBytesThatAreNotThere) {
+    for (const char* payload : {R"({"$attached":2})", R"({"$attached":-1})", R"({"$attached":"0"})", R"([{"$attached":0},{"$attached":0}])"}) {
+        const auto parsed = parse_message(message_with(payload), {{1}, {2}});
+        ASSERT_FALSE(parsed.ok()) << payload;
+        EXPECT_EQ(parsed.message().rfind("invalid bridge message: no attached bytes numbered ", 0), 0u) << parsed.message();
+    }
+}
+
 }  // namespace

@@ -25,15 +25,20 @@ std::string_view page_script() {
     for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
     return bytes;
   };
-  const encode = (v) => {
-    if (v instanceof Uint8Array) return { $bytes: toBase64(v) };
-    if (v instanceof ArrayBuffer) return { $bytes: toBase64(new Uint8Array(v)) };
-    if (ArrayBuffer.isView(v)) return { $bytes: toBase64(new Uint8Array(v.buffer, v.byteOffset, v.byteLength)) };
-    if (Array.isArray(v)) return v.map(encode);
+  // Large byte values go beside the call's text as raw bytes, each replaced by its number;
+  // small ones travel inside it as Base64.
+  const ATTACH_FROM = 64 * 1024;
+  const encodeBytes = (bytes, attached) =>
+    bytes.length >= ATTACH_FROM ? { $attached: attached.push(bytes) - 1 } : { $bytes: toBase64(bytes) };
+  const encode = (v, attached) => {
+    if (v instanceof Uint8Array) return encodeBytes(v, attached);
+    if (v instanceof ArrayBuffer) return encodeBytes(new Uint8Array(v), attached);
+    if (ArrayBuffer.isView(v)) return encodeBytes(new Uint8Array(v.buffer, v.byteOffset, v.byteLength), attached);
+    if (Array.isArray(v)) return v.map((item) => encode(item, attached));
     if (v && typeof v === 'object') {
       if (typeof v.toJSON === 'function') return v.toJSON();
       const out = {};
-      for (const key of Object.keys(v)) if (v[key] !== undefined) out[key] = encode(v[key]);
+      for (const key of Object.keys(v)) if (v[key] !== undefined) out[key] = encode(v[key], attached);
       return out;
     }
     return v;
@@ -48,12 +53,14 @@ std::string_view page_script() {
     return v;
   };
 
-  // Each call goes to the host through the web process's native post(); the answer comes
-  // back as (kind, payload): 0 the failure text, 1 JSON text, 2 the bytes themselves.
+  // Each call goes to the host through the web process's native post(), with the byte
+  // arrays it carries; the answer comes back as (kind, payload): 0 the failure text,
+  // 1 JSON text, 2 the bytes themselves.
   function invoke(cmd, args) {
     return new Promise((resolve, reject) => {
-      const message = JSON.stringify({ id: nextId++, cmd: String(cmd), args: encode(args === undefined ? {} : args) });
-      post(message, (kind, payload) => {
+      const attached = [];
+      const message = JSON.stringify({ id: nextId++, cmd: String(cmd), args: encode(args === undefined ? {} : args, attached) });
+      post(message, attached, (kind, payload) => {
         try {
           if (kind === 0) reject(payload);
           else if (kind === 2) resolve(payload);

@@ -28,8 +28,8 @@ std::string scheme_of(std::string_view url) {
 
 class config_reader {
   public:
-    // `config` is read in place: it can hold a large body or data URL.
-    config_reader(const bridge::call& c, const json& config) : call_(c), config_(config) {}
+    // `config` is read in place: it can hold a large body or data URL. The body is moved out.
+    config_reader(const bridge::call& c, json& config) : call_(c), config_(config) {}
 
     error refuse(const std::string& reason) const { return fail(bridge::invalid_arg(call_, "clientConfig", reason)); }
 
@@ -75,9 +75,11 @@ class config_reader {
     }
 
     result<std::optional<std::vector<std::uint8_t>>> body() const {
-        const json* v = optional("data");
-        if (!v) return std::optional<std::vector<std::uint8_t>>{};
-        auto bytes = bridge::read_bytes(*v);
+        const auto it = config_.find("data");
+        if (it == config_.end() || it->is_null()) return std::optional<std::vector<std::uint8_t>>{};
+        // Bytes that came beside the message are taken, not copied: they can be large.
+        if (it->is_binary()) return std::optional<std::vector<std::uint8_t>>{std::move(static_cast<std::vector<std::uint8_t>&>(it->get_binary()))};
+        auto bytes = bridge::read_bytes(*it);
         if (!bytes) return refuse(bytes.message());
         return bytes;
     }
@@ -86,7 +88,7 @@ class config_reader {
 
   private:
     const bridge::call& call_;
-    const json& config_;
+    json& config_;
 };
 
 result<prepared_request> read_network_request(const config_reader& in, std::string method, const std::string& url,
@@ -125,7 +127,7 @@ result<prepared_request> read_network_request(const config_reader& in, std::stri
 
 }  // namespace
 
-result<prepared_request> read_client_config(const bridge::call& c, const url_scope& scope) {
+result<prepared_request> read_client_config(bridge::call& c, const url_scope& scope) {
     const auto config = c.args.find("clientConfig");
     if (config == c.args.end()) return fail(bridge::missing_arg(c, "clientConfig"));
     if (!config->is_object()) return fail(bridge::invalid_arg(c, "clientConfig", bridge::type_mismatch(*config, "a map")));

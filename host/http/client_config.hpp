@@ -39,8 +39,9 @@ struct memory_request {
 
 using prepared_request = std::variant<network_request, memory_request>;
 
-// Any thread; touches no network. The failure texts are those the page shows.
-result<prepared_request> read_client_config(const bridge::call& c, const url_scope& scope);
+// Any thread; touches no network. The failure texts are those the page shows. A body that
+// came beside the message is moved out of the call, not copied.
+result<prepared_request> read_client_config(bridge::call& c, const url_scope& scope);
 
 // The proxy for a request to `scheme` from the page's `proxy` object ({all, http, https},
 // each a URL text or {url, basicAuth: {username, password}, noProxy}).

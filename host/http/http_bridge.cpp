@@ -131,8 +131,16 @@ void http_bridge::fetch(bridge::call c) {
 void http_bridge::fetch_send(bridge::call c) {
     const auto rid = bridge::uint_arg(c, "rid");
     if (!rid) return c.respond(rid.take_error());
-    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond)]() mutable {
-        if (auto t = state::find(s->requests, id)) t->send(std::move(respond));
+    upload_progress progress;
+    if (const auto it = c.args.find("onProgress"); it != c.args.end() && !it->is_null()) {
+        const auto channel = bridge::channel_arg(c, "onProgress");
+        if (!channel) return c.respond(channel.take_error());
+        progress = [emit = c.emit, channel = *channel](std::uint64_t sent, std::uint64_t total) {
+            emit(channel, {{"sent", sent}, {"total", total}});
+        };
+    }
+    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond), progress = std::move(progress)]() mutable {
+        if (auto t = state::find(s->requests, id)) t->send(std::move(respond), std::move(progress));
         else respond(fail(invalid_handle(id)));
     });
 }

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <future>
+#include <mutex>
 
 #include "core/base64.hpp"
 #include "http/data_url.hpp"
@@ -147,6 +148,44 @@ TEST_F(HttpBridge, BodiesAndTheirLength) {
         EXPECT_EQ(received(*r, "Content-Length"), c.length) << c.method << " " << c.data.dump();
         EXPECT_TRUE(received(*r, "Content-Type").empty()) << "no content type the page did not set";
     }
+}
+
+// A large body comes from the page as bytes beside its message; the page can follow it out.
+TEST_F(HttpBridge, AttachedBodyGoesOutWithItsProgress) {
+    const std::vector<std::uint8_t> body(3 * 1024 * 1024 + 17, 'x');
+    json config = request("POST", url("/echo"), json::array());
+    config["data"] = json::binary(body);
+    auto rid = call_as_is(*bridge, &http_bridge::fetch, {{"clientConfig", std::move(config)}});
+    ASSERT_TRUE(rid.ok()) << rid.message();
+
+    std::mutex guard;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+    const bridge::channel_sender emit = [&](std::uint64_t channel, json message) {
+        EXPECT_EQ(channel, 9u);
+        const std::lock_guard lock(guard);
+        told.emplace_back(message["sent"].get<std::uint64_t>(), message["total"].get<std::uint64_t>());
+    };
+    auto head = call_as_is(*bridge, &http_bridge::fetch_send, {{"rid", *rid}, {"onProgress", {{"$channel", 9u}}}},
+                           app_origin, emit);
+    ASSERT_TRUE(head.ok()) << head.message();
+    auto echoed = read_body(*bridge, rid_of(head));
+    ASSERT_TRUE(echoed.ok()) << echoed.message();
+    const auto echo = json::parse(std::string(echoed->begin(), echoed->end()));
+    EXPECT_EQ(base64::decode(echo["body"].get<std::string>()).value(), body);
+
+    const std::lock_guard lock(guard);
+    ASSERT_FALSE(told.empty());
+    EXPECT_LE(told.size(), 101u) << "about a percent at a time, not once per socket write";
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i].second, body.size());
+        if (i > 0) {
+            EXPECT_GT(told[i].first, told[i - 1].first);
+        }
+    }
+    EXPECT_EQ(told.back().first, body.size()) << "the last byte is always told";
+
+    auto refused = call(*bridge, &http_bridge::fetch_send, {{"rid", 1}, {"onProgress", "x"}});
+    EXPECT_FALSE(refused.ok()) << "a progress listener that is not a channel";
 }
 
 TEST_F(HttpBridge, Redirects) {

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!shallow(text)) return 0;
     auto config = bridge::json::parse(text, nullptr, false);
     if (config.is_discarded()) return 0;
-    const bridge::call c{"plugin:http|fetch", {{"clientConfig", std::move(config)}},
+    bridge::call c{"plugin:http|fetch", {{"clientConfig", std::move(config)}},
                          {"main", "tavrin://localhost/index.html", "tavrin://localhost"}, {}, {}};
     auto request = http::read_client_config(c, scope());
     if (request) {

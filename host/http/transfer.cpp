@@ -50,7 +50,7 @@ transfer::~transfer() {
     settings_.counters->remove(pending_.size() - pending_start_);
 }
 
-void transfer::send(bridge::responder answer) {
+void transfer::send(bridge::responder answer, upload_progress progress) {
     const auto self = shared_from_this();
     if (phase_ == phase::canceled) {
         phase_ = phase::closed;
@@ -63,6 +63,7 @@ void transfer::send(bridge::responder answer) {
         return;
     }
     send_answer_ = std::move(answer);
+    progress_ = std::move(progress);
     if (std::holds_alternative<memory_request>(request_)) {
         deliver_head();
         return;
@@ -87,6 +88,12 @@ result<void> transfer::start() {
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &transfer::write_callback);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+    if (progress_) {
+        reported_sent_ = 0;
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &transfer::progress_callback);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     if (const CURLMcode rc = curl_multi_add_handle(settings_.multi, h); rc != CURLM_OK)
         return fail(curl_multi_strerror(rc));
     attached_ = true;
@@ -165,6 +172,19 @@ std::size_t transfer::header_callback(char* data, std::size_t size, std::size_t 
 
 std::size_t transfer::write_callback(char* data, std::size_t size, std::size_t count, void* self) {
     return static_cast<transfer*>(self)->on_body(data, size * count);
+}
+
+int transfer::progress_callback(void* self, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent) {
+    if (total > 0 && sent >= 0) static_cast<transfer*>(self)->on_upload(static_cast<std::uint64_t>(sent), static_cast<std::uint64_t>(total));
+    return 0;
+}
+
+void transfer::on_upload(std::uint64_t sent, std::uint64_t total) {
+    // Every percent or so, and the last byte always.
+    const std::uint64_t step = std::max<std::uint64_t>(total / 100, 64 * 1024);
+    if (sent == reported_sent_ || (sent < total && sent - reported_sent_ < step)) return;
+    reported_sent_ = sent;
+    progress_(sent, total);
 }
 
 std::size_t transfer::on_header(std::string_view line) {

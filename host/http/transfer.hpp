@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ struct transfer_settings {
     body_counters* counters = nullptr;
 };
 
+// Told how many request-body bytes have gone out, of how many.
+using upload_progress = std::function<void(std::uint64_t sent, std::uint64_t total)>;
+
 class transfer : public std::enable_shared_from_this<transfer> {
   public:
     // The bridge's resource table, seen from a transfer.
@@ -62,7 +66,9 @@ class transfer : public std::enable_shared_from_this<transfer> {
     transfer(const transfer&) = delete;
     transfer& operator=(const transfer&) = delete;
 
-    void send(bridge::responder answer);
+    // `progress`, when given, hears of the request body's way out, at most about a hundred
+    // times over the body.
+    void send(bridge::responder answer, upload_progress progress = nullptr);
     void cancel();
     void read(bridge::responder answer);
     void cancel_body();
@@ -78,6 +84,8 @@ class transfer : public std::enable_shared_from_this<transfer> {
 
     static std::size_t header_callback(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t write_callback(char* data, std::size_t size, std::size_t count, void* self);
+    static int progress_callback(void* self, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent);
+    void on_upload(std::uint64_t sent, std::uint64_t total);
     std::size_t on_header(std::string_view line);
     std::size_t on_body(const char* data, std::size_t size);
 
@@ -113,6 +121,8 @@ class transfer : public std::enable_shared_from_this<transfer> {
     response_head final_head_;
     bool sets_cookies_ = false;
     bridge::responder send_answer_;
+    upload_progress progress_;
+    std::uint64_t reported_sent_ = 0;
 
     std::vector<std::uint8_t> pending_;  // unread body bytes, from pending_start_
     std::size_t pending_start_ = 0;

@@ -6,6 +6,7 @@
 #include "config/csp.hpp"
 #include "core/paths.hpp"
 #include "core/ui_thread.hpp"
+#include "platform/linux.attached_files.hpp"
 #include "platform/linux.page_module.hpp"
 #include "platform/linux.script_engine.hpp"
 #include "webext/page_protocol.hpp"
@@ -262,7 +263,12 @@ gboolean web_view::on_user_message(WebKitWebView* view, WebKitUserMessage* messa
             if (link && link->document == document) deliver(*link, channel, message);
         });
     };
-    self->host_.on_message(std::string_view(text, length), from, std::move(answer), std::move(emit));
+    auto attached = read_attached_files(webkit_user_message_get_fd_list(message));
+    if (!attached) {
+        answer(attached.take_error());
+        return TRUE;
+    }
+    self->host_.on_message(std::string_view(text, length), std::move(*attached), from, std::move(answer), std::move(emit));
     return TRUE;
 }
 

@@ -19,9 +19,9 @@ struct page_host {
     std::function<result<bundle::response>(std::string_view path)> serve;
     // Scripts every page gets before its own, in order.
     std::vector<std::string> page_scripts;
-    // One bridge message from a page. UI thread.
-    std::function<void(std::string_view message, const bridge::caller& from, bridge::page_answer answer,
-                       bridge::channel_sender emit)>
+    // One bridge message from a page, with the byte arrays that came beside it. UI thread.
+    std::function<void(std::string_view message, bridge::attached_bytes attached, const bridge::caller& from,
+                       bridge::page_answer answer, bridge::channel_sender emit)>
         on_message;
     // The web view committed a new document: what the previous one left in the host
     // (requests, body streams, event listeners) can go. UI thread; may be empty.

@@ -64,10 +64,10 @@ int main(int argc, char** argv) {
     platform::page_host host;
     host.serve = [&context](std::string_view path) { return context.assets->serve(path); };
     for (const auto& s : services) host.page_scripts.insert(host.page_scripts.end(), s.page_scripts.begin(), s.page_scripts.end());
-    host.on_message = [&commands](std::string_view message, const bridge::caller& from, bridge::page_answer answer,
-                                  bridge::channel_sender emit) {
+    host.on_message = [&commands](std::string_view message, bridge::attached_bytes attached, const bridge::caller& from,
+                                  bridge::page_answer answer, bridge::channel_sender emit) {
         bridge::dispatch(
-            message, from,
+            message, std::move(attached), from,
             [&commands](std::string_view command, const bridge::caller& c) { return acl::admit(commands, command, c); },
             std::move(answer), std::move(emit));
     };

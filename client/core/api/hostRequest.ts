@@ -7,6 +7,8 @@ export interface HostRequest<T> {
   kind: CallKind;
   url: string;
   init?: RequestInit;
+  /** Told how far the request body has gone, from 0 to 1 (a long upload). */
+  onUploadProgress?: (fraction: number) => void;
   /** Turns the answer into the result; reading the body counts against the time limit. */
   read: (response: Response) => Promise<T>;
   /** When it aborts, the request is given up at once and fails with its reason. */
@@ -30,7 +32,7 @@ function cancelReason(signal: AbortSignal | undefined): unknown {
  * error when the answer breaks off while `read` takes it in, and the bridge's other
  * failures (refused URL, network down) unchanged.
  */
-export function hostRequest<T>({ kind, url, init = {}, read, cancel }: HostRequest<T>): Promise<T> {
+export function hostRequest<T>({ kind, url, init = {}, onUploadProgress, read, cancel }: HostRequest<T>): Promise<T> {
   const limits = CALL_LIMITS[kind];
   const abort = new AbortController();
   return new Promise<T>((resolve, reject) => {
@@ -55,6 +57,7 @@ export function hostRequest<T>({ kind, url, init = {}, read, cancel }: HostReque
       signal: abort.signal,
       connectTimeout: limits.connectMs,
       onBodyFailure: (failure) => (bodyFailure = { failure }),
+      onUploadProgress,
     };
     loading ??= import('../bridge/http').then((module) => module.bridgeFetch);
     loading

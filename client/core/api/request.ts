@@ -66,16 +66,23 @@ export function apiRequest<T = unknown>(
   });
 }
 
+/** Per-call choices of an upload. */
+export interface UploadOptions {
+  /** Told how far the form has gone, from 0 to 1, while it is read and sent. */
+  onProgress?: (fraction: number) => void;
+}
+
 /**
  * POST a multipart form to the business API; the form's encoding sets the content type.
  * Same results as apiRequest, with the longer time limits of an upload, but an error
  * body's `error` member wins over `message`.
  */
-export function apiUpload<T = unknown>(path: string, form: FormData): Promise<T | undefined> {
+export function apiUpload<T = unknown>(path: string, form: FormData, options: UploadOptions = {}): Promise<T | undefined> {
   return hostRequest({
     kind: 'upload',
     url: apiUrl + path,
     init: { method: 'POST', headers: authorization(), body: form },
+    onUploadProgress: options.onProgress,
     read: async (response) => {
       if (!response.ok) throw await failure(response, ['error', 'message']);
       return success<T>(response);

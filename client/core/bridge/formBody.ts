@@ -14,29 +14,65 @@ export interface FormBody {
   bytes: Uint8Array;
 }
 
+/** Told how many of the body's bytes are in place, of how many. */
+export type ReadProgress = (done: number, total: number) => void;
+
+type Piece = Uint8Array | Blob;
+
+/** Copies a file's bytes into `into` at `at` as they are read; answers the bytes copied. */
+async function readInto(file: Blob, into: Uint8Array, at: number, told: (copied: number) => void): Promise<number> {
+  if (typeof file.stream !== 'function') {
+    into.set(new Uint8Array(await file.arrayBuffer()), at);
+    told(file.size);
+    return file.size;
+  }
+  const reader = file.stream().getReader();
+  let copied = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    // A file that grew since it was chosen must not write past its place.
+    if (copied + value.length > file.size) throw new Error('the file changed while it was read');
+    into.set(value, at + copied);
+    copied += value.length;
+    told(copied);
+  }
+  if (copied !== file.size) throw new Error('the file changed while it was read');
+  return copied;
+}
+
 /**
- * Encode a form as multipart/form-data, reading each file's bytes. WebKit cannot read back
- * a form holding files as the body of a Request ("Unable to read form data blob"), so the
- * bridge encodes forms itself. Text values keep their line breaks as CRLF.
+ * Encode a form as multipart/form-data, reading each file's bytes straight into the one
+ * body. WebKit cannot read back a form holding files as the body of a Request ("Unable to
+ * read form data blob"), so the bridge encodes forms itself. Text values keep their line
+ * breaks as CRLF.
  */
-export async function encodeForm(form: FormData): Promise<FormBody> {
+export async function encodeForm(form: FormData, onRead?: ReadProgress): Promise<FormBody> {
   const boundary = randomBoundary();
-  const pieces: Uint8Array[] = [];
+  const pieces: Piece[] = [];
   for (const [name, value] of form.entries()) {
-    let head = `--${boundary}\r\nContent-Disposition: form-data; name="${quoted(name)}"`;
+    const head = `--${boundary}\r\nContent-Disposition: form-data; name="${quoted(name)}"`;
     if (typeof value === 'string') {
-      pieces.push(encoder.encode(`${head}\r\n\r\n`), encoder.encode(value.replace(/\r\n|\r|\n/g, '\r\n')), encoder.encode('\r\n'));
+      pieces.push(encoder.encode(`${head}\r\n\r\n${value.replace(/\r\n|\r|\n/g, '\r\n')}\r\n`));
     } else {
-      head += `; filename="${quoted(value.name)}"\r\nContent-Type: ${value.type || 'application/octet-stream'}\r\n\r\n`;
-      pieces.push(encoder.encode(head), new Uint8Array(await value.arrayBuffer()), encoder.encode('\r\n'));
+      const type = value.type || 'application/octet-stream';
+      pieces.push(encoder.encode(`${head}; filename="${quoted(value.name)}"\r\nContent-Type: ${type}\r\n\r\n`), value, encoder.encode('\r\n'));
     }
   }
   pieces.push(encoder.encode(`--${boundary}--\r\n`));
-  const bytes = new Uint8Array(pieces.reduce((size, piece) => size + piece.length, 0));
+
+  const total = pieces.reduce((size, piece) => size + (piece instanceof Blob ? piece.size : piece.length), 0);
+  const bytes = new Uint8Array(total);
   let at = 0;
   for (const piece of pieces) {
-    bytes.set(piece, at);
-    at += piece.length;
+    if (piece instanceof Blob) {
+      const start = at;
+      at += await readInto(piece, bytes, at, (copied) => onRead?.(start + copied, total));
+    } else {
+      bytes.set(piece, at);
+      at += piece.length;
+    }
   }
+  onRead?.(total, total);
   return { contentType: `multipart/form-data; boundary=${boundary}`, bytes };
 }

@@ -231,3 +231,48 @@ describe('bridgeFetch abort', () => {
     expect(calls.at(-1)).toEqual({ cmd: 'plugin:http|fetch_cancel_body', args: { rid: 1001 } });
   });
 });
+
+describe('bridgeFetch upload progress', () => {
+  function progressBridge(messages: unknown[]) {
+    let deliver: (message: unknown) => void = () => undefined;
+    const { calls } = installFakeBridge(
+      {
+        'plugin:http|fetch': () => 1,
+        'plugin:http|fetch_send': () => {
+          for (const message of messages) deliver(message);
+          return { status: 201, statusText: 'Created', url: 'http://h/u', headers: [], rid: 2 };
+        },
+        'plugin:http|fetch_read_body': () => Uint8Array.of(1),
+      },
+      { onChannel: (onMessage) => (deliver = onMessage) },
+    );
+    return calls;
+  }
+
+  const formWithFile = () => {
+    const form = new FormData();
+    form.append('folder', 'Baux');
+    form.append('file', new File([new Uint8Array(300_000).fill(7)], 'plan.pdf', { type: 'application/pdf' }));
+    return form;
+  };
+
+  it('tells reading the form, then the host sending it, as one rising fraction', async () => {
+    const calls = progressBridge([{ sent: 50, total: 200 }, 'not a progress', { sent: 900, total: 200 }]);
+    const told: number[] = [];
+    const response = await bridgeFetch('http://h/u', { method: 'POST', body: formWithFile(), onUploadProgress: (f) => told.push(f) });
+
+    expect(response.status).toBe(201);
+    expect(told).toEqual([...told].sort((a, b) => a - b));
+    expect(told.filter((f) => f < 0.5).length).toBeGreaterThan(0); // the file's bytes as they are read
+    expect(told).toContain(0.625); // read whole, then a quarter sent
+    expect(told.at(-1)).toBe(1); // a count past the total is held at the total
+    const send = calls.find((call) => call.cmd === 'plugin:http|fetch_send')!;
+    expect(send.args.onProgress).toBeDefined();
+  });
+
+  it('asks the host for no progress when nobody listens', async () => {
+    const calls = progressBridge([]);
+    await bridgeFetch('http://h/u', { method: 'POST', body: formWithFile() });
+    expect(calls.find((call) => call.cmd === 'plugin:http|fetch_send')!.args).toEqual({ rid: 1 });
+  });
+});

@@ -1,5 +1,5 @@
 import { encodeForm } from './formBody';
-import { invoke } from './host';
+import { channel, invoke, type Channel } from './host';
 
 /** Web request options plus the HTTP bridge's own settings. */
 export interface BridgeRequestInit extends RequestInit {
@@ -11,6 +11,11 @@ export interface BridgeRequestInit extends RequestInit {
   danger?: Record<string, unknown>;
   /** Told the host's failure when the body breaks off while it is read. */
   onBodyFailure?: (failure: unknown) => void;
+  /**
+   * Told how far the request body has gone, from 0 to 1: for a form, reading its files
+   * fills the first half and sending the body the second.
+   */
+  onUploadProgress?: (fraction: number) => void;
 }
 
 interface ResponseHead {
@@ -46,10 +51,14 @@ function definedOnly(values: Record<string, unknown>): Record<string, unknown> {
  * Throw "Request cancelled" on abort; bridge failures are raised unchanged.
  */
 export async function bridgeFetch(input: string | URL | Request, options: BridgeRequestInit = {}): Promise<Response> {
-  const { maxRedirections, connectTimeout, proxy, danger, signal, onBodyFailure, ...init } = options;
+  const { maxRedirections, connectTimeout, proxy, danger, signal, onBodyFailure, onUploadProgress, ...init } = options;
   if (signal?.aborted) throw cancelled();
 
-  const form = init.body instanceof FormData ? await encodeForm(init.body) : null;
+  const isForm = init.body instanceof FormData;
+  const readShare = isForm ? 0.5 : 0;
+  const form = isForm
+    ? await encodeForm(init.body as FormData, onUploadProgress && ((done, total) => onUploadProgress((done / total) * readShare)))
+    : null;
   const request = new Request(input, form ? { ...init, body: undefined } : init);
   const body = form ? form.bytes : new Uint8Array(await request.arrayBuffer());
   const headers = new Headers(init.headers);
@@ -73,20 +82,38 @@ export async function bridgeFetch(input: string | URL | Request, options: Bridge
     cancelQuietly('plugin:http|fetch_cancel', rid);
     throw cancelled();
   }
-  const head = await sendRequest(rid, signal);
+  const onSent = onUploadProgress && body.length > 0
+    ? (sent: number, total: number) => onUploadProgress(readShare + (sent / total) * (1 - readShare))
+    : undefined;
+  const head = await sendRequest(rid, signal, onSent);
   const stream = NULL_BODY_STATUSES.has(head.status) ? null : bodyStream(head.rid, signal, onBodyFailure);
   return toResponse(head, stream);
 }
 
-async function sendRequest(rid: number, signal: AbortSignal | null | undefined): Promise<ResponseHead> {
+/** A channel for the host's {sent, total} messages, when someone listens. */
+function progressChannel(onSent: ((sent: number, total: number) => void) | undefined): Channel | undefined {
+  if (!onSent) return undefined;
+  return channel((message) => {
+    const { sent, total } = (message ?? {}) as { sent?: unknown; total?: unknown };
+    if (typeof sent === 'number' && typeof total === 'number' && total > 0) onSent(Math.min(sent, total), total);
+  });
+}
+
+async function sendRequest(
+  rid: number,
+  signal: AbortSignal | null | undefined,
+  onSent: ((sent: number, total: number) => void) | undefined,
+): Promise<ResponseHead> {
   const onAbort = () => cancelQuietly('plugin:http|fetch_cancel', rid);
   signal?.addEventListener('abort', onAbort, { once: true });
+  const progress = progressChannel(onSent);
   let head: ResponseHead;
   try {
-    head = await invoke<ResponseHead>('plugin:http|fetch_send', { rid });
+    head = await invoke<ResponseHead>('plugin:http|fetch_send', progress ? { rid, onProgress: progress } : { rid });
   } catch (error) {
     throw signal?.aborted ? cancelled() : error;
   } finally {
+    progress?.close();
     signal?.removeEventListener('abort', onAbort);
   }
   // The head may have won the race against a late abort: its body is then unwanted.

@@ -4,6 +4,7 @@ import { ApiError } from '../api';
 import { EmptyView } from './EmptyView';
 import { ErrorView } from './ErrorView';
 import { PageFrame } from './PageFrame';
+import { UploadProgress } from './UploadProgress';
 
 describe('page frame', () => {
   it('offers "Actualiser" only with a refresh action, after the extra actions', () => {
@@ -49,5 +50,20 @@ describe('empty and error views', () => {
     render(<ErrorView error={new Error('x')} onRetry={retry} />);
     fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
     expect(retry).toHaveBeenCalledOnce();
+  });
+});
+
+describe('upload progress', () => {
+  it.each([
+    [0, '0\u00a0%', '0'],
+    [0.4267, '42\u00a0%', '42'],
+    [0.996, '99\u00a0%', '99'], // not yet all sent
+    [1, '100\u00a0%', '100'],
+    [1.2, '100\u00a0%', '100'],
+  ])('%s of the bytes reads "%s"', (fraction, text, now) => {
+    render(<UploadProgress fraction={fraction} />);
+    const bar = screen.getByRole('progressbar');
+    expect(bar.textContent).toBe(text);
+    expect(bar.getAttribute('aria-valuenow')).toBe(now);
   });
 });

@@ -17,9 +17,12 @@ interface Deferred {
 }
 
 // Each API call waits until the test answers it.
-let pending: { path: string; answer: Deferred; form?: FormData }[] = [];
-function waiting(path: string, form?: FormData): Promise<never> {
-  return new Promise((resolve, reject) => pending.push({ path, form, answer: { resolve: resolve as (v: unknown) => void, reject } }));
+type UploadOptions = { onProgress?: (fraction: number) => void };
+let pending: { path: string; answer: Deferred; form?: FormData; options?: UploadOptions }[] = [];
+function waiting(path: string, form?: FormData, options?: UploadOptions): Promise<never> {
+  return new Promise((resolve, reject) =>
+    pending.push({ path, form, options, answer: { resolve: resolve as (v: unknown) => void, reject } }),
+  );
 }
 const calls = (prefix: string) => pending.filter((p) => p.path.startsWith(prefix));
 const last = (prefix: string) => calls(prefix).at(-1)!;
@@ -49,7 +52,7 @@ beforeEach(() => {
   state.selectFolder(state.ALL_FOLDERS);
   vi.mocked(api.get).mockImplementation((path) => waiting(path));
   vi.mocked(api.del).mockImplementation((path) => waiting(path));
-  vi.mocked(api.upload).mockImplementation((path, form) => waiting(path, form));
+  vi.mocked(api.upload).mockImplementation((path, form, options) => waiting(path, form, options));
 });
 afterEach(() => vi.unstubAllGlobals());
 
@@ -105,9 +108,17 @@ describe('documents view', () => {
     const first = last('/api/v1/documents/upload').form!;
     expect((first.get('file') as File).name).toBe('un.pdf');
     expect(first.get('folder')).toBe('Baux');
+    // Progress over the batch, each file weighing its size (6 and 8 bytes here).
+    const progress = () => screen.getByRole('progressbar').textContent;
+    expect(progress()).toBe('0\u00a0%');
+    act(() => last('/api/v1/documents/upload').options!.onProgress!(0.5));
+    expect(progress()).toBe('21\u00a0%');
     await answer(last('/api/v1/documents/upload'), { id: 'x' });
     expect(calls('/api/v1/documents/upload')).toHaveLength(2);
+    act(() => last('/api/v1/documents/upload').options!.onProgress!(0.5));
+    expect(progress()).toBe('71\u00a0%');
     await answer(last('/api/v1/documents/upload'), { id: 'y' });
+    expect(screen.queryByRole('progressbar')).toBeNull();
     expect(listingRequests()).toBe(lists + 1);
     await answer(last('/api/v1/documents/folders'), ['Baux', 'Nouveau']);
     expect(document.querySelector('[data-folder="Nouveau"]')).toBeTruthy();

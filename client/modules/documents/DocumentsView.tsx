@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../core/api';
-import { EmptyView, ErrorView, Icon, PageFrame } from '../../core/views';
+import { EmptyView, ErrorView, Icon, PageFrame, reachedPercent, UploadProgress } from '../../core/views';
 import { listingPath, uploadFiles } from './actions';
 import { documentsFrom, type StoredDocument } from './document';
 import { DocumentRow } from './DocumentRow';
@@ -38,15 +38,18 @@ function useListing(folder: string, version: number): Listing {
 function Toolbar() {
   const picker = useRef<HTMLInputElement>(null);
   const [sending, setSending] = useState(false);
+  // Whole percents only: the bar is drawn again when one more is reached, not at every piece.
+  const [reached, setReached] = useState(0);
   const [failure, setFailure] = useState<string | null>(null);
 
   const send = async (input: HTMLInputElement) => {
     const files = [...(input.files ?? [])];
     if (files.length === 0) return;
     setSending(true);
+    setReached(0);
     setFailure(null);
     try {
-      const refused = await uploadFiles(files, currentDocumentsState().folder);
+      const refused = await uploadFiles(files, currentDocumentsState().folder, (fraction) => setReached(reachedPercent(fraction)));
       if (refused === null) bumpDocuments();
       else setFailure(refused);
     } finally {
@@ -63,6 +66,7 @@ function Toolbar() {
         {sending ? 'Envoi…' : 'Importer'}
       </button>
       <input ref={picker} type="file" multiple hidden className="documents-picker" onChange={(e) => void send(e.currentTarget)} />
+      {sending && <UploadProgress fraction={reached / 100} />}
       {failure !== null && (
         <span className="documents-upload-error" role="alert">
           {failure}

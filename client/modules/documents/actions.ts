@@ -13,15 +13,24 @@ export const FOLDERS_PATH = '/api/v1/documents/folders';
 /**
  * Send the files one after the other into `folder`, each as its own form. Stop at the first
  * failure: the files before it stay stored, the ones after it are not sent. Resolve with the
- * failure's text for the user, or null when every file was sent.
+ * failure's text for the user, or null when every file was sent. `onProgress` hears how far
+ * the whole batch has gone, from 0 to 1, each file counting for its size.
  */
-export async function uploadFiles(files: readonly File[], folder: string): Promise<string | null> {
+export async function uploadFiles(
+  files: readonly File[],
+  folder: string,
+  onProgress?: (fraction: number) => void,
+): Promise<string | null> {
+  const total = files.reduce((size, file) => size + file.size, 0);
+  let before = 0;
   for (const file of files) {
     const form = new FormData();
     form.append('file', file, file.name);
     if (folder !== ALL_FOLDERS) form.append('folder', folder);
+    const share = (fraction: number) => (total === 0 ? 1 : (before + fraction * file.size) / total);
     try {
-      await api.upload('/api/v1/documents/upload', form);
+      await api.upload('/api/v1/documents/upload', form, onProgress && { onProgress: (fraction) => onProgress(share(fraction)) });
+      before += file.size;
     } catch (failure) {
       return failure instanceof ApiError ? failure.message : 'échec de l’envoi';
     }

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { api } from '../../core/api';
+import { UploadProgress } from '../../core/views';
 import { readReport, type ImportReport } from './answers';
 import { errorLines, summaryTail } from './lines';
 import { useUpload } from './useUpload';
@@ -41,7 +42,7 @@ export function CsvSection() {
     const form = new FormData();
     form.append('file', file);
     form.append('kind', kind);
-    void run(async () => readReport(await api.upload('/api/v1/import/csv', form)));
+    void run(async (onProgress) => readReport(await api.upload('/api/v1/import/csv', form, { onProgress })));
   };
 
   return (
@@ -66,6 +67,7 @@ export function CsvSection() {
           {busy ? 'Import…' : 'Importer'}
         </button>
       </div>
+      {upload.state === 'busy' && <UploadProgress fraction={upload.reached / 100} />}
       {upload.state === 'failed' && <p className="import-error">{upload.message}</p>}
       {upload.state === 'done' && <Report report={upload.value} />}
     </section>

@@ -1,5 +1,6 @@
 import { useRef, useState } from 'react';
 import { api } from '../../core/api';
+import { UploadProgress } from '../../core/views';
 import { readReceipt, type FileReceipt } from './answers';
 import { receiptLine } from './lines';
 import { useUpload } from './useUpload';
@@ -15,7 +16,7 @@ export function FileSection() {
     if (files.length === 0) return;
     const form = new FormData();
     for (const file of files) form.append('files', file);
-    const sent = await run(async () => readReceipt(await api.upload('/api/v1/import', form)));
+    const sent = await run(async (onProgress) => readReceipt(await api.upload('/api/v1/import', form, { onProgress })));
     if (!sent) return;
     setFiles([]);
     if (chooser.current) chooser.current.value = '';
@@ -37,6 +38,7 @@ export function FileSection() {
           {busy ? 'Envoi…' : 'Envoyer'}
         </button>
       </div>
+      {upload.state === 'busy' && <UploadProgress fraction={upload.reached / 100} />}
       {upload.state === 'failed' && <p className="import-error">{upload.message}</p>}
       {upload.state === 'done' && <p className="import-receipt">{receiptLine(upload.value)}</p>}
     </section>

@@ -15,6 +15,7 @@ interface Pending {
   form: FormData;
   answer: (body: unknown) => Promise<void>;
   fail: (error: unknown) => Promise<void>;
+  progress: (fraction: number) => void;
 }
 let pending: Pending[] = [];
 
@@ -28,9 +29,15 @@ beforeEach(() => {
   vi.clearAllMocks();
   pending = [];
   vi.mocked(api.upload).mockImplementation(
-    (path: string, form: FormData) =>
+    (path: string, form: FormData, options?: { onProgress?: (fraction: number) => void }) =>
       new Promise((resolve, reject) => {
-        pending.push({ path, form, answer: (body) => act(async () => resolve(body)), fail: (error) => act(async () => reject(error)) });
+        pending.push({
+          path,
+          form,
+          answer: (body) => act(async () => resolve(body)),
+          fail: (error) => act(async () => reject(error)),
+          progress: (fraction) => act(() => options?.onProgress?.(fraction)),
+        });
       }),
   );
 });
@@ -128,10 +135,16 @@ it('runs both sections at once, each with its own busy mark, error and result', 
   expect(fileSection().getByRole('button', { name: 'Envoyer' })).toHaveProperty('disabled', false);
   fireEvent.click(fileSection().getByRole('button', { name: 'Envoyer' }));
   expect(pending.map((p) => p.path)).toEqual(['/api/v1/import/csv', '/api/v1/import']);
+  at(0).progress(0.376);
+  at(1).progress(0.9);
+  expect(csvSection().getByRole('progressbar').textContent).toBe('37\u00a0%');
+  expect(fileSection().getByRole('progressbar').textContent).toBe('90\u00a0%');
   await at(1).fail(new ApiError(413, 'Envoi trop volumineux : 50 Mo au maximum'));
   expect(csvSection().getByRole('button', { name: 'Import…' })).toHaveProperty('disabled', true);
   expect(csvSection().queryByText(/trop volumineux/)).toBeNull();
+  expect(fileSection().queryByRole('progressbar')).toBeNull();
   await at(0).answer(report(0));
+  expect(csvSection().queryByRole('progressbar')).toBeNull();
   expect(fileSection().getByText('Envoi trop volumineux : 50 Mo au maximum')).toBeTruthy();
   expect(csvSection().getByText(/ajoutés/)).toBeTruthy();
   expect(fileSection().queryByText(/ajoutés/)).toBeNull();

@@ -16,18 +16,24 @@ namespace tavrin::http::testing {
 using bridge::json;
 inline constexpr const char* app_origin = "tavrin://localhost";
 
-inline result<json> call(http_bridge& b, void (http_bridge::*command)(bridge::call), json args,
-                         std::string origin = app_origin) {
+// The arguments as given: binary values stand for bytes that came beside the page's message.
+inline result<json> call_as_is(http_bridge& b, void (http_bridge::*command)(bridge::call), json args,
+                               std::string origin = app_origin, bridge::channel_sender emit = {}) {
     auto answer = std::make_shared<std::promise<result<json>>>();
     auto future = answer->get_future();
-    // Through its text form, as from the page: numbers become unsigned, as parsed.
-    bridge::call c{"plugin:http|command", json::parse(args.dump()), {"main", origin + "/index.html", origin},
-                   [answer](result<json> r) { answer->set_value(std::move(r)); }, {}};
+    bridge::call c{"plugin:http|command", std::move(args), {"main", origin + "/index.html", origin},
+                   [answer](result<json> r) { answer->set_value(std::move(r)); }, std::move(emit)};
     (b.*command)(std::move(c));
     // A guard against a lost answer, not a speed requirement.
     if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
         throw std::runtime_error("the bridge did not answer");
     return future.get();
+}
+
+// Through the arguments' text form, as from the page: numbers become unsigned, as parsed.
+inline result<json> call(http_bridge& b, void (http_bridge::*command)(bridge::call), json args,
+                         std::string origin = app_origin) {
+    return call_as_is(b, command, json::parse(args.dump()), std::move(origin));
 }
 
 inline json request(std::string method, std::string url, json headers = json::array(), json data = nullptr) {
