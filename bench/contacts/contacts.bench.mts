@@ -7,22 +7,14 @@ import { apiUrl, kratosUrl } from '../../e2e/lib/deployment.ts';
 import { clearFaults, demoPassword } from '../../e2e/lib/sandbox.ts';
 import { signInThroughView } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
+import { median, medianAndP95, ms } from '../lib/stats.ts';
 
 const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
 const rounds = Number(process.env.TAVRIN_BENCH_ROUNDS ?? 3);
 /** Typed letter by letter, then erased the same way: short prefixes answer thousands of contacts. */
 const words = ['martin', 'lefèvre', 'plomberie', '06 12', 'hélène', 'courriel'];
 
-const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
-const summary = (values: number[]) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return { median: percentile(sorted, 50), p95: percentile(sorted, 95) };
-};
-const ms = (value: number) => `${value.toFixed(1)} ms`;
-const line = (what: string, values: number[]) => {
-  const s = summary(values);
-  return `${what}: median ${ms(s.median)}, p95 ${ms(s.p95)} (${values.length} samples)`;
-};
+const line = (what: string, values: number[]) => `${what}: ${medianAndP95(values)} (${values.length} samples)`;
 
 interface Keystroke {
   /** From the key's input event to the frame after the list holds the answer. */
@@ -164,7 +156,7 @@ async function main(): Promise<void> {
     if (small.length) console.log(line(`  keys answered with fewer than 1 000 contacts`, small.map((k) => k.elapsed)));
     const slowest = [...keys].sort((a, b) => b.elapsed - a.elapsed).slice(0, 5);
     for (const k of slowest) console.log(`  slow: "${k.text}" → ${k.contacts} contacts, ${k.drawn} rows drawn, ${ms(k.elapsed)} (answer ${ms(k.answered - k.requested)})`);
-    console.log(`  key → drawn / page call alone, medians: ${(summary(keys.map((k) => k.elapsed)).median / summary(page).median).toFixed(2)}x`);
+    console.log(`  key → drawn / page call alone, medians: ${(median(keys.map((k) => k.elapsed)) / median(page)).toFixed(2)}x`);
   } finally {
     await run.stop(true);
   }

@@ -12,13 +12,13 @@ import { program, startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword } from '../../e2e/lib/sandbox.ts';
 import { signInThroughView } from '../../e2e/lib/session.ts';
 import { waitFor } from '../../e2e/lib/webdriver.ts';
+import { median } from '../lib/stats.ts';
 
 const claire = 'claire.martin@martin-immobilier.test';
 const samples = Number(process.env.TAVRIN_BENCH_SAMPLES ?? 3);
 const bytes = 20 * 1024 * 1024;
 const uploadUrl = `${apiUrl}/api/v1/documents/upload`;
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 const mib = (kib: number) => `${(kib / 1024).toFixed(0)} MiB`;
 
 async function token(): Promise<string> {

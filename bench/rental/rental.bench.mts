@@ -10,20 +10,12 @@ import { startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, putServerRow, serverRow } from '../../e2e/lib/sandbox.ts';
 import { queryInPage, readCounts, signInThroughView } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
+import { median, medianAndP95 } from '../lib/stats.ts';
 
 const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
 const samples = Number(process.env.TAVRIN_BENCH_SAMPLES ?? 10);
 
-const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
-const summary = (values: number[]) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return { median: percentile(sorted, 50), p95: percentile(sorted, 95) };
-};
-const ms = (value: number) => `${value.toFixed(1)} ms`;
-const line = (what: string, values: number[]) => {
-  const s = summary(values);
-  return `${what}: median ${ms(s.median)}, p95 ${ms(s.p95)}`;
-};
+const line = (what: string, values: number[]) => `${what}: ${medianAndP95(values)}`;
 
 /** Wait until the status bar has said "Connecté" for three seconds: the first sync is over. */
 async function syncSettled(session: Session): Promise<void> {
@@ -221,8 +213,8 @@ async function main(): Promise<void> {
       floors.push((await firstDelivery(session, LEASES_SQL)).elapsed);
       opens.push(await openLeases(session));
     }
-    const floor = summary(floors).median;
-    const open = summary(opens.map((o) => o.elapsed)).median;
+    const floor = median(floors);
+    const open = median(opens.map((o) => o.elapsed));
     console.log(line(`live query of the leases, first rows (${samples} samples)`, floors));
     console.log(line(`leases view opened → ${opens[0]!.drawn} rows in sight drawn`, opens.map((o) => o.elapsed)));
     console.log(line('  route change → the view starts its live query', opens.map((o) => o.watchStarted)));
@@ -240,7 +232,7 @@ async function main(): Promise<void> {
     const { delays: viewDelays, afterAnswer } = await rentChanges(session, 'view', first!.tenant_id, first!.id, expected);
     console.log(line(`rent changed on the server → live query of the ${expected} expected rents alone (${samples} samples)`, floorDelays));
     console.log(line('rent changed on the server → expected-rents view redrawn', viewDelays));
-    const ratio = summary(viewDelays).median / summary(floorDelays).median;
+    const ratio = median(viewDelays) / median(floorDelays);
     console.log(line(`  view's rows answered → count redrawn (${afterAnswer.length} samples)`, afterAnswer));
     console.log(`  whole path / live query alone: ${ratio.toFixed(2)}x`);
   } finally {

@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { repo, startApp } from '../../e2e/lib/harness.ts';
 import { demoPassword } from '../../e2e/lib/sandbox.ts';
 import { signInThroughView, waitForCounts } from '../../e2e/lib/session.ts';
+import { median } from '../lib/stats.ts';
 
 const runs = Number(process.argv[2] ?? 5);
 const waiter = join(repo, 'build/bench/startup/bench_wait_for_pixels');
@@ -51,7 +52,6 @@ for (let i = 0; i < runs; i++) {
 }
 execFileSync('rm', ['-rf', home]);
 
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const p = median(times.program);
 const m = median(times.minimal);
 console.log(`signed-in start, ${runs} runs each: minimal window ${m} ms, TAVRIN layout drawn ${p} ms → ${(p / m).toFixed(2)}x (goal <= 1.5x)`);

@@ -9,6 +9,7 @@ import { startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, putServerRow } from '../../e2e/lib/sandbox.ts';
 import { readCounts, signInThroughView, storedSession } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
+import { percentile } from '../lib/stats.ts';
 
 const user = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
 const samples = Number(process.env.TAVRIN_BENCH_SAMPLES ?? 20);
@@ -49,10 +50,6 @@ const watchReplica = `
     if (state.state === 'ready') window.__marks.results.push({ at: now(), n: state.rows[0].n });
   });`;
 
-const percentile = (values: number[], p: number) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))] ?? NaN;
-};
 
 async function settle(session: Session): Promise<void> {
   let last = -1;

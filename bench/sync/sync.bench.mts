@@ -8,6 +8,7 @@ import { startApp, type Run } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, failRoute, putServerRow } from '../../e2e/lib/sandbox.ts';
 import { readCounts, signInThroughView, storedSession, waitForCounts, type Counts } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
+import { percentile } from '../lib/stats.ts';
 import { chromiumFirstSync } from './chromium.mts';
 import { scriptedFirstSync, signIn, syncToken, type ScriptedSync } from './scripted-client.mts';
 
@@ -74,7 +75,6 @@ async function initialSync(run: Run, plain: boolean): Promise<FirstSync> {
   return { rows, signInSeconds: (marks.signedIn! - marks.submitted!) / 1000, seconds: (at - marks.signedIn!) / 1000 };
 }
 
-const percentile = (sorted: number[], p: number) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
 
 /**
  * Milliseconds from a server-side insert to the first live query result that counts it,

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { api } from '../../core/api';
 import { UploadProgress } from '../../core/views';
 import { readReport, type ImportReport } from './answers';
+import { FileChooser } from './FileChooser';
 import { errorLines, summaryTail } from './lines';
 import { useUpload } from './useUpload';
 
@@ -57,12 +58,7 @@ export function CsvSection() {
             </option>
           ))}
         </select>
-        <input
-          aria-label="Fichier CSV"
-          type="file"
-          accept=".csv,text/csv"
-          onChange={(event) => setFile(event.target.files?.[0])}
-        />
+        <FileChooser label="Fichier CSV" accept=".csv,text/csv" files={file ? [file] : []} onChoose={(chosen) => setFile(chosen[0])} />
         <button type="button" className="import-button" disabled={busy} onClick={send}>
           {busy ? 'Import…' : 'Importer'}
         </button>

@@ -1,13 +1,13 @@
-import { useRef, useState } from 'react';
+import { useState } from 'react';
 import { api } from '../../core/api';
 import { UploadProgress } from '../../core/views';
 import { readReceipt, type FileReceipt } from './answers';
+import { FileChooser } from './FileChooser';
 import { receiptLine } from './lines';
 import { useUpload } from './useUpload';
 
 /** Several document files sent at once; the service accepts them as jobs and scans them later. */
 export function FileSection() {
-  const chooser = useRef<HTMLInputElement>(null);
   const [files, setFiles] = useState<File[]>([]);
   const [upload, run] = useUpload<FileReceipt>();
   const busy = upload.state === 'busy';
@@ -19,7 +19,6 @@ export function FileSection() {
     const sent = await run(async (onProgress) => readReceipt(await api.upload('/api/v1/import', form, { onProgress })));
     if (!sent) return;
     setFiles([]);
-    if (chooser.current) chooser.current.value = '';
   };
 
   return (
@@ -27,13 +26,7 @@ export function FileSection() {
       <h2 className="import-heading">Import de fichiers</h2>
       <p className="import-description">Documents (PDF, images…). Archives refusées. Scan antivirus asynchrone.</p>
       <div className="import-controls">
-        <input
-          ref={chooser}
-          aria-label="Fichiers"
-          type="file"
-          multiple
-          onChange={(event) => setFiles([...(event.target.files ?? [])])}
-        />
+        <FileChooser label="Fichiers" multiple files={files} onChoose={setFiles} />
         <button type="button" className="import-button" disabled={busy} onClick={() => void send()}>
           {busy ? 'Envoi…' : 'Envoyer'}
         </button>

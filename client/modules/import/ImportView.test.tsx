@@ -75,6 +75,7 @@ describe('CSV section', () => {
     const lines = [...document.querySelectorAll('.import-errors li')].map((li) => li.textContent);
     expect(lines).toHaveLength(11);
     expect(lines.at(-1)).toBe('… +1 autres');
+    expect(csvSection().getByText('contacts.csv')).toBeTruthy();
 
     fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
     expect(document.querySelector('.import-result')).toBeNull();
@@ -111,6 +112,7 @@ describe('file section', () => {
     expect(at(0).form.getAll('files')).toEqual([pdf, png]);
     await at(0).answer({ upload_jobs: [{}, {}], message: 'analyse antivirus en cours' });
     expect(fileSection().getByText('2 fichier(s) envoyé(s) — analyse antivirus en cours.')).toBeTruthy();
+    expect(fileSection().getByText('Aucun fichier choisi')).toBeTruthy();
     fireEvent.click(fileSection().getByRole('button', { name: 'Envoyer' }));
     expect(pending).toHaveLength(1);
   });
@@ -123,6 +125,30 @@ describe('file section', () => {
     expect(fileSection().getByText('Aucun fichier accepté : a.zip (archive refusée)')).toBeTruthy();
     fireEvent.click(fileSection().getByRole('button', { name: 'Envoyer' }));
     expect(at(1).form.getAll('files')).toEqual([pdf]);
+  });
+});
+
+describe('file choosers', () => {
+  // WebKit's own input would show "Choose File" and "No file chosen".
+  it('show French texts, open the hidden input from their button and name the chosen files', () => {
+    render(<ImportView />);
+    const cases = [
+      { section: csvSection(), input: 'Fichier CSV', button: 'Choisir un fichier', files: [csv], names: 'contacts.csv' },
+      { section: fileSection(), input: 'Fichiers', button: 'Choisir des fichiers', files: [new File(['x'], 'a.pdf'), new File(['y'], 'b.png')], names: 'a.pdf, b.png' },
+    ];
+    for (const { section, input, button, files, names } of cases) {
+      const native = section.getByLabelText(input) as HTMLInputElement;
+      expect(native.hidden).toBe(true);
+      expect(section.getByText('Aucun fichier choisi')).toBeTruthy();
+      const opened = vi.spyOn(native, 'click');
+      fireEvent.click(section.getByRole('button', { name: button }));
+      expect(opened).toHaveBeenCalledOnce();
+      choose(native, files);
+      expect(section.getByText(names)).toBeTruthy();
+      expect(section.queryByText('Aucun fichier choisi')).toBeNull();
+    }
+    expect((csvSection().getByLabelText('Fichier CSV') as HTMLInputElement).accept).toBe('.csv,text/csv');
+    expect((fileSection().getByLabelText('Fichiers') as HTMLInputElement).multiple).toBe(true);
   });
 });
 

@@ -69,12 +69,12 @@ export const contactRoutes = (): ApiRoute[] => [
     handler: ({ res, url, env, user }) => {
       const like = pattern(url.searchParams.get("q"));
       // The folded name leads the search text, so its index gives the list sorted by name regardless
-      // of case and accents. SQLite writes the JSON itself: ten thousand contacts take half the time.
-      const { body } = stmt(env.db, `SELECT json_group_array(json_object('id', id, 'display_name', display_name, 'email', email,
-        'phone', phone, 'company', company, 'notes', notes, 'metadata', json(metadata))) AS body
-        FROM (SELECT * FROM contacts WHERE tenant_id = ? AND (? IS NULL OR search_text LIKE ? ESCAPE '\\') ORDER BY search_text, rowid)`)
-        .get(user.tenantId, like, like) as { body: string };
-      res.writeHead(200, { "Content-Type": "application/json; charset=utf-8", "Content-Length": Buffer.byteLength(body), "Cache-Control": "no-store" });
+      // of case and accents. SQLite joins each contact's listed form and hands the list over as its
+      // UTF-8 bytes: made into a JavaScript string and encoded again, it took twice as long.
+      const { body } = stmt(env.db, `SELECT CAST('[' || coalesce(group_concat(listed, ','), '') || ']' AS BLOB) AS body
+        FROM (SELECT listed FROM contacts WHERE tenant_id = ? AND (? IS NULL OR search_text LIKE ? ESCAPE '\\') ORDER BY search_text, rowid)`)
+        .get(user.tenantId, like, like) as { body: Buffer };
+      res.writeHead(200, { "Content-Type": "application/json; charset=utf-8", "Content-Length": body.length, "Cache-Control": "no-store" });
       res.end(body);
     },
   },

@@ -5,8 +5,8 @@ import { sendEmpty, sendJson } from "../util/http.js";
 import { ApiFailure, badRequest, notFound, type ApiRoute } from "./context.js";
 import { requiredQuery } from "./validate.js";
 import type { IncomingMessage } from "node:http";
-import { maxFileBytes, readUploadForm } from "../upload/form.js";
-import { MultipartError } from "../upload/multipart.js";
+import { maxFileBytes, type FormLimits, type FormPart } from "../upload/form.js";
+import { formParts } from "./form.js";
 import { archiveHeadBytes, isArchive } from "../upload/archive.js";
 import { cleanFileName, contentTypeOf } from "../upload/names.js";
 
@@ -22,23 +22,21 @@ const scanningSince = (env: Env) => new Date(Date.now() - env.lifetimes.scanSeco
 export const linkSignature = (env: Env, documentId: string, expires: number): string =>
   createHmac("sha256", secret(env.db, "download_url_secret")).update(`${documentId}.${expires}`).digest("hex");
 
-// A client still sending when refused would see a broken connection instead of the answer:
-// the rest of the body is read and dropped before answering, up to a bound past which the
-// connection is cut.
-const discardLimit = 2 * maxFileBytes;
+// The form around the file: part headers, delimiters and the small text fields.
+const formSlack = 64 * 1024;
+const uploadLimits: FormLimits = {
+  bodyBytes: maxFileBytes + formSlack, fileBytes: maxFileBytes, tooLarge: "Fichier trop volumineux : 50 Mo au plus", fieldBytes: 4096, parts: 16,
+};
 
-function discardRest(req: IncomingMessage): Promise<void> {
-  if (req.complete) return Promise.resolve();
-  return new Promise((resolve) => {
-    let left = discardLimit;
-    req.on("data", (chunk: Buffer) => {
-      left -= chunk.length;
-      if (left < 0) req.destroy();
-    });
-    req.once("end", resolve);
-    req.once("close", resolve);
-    req.resume();
-  });
+/** The one file of an upload, named `file`, and the first value of each text field. */
+async function uploadForm(req: IncomingMessage): Promise<{ file?: FormPart; fields: Map<string, string> }> {
+  const parts = await formParts(req, uploadLimits);
+  const files = parts.filter((p) => p.name === "file");
+  if (files.some((p) => p.filename === undefined)) throw badRequest("La partie « file » doit être un fichier");
+  if (files.length > 1) throw badRequest("Un seul fichier par envoi");
+  const fields = new Map<string, string>();
+  for (const p of parts) if (p.filename === undefined && !fields.has(p.name)) fields.set(p.name, p.content.toString("utf8"));
+  return { file: files[0], fields };
 }
 
 interface Found { id: string; scanned: number }
@@ -73,13 +71,9 @@ export const documentRoutes = (): ApiRoute[] => [
   {
     method: "POST", path: "/api/v1/documents/upload",
     handler: async ({ req, res, env, user }) => {
-      const form = await readUploadForm(req).catch(async (e: unknown) => {
-        if (!(e instanceof MultipartError)) throw e;
-        await discardRest(req);
-        throw new ApiFailure(e.status, e.message);
-      });
+      const form = await uploadForm(req);
       if (!form.file) throw badRequest("Aucun fichier dans l’envoi (partie « file » manquante)");
-      const name = cleanFileName(form.file.name);
+      const name = cleanFileName(form.file.filename ?? "");
       if (name === "") throw badRequest("Nom de fichier manquant");
       const { content } = form.file;
       if (content.length === 0) throw badRequest(`Le fichier « ${name} » est vide`);

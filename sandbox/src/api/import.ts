@@ -1,34 +1,27 @@
-import type { IncomingMessage } from "node:http";
 import { sendJson } from "../util/http.js";
-import { boundaryOf, MultipartError, parseMultipart, readUpload, type FormPart } from "../util/multipart.js";
-import { ApiFailure, badRequest, type ApiRoute } from "./context.js";
+import { maxFileBytes, type FormLimits } from "../upload/form.js";
+import { badRequest, type ApiRoute } from "./context.js";
+import { formParts } from "./form.js";
 import { decodeText, quoted, readTable, type ImportReport } from "../import/table.js";
 import { contactColumns, importContacts } from "../import/contacts.js";
 import { importLeases, leaseColumns } from "../import/leases.js";
 import { fileImports } from "../import/files.js";
 
-/** The parts of a multipart request; a body that is not such a form, or too large, is refused in French. */
-async function formParts(req: IncomingMessage): Promise<FormPart[]> {
-  const boundary = boundaryOf(req.headers["content-type"]);
-  if (!boundary) throw badRequest("Envoyez un formulaire multipart/form-data");
-  try {
-    return parseMultipart(await readUpload(req), boundary);
-  } catch (e) {
-    if (e instanceof MultipartError) throw new ApiFailure(e.status, e.message);
-    throw e;
-  }
-}
+// The whole form within 50 MB, with as many files as a batch may hold.
+const importLimits: FormLimits = {
+  bodyBytes: maxFileBytes, fileBytes: maxFileBytes, tooLarge: "Envoi trop volumineux : 50 Mo au maximum", fieldBytes: 4096, parts: 1000,
+};
 
 export const importRoutes = (): ApiRoute[] => [
   {
     method: "POST", path: "/api/v1/import/csv",
     handler: async ({ req, res, env, user }) => {
-      const parts = await formParts(req);
-      const kind = parts.find((p) => p.name === "kind" && p.filename === undefined)?.data.toString("utf8").trim();
+      const parts = await formParts(req, importLimits);
+      const kind = parts.find((p) => p.name === "kind" && p.filename === undefined)?.content.toString("utf8").trim();
       const file = parts.find((p) => p.name === "file" && p.filename !== undefined);
       if (kind !== "contacts" && kind !== "leases") throw badRequest(`Type d’import inconnu : ${kind === undefined ? "(absent)" : quoted(kind)} (contacts ou leases)`);
       if (!file) throw badRequest("Aucun fichier reçu");
-      const text = decodeText(file.data);
+      const text = decodeText(file.content);
       const report: ImportReport = kind === "contacts"
         ? importContacts(env.db, user.tenantId, readTable(text, contactColumns))
         : importLeases(env.db, user.tenantId, readTable(text, leaseColumns));
@@ -38,7 +31,7 @@ export const importRoutes = (): ApiRoute[] => [
   {
     method: "POST", path: "/api/v1/import",
     handler: async ({ req, res, env, user }) => {
-      const files = (await formParts(req)).filter((p) => p.name === "files" && p.filename !== undefined);
+      const files = (await formParts(req, importLimits)).filter((p) => p.name === "files" && p.filename !== undefined);
       if (files.length === 0) throw badRequest("Aucun fichier reçu");
       const { jobs, refused } = fileImports(env.db, user.tenantId, files);
       const refusals = refused.map((r) => `${r.name} (${r.reason})`).join(", ");

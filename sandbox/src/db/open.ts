@@ -2,7 +2,7 @@ import Database from "better-sqlite3";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { randomBytes } from "node:crypto";
-import { ddl } from "./schema.js";
+import { contactListed, ddl } from "./schema.js";
 
 export type Db = Database.Database;
 
@@ -13,10 +13,20 @@ export function openDatabase(file: string): Db {
   db.pragma("synchronous = NORMAL");
   // The seed commands may write while the services run; wait for their lock instead of failing.
   db.pragma("busy_timeout = 5000");
+  const addedListing = addContactListing(db);
   db.exec(ddl);
+  if (addedListing) db.exec(`UPDATE contacts SET listed = ${contactListed}`);
   ensureSecret(db, "sync_token_secret");
   ensureSecret(db, "download_url_secret");
   return db;
+}
+
+/** A state folder from before contacts kept their listed form gets the column; answers whether it did. */
+function addContactListing(db: Db): boolean {
+  const columns = db.prepare("SELECT name FROM pragma_table_info('contacts')").pluck().all() as string[];
+  if (columns.length === 0 || columns.includes("listed")) return false;
+  db.exec("ALTER TABLE contacts ADD COLUMN listed TEXT NOT NULL DEFAULT ''");
+  return true;
 }
 
 const statements = new WeakMap<Db, Map<string, Database.Statement>>();

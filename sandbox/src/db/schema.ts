@@ -28,6 +28,13 @@ const syncedDdl = syncedTables.map((table) => {
 CREATE INDEX IF NOT EXISTS ${table}_tenant ON ${table}(tenant_id);`;
 });
 
+/**
+ * A contact as the API lists it, kept in its row's `listed` column by triggers on every write:
+ * the list only joins these, where writing ten thousand of them on each search took most of its time.
+ */
+export const contactListed = `json_object('id', id, 'display_name', display_name, 'email', email, 'phone', phone,
+  'company', company, 'notes', notes, 'metadata', json(metadata))`;
+
 /** Tables that a reset empties; meta, db_keys and write_checkpoints outlive a reset on purpose. */
 export const resettableTables = [
   ...syncedTables, "oplog", "buckets", "organisations", "buildings", "identities", "sessions", "login_flows",
@@ -61,9 +68,14 @@ CREATE INDEX IF NOT EXISTS documents_event ON documents(tenant_id, event_id);
 CREATE TABLE IF NOT EXISTS contacts (
   id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, display_name TEXT NOT NULL, email TEXT NOT NULL DEFAULT '',
   phone TEXT NOT NULL DEFAULT '', company TEXT NOT NULL DEFAULT '', notes TEXT NOT NULL DEFAULT '',
-  metadata TEXT NOT NULL DEFAULT '{}', search_text TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
+  metadata TEXT NOT NULL DEFAULT '{}', search_text TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL, updated_at TEXT NOT NULL,
+  listed TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS contacts_tenant ON contacts(tenant_id, display_name);
 CREATE INDEX IF NOT EXISTS contacts_search ON contacts(tenant_id, search_text);
+CREATE TRIGGER IF NOT EXISTS contacts_listed_insert AFTER INSERT ON contacts BEGIN
+  UPDATE contacts SET listed = ${contactListed} WHERE rowid = NEW.rowid; END;
+CREATE TRIGGER IF NOT EXISTS contacts_listed_update AFTER UPDATE OF id, display_name, email, phone, company, notes, metadata ON contacts BEGIN
+  UPDATE contacts SET listed = ${contactListed} WHERE rowid = NEW.rowid; END;
 CREATE TABLE IF NOT EXISTS sent_replies (
   id TEXT PRIMARY KEY, item_id TEXT NOT NULL, tenant_id TEXT NOT NULL, sent_by TEXT NOT NULL,
   recipient TEXT NOT NULL, body TEXT NOT NULL, sent_at TEXT NOT NULL, UNIQUE (item_id, body));

@@ -1,6 +1,6 @@
 import type { Db } from "../db/open.js";
 import { uuid } from "../util/ids.js";
-import type { FormPart } from "../util/multipart.js";
+import type { FormPart } from "../upload/form.js";
 
 /** The folder imported files are filed in. */
 export const importFolder = "Imports";
@@ -53,11 +53,11 @@ export function fileImports(db: Db, tenantId: string, files: FormPart[]): { jobs
   db.transaction(() => {
     for (const file of files) {
       const wanted = cleanName(file.filename);
-      if (file.data.length === 0) {
+      if (file.content.length === 0) {
         refused.push({ name: wanted, reason: "fichier vide" });
         continue;
       }
-      if (isArchive(wanted, file.data)) {
+      if (isArchive(wanted, file.content)) {
         refused.push({ name: wanted, reason: "archive refusée" });
         continue;
       }
@@ -65,7 +65,7 @@ export function fileImports(db: Db, tenantId: string, files: FormPart[]): { jobs
       const id = uuid(), at = new Date().toISOString(), path = `${tenantId}/${importFolder}/${name}`;
       db.prepare(`INSERT INTO documents (id, tenant_id, event_id, name, content_type, folder_path, size_bytes, status, path, created_at, updated_at, content)
         VALUES (?, ?, NULL, ?, ?, ?, ?, 'PENDING', ?, ?, ?, ?)`)
-        .run(id, tenantId, name, file.contentType.slice(0, 200), importFolder, file.data.length, path, at, at, file.data);
+        .run(id, tenantId, name, (file.contentType || "application/octet-stream").slice(0, 200), importFolder, file.content.length, path, at, at, file.content);
       jobs.push({ id: uuid(), document_id: id, name, path, status: "PENDING" });
     }
   })();

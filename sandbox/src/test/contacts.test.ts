@@ -1,5 +1,10 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { mkdtempSync, rmSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import Database from "better-sqlite3";
+import { openDatabase } from "../db/open.js";
 import { startTestSandbox, signIn, call, claire, marc, type TestSandbox } from "./harness.js";
 import { organisationId } from "../seed/organisation.js";
 import { demoOrganisations } from "../seed/organisations.js";
@@ -106,5 +111,32 @@ test("contacts need a session", async () => {
   for (const [method, path] of [["GET", "/api/v1/contacts"], ["POST", "/api/v1/contacts"], ["DELETE", "/api/v1/contacts/x"]]) {
     const r = await call(method, `${t.urls.api}${path}`, { body: method === "POST" ? { display_name: "A" } : undefined });
     assert.equal(r.status, 401, path);
+  }
+});
+
+test("a state folder from before contacts kept their listed form lists its contacts after the upgrade", async () => {
+  const dir = mkdtempSync(path.join(os.tmpdir(), "tavrin-contacts-upgrade-"));
+  try {
+    const file = path.join(dir, "sandbox.db");
+    const old = new Database(file);
+    old.exec(`CREATE TABLE contacts (id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, display_name TEXT NOT NULL, email TEXT NOT NULL DEFAULT '',
+      phone TEXT NOT NULL DEFAULT '', company TEXT NOT NULL DEFAULT '', notes TEXT NOT NULL DEFAULT '', metadata TEXT NOT NULL DEFAULT '{}',
+      search_text TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL, updated_at TEXT NOT NULL)`);
+    old.prepare(`INSERT INTO contacts VALUES ('c1', 't1', 'Zoé "Z" Noël', 'z@n.test', '', '', 'a\nb', '{"k":[1]}', 'zoe', 'x', 'x')`).run();
+    old.close();
+    const db = openDatabase(file);
+    try {
+      const listed = (db.prepare("SELECT listed FROM contacts").pluck().get() as string);
+      assert.deepEqual(JSON.parse(listed), { id: "c1", display_name: 'Zoé "Z" Noël', email: "z@n.test", phone: "", company: "", notes: "a\nb", metadata: { k: [1] } });
+      insertContact(db, "t1", { display_name: "Après" });
+      db.prepare("UPDATE contacts SET company = 'Noël SA' WHERE id = 'c1'").run();
+      const forms = db.prepare("SELECT listed FROM contacts ORDER BY rowid").pluck().all() as string[];
+      assert.deepEqual(forms.map((f) => (JSON.parse(f) as { company: string; display_name: string })).map((c) => [c.display_name, c.company]),
+        [['Zoé "Z" Noël', "Noël SA"], ["Après", ""]]);
+    } finally {
+      db.close();
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
   }
 });

@@ -1,7 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { detectSeparator, parseCsv, maxColumns, type Separator } from "../util/csv.js";
-import { boundaryOf, MultipartError, parseMultipart } from "../util/multipart.js";
 import { decodeText, readTable } from "../import/table.js";
 import { contactColumns } from "../import/contacts.js";
 import { euroCents, isoDay, leaseColumns, leaseOf } from "../import/leases.js";
@@ -123,32 +122,8 @@ test("archives are known by name or by their first bytes; stored names keep only
   assert.equal(cleanName("a\u0000b\n.pdf"), "ab.pdf");
 });
 
-test("multipart forms: fields and files in order; malformed forms refused", () => {
-  const body = Buffer.from([
-    "--XyZ", 'Content-Disposition: form-data; name="kind"', "", "leases",
-    "--XyZ", 'Content-Disposition: form-data; name="file"; filename="baux %22été%22.csv"', "Content-Type: text/csv", "", "a,b\r\n\r\n--Xy",
-    "--XyZ--", "",
-  ].join("\r\n"));
-  const parts = parseMultipart(body, "XyZ");
-  assert.deepEqual(parts.map((p) => [p.name, p.filename, p.contentType, p.data.toString()]), [
-    ["kind", undefined, "application/octet-stream", "leases"],
-    ["file", 'baux "été".csv', "text/csv", "a,b\r\n\r\n--Xy"],
-  ]);
-  assert.equal(boundaryOf('multipart/form-data; boundary="----WebKitFormBoundaryAb"'), "----WebKitFormBoundaryAb");
-  assert.equal(boundaryOf("multipart/form-data; boundary=abc; charset=utf-8"), "abc");
-  assert.equal(boundaryOf("application/json"), undefined);
-  const broken: [string, string][] = [
-    ["no delimiter", "hello"],
-    ["truncated", '--b\r\nContent-Disposition: form-data; name="a"\r\n\r\nvalue'],
-    ["no disposition", "--b\r\nContent-Type: text/plain\r\n\r\nv\r\n--b--"],
-    ["no name", "--b\r\nContent-Disposition: form-data\r\n\r\nv\r\n--b--"],
-    ["headers never end", `--b\r\nX: ${"y".repeat(9000)}`],
-  ];
-  for (const [name, text] of broken) assert.throws(() => parseMultipart(Buffer.from(text), "b"), /Formulaire illisible/, name);
-});
-
-// Mutated forms and texts, drawn from a fixed seed: the readers answer or refuse, never fail otherwise.
-test("garbled forms are refused as forms and garbled CSV still reads, line numbers in order", () => {
+// Mutated texts, drawn from a fixed seed: the reader answers, never fails, and keeps line numbers in order.
+test("garbled CSV still reads, line numbers in order", () => {
   let seed = 777;
   const next = (n: number) => Math.floor((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648 * n);
   const form = Buffer.from('--b\r\nContent-Disposition: form-data; name="kind"\r\n\r\nleases\r\n--b\r\nContent-Disposition: form-data; name="file"; filename="a.csv"\r\n\r\nx;"y"\r\n--b--\r\n');
@@ -160,13 +135,7 @@ test("garbled forms are refused as forms and garbled CSV still reads, line numbe
       if (next(3) === 0) bytes.splice(at, 1 + next(8));
       else bytes.splice(at, 0, ...Buffer.from(pieces[next(pieces.length)]));
     }
-    const body = Buffer.from(bytes);
-    try {
-      for (const part of parseMultipart(body, "b")) assert.ok(part.data.length <= body.length);
-    } catch (e) {
-      assert.ok(e instanceof MultipartError, String(e));
-    }
-    const text = body.toString("latin1");
+    const text = Buffer.from(bytes).toString("latin1");
     const lines = parseCsv(text, next(2) ? ";" : ",").map((r) => r.line);
     assert.deepEqual(lines, [...lines].sort((a, b) => a - b));
     assert.ok(lines.every((line) => line <= text.split("\n").length));

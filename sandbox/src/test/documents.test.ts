@@ -71,6 +71,15 @@ test("an upload without folder lands outside any; a page is saved by the browser
   assert.equal(file.headers.get("content-security-policy"), "sandbox");
 });
 
+test("a file name with quotes or line breaks arrives as it was named, browsers escape them in the form", async () => {
+  // Browsers and the program send `"`, CR and LF of a file name as %22, %0D and %0A.
+  const sent = await upload('Relevé "été".txt', "x", "Guillemets");
+  assert.equal(sent.status, 201);
+  assert.equal(sent.json.name, 'Relevé "été".txt');
+  const multiline = await upload("bail\nsigné.pdf", "%PDF-1.4", "Guillemets");
+  assert.equal(multiline.json.name, "bailsigné.pdf", "line breaks are dropped from stored names");
+});
+
 test("another organisation's documents answer like missing ones", async () => {
   const other = await signIn(t.urls, marc);
   const mine = ((await api("GET", "/api/v1/documents")).json as Record<string, unknown>[]).find((d) => d.path)!;

@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { startTestSandbox, signIn, claire, marc, type TestSandbox } from "./harness.js";
 import { organisationId } from "../seed/organisation.js";
 import { demoOrganisations } from "../seed/organisations.js";
-import { maxUploadBytes } from "../util/multipart.js";
+import { maxFileBytes } from "../upload/form.js";
 
 let t: TestSandbox;
 let token: string;
@@ -85,7 +85,7 @@ test("CSV refusals: unknown kind, missing file or column, not text, empty, over 
     ["column", csv("leases", "nom\nx\n"), 400, "Colonne manquante : immeuble (colonnes reconnues : immeuble, lot, locataire, loyer, depot, debut, fin, statut)"],
     ["binary", csv("contacts", Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0])), 400, "Le fichier n’est pas un texte UTF-8 : enregistrez-le en CSV UTF-8"],
     ["empty", csv("contacts", ""), 400, "Le fichier est vide"],
-    ["too large", csv("contacts", Buffer.alloc(maxUploadBytes + 1, 0x61)), 413, "Envoi trop volumineux : 50 Mo au maximum"],
+    ["too large", csv("contacts", Buffer.alloc(maxFileBytes + 1, 0x61)), 413, "Envoi trop volumineux : 50 Mo au maximum"],
   ];
   for (const [name, answer, status, message] of cases) assert.deepEqual([(await answer).status, (await answer).json.message], [status, message], name);
   const plain = await fetch(`${t.urls.api}/api/v1/import/csv`, { method: "POST", headers: { authorization: `Bearer ${token}`, "content-type": "text/csv" }, body: "nom\nx\n" });

@@ -25,7 +25,7 @@ function parse(body: Buffer, boundary: string, splits: number[] = []): Parsed[] 
 const boundary = "----WebKitFormBoundaryx7Yz";
 const form = Buffer.from([
   `preamble ignored\r\n--${boundary}`,
-  'Content-Disposition: form-data; name="file"; filename="Relevé \\"été\\".txt"',
+  'Content-Disposition: form-data; name="file"; filename="Relevé %22été%22.txt"',
   "Content-Type: text/plain",
   "",
   `ligne 1\r\nligne 2 with --${boundary.slice(0, 10)} inside\r\n--not-the-boundary`,
@@ -49,9 +49,11 @@ test("a form reads the same whatever the chunk boundaries, a delimiter split acr
   assert.deepEqual(parse(form, boundary, bytes), whole, "one byte at a time");
 });
 
-test("file names: quoted UTF-8, backslash escapes, the extended form winning", () => {
+test("file names: quoted UTF-8, quotes and line ends escaped as browsers do, backslashes kept, the extended form winning", () => {
   const cases: [string, string | undefined][] = [
     ['form-data; name="file"; filename="Quittance n°3 – été.pdf"', "Quittance n°3 – été.pdf"],
+    ['form-data; name="file"; filename="%22a%22%0D%0Ab%0a.txt"', '"a"\r\nb\n.txt'],
+    ['form-data; name="file"; filename="C:\\dossier\\fin\\"', "C:\\dossier\\fin\\"],
     ['form-data; name="file"; filename="a;b=c.txt"', "a;b=c.txt"],
     ["form-data; name=file; filename=plain.txt", "plain.txt"],
     [`form-data; name="file"; filename="x.pdf"; filename*=UTF-8''%C3%A9t%C3%A9.pdf`, "été.pdf"],
@@ -70,14 +72,33 @@ test("malformed forms are refused with a 400 and a French message, never read as
   refused(`--${boundary}\r\nContent-Type: text/plain\r\n\r\nx\r\n--${boundary}--`); // no disposition
   refused(`--${boundary}\r\nContent-Disposition: form-data; name="f"; filename="a\r\n\r\nx\r\n--${boundary}--`); // open quote
   refused(`--${boundary}XX\r\n`); // delimiter not followed by CRLF or --
+  refused(`--${boundary} --`); // a closing delimiter takes no padding
+  refused(`--${boundary}\r\nContent-Disposition: form-data\r\n\r\nv\r\n--${boundary}--`); // part without a name
+  refused(`--${boundary}\r\n: x\r\nContent-Disposition: form-data; name="a"\r\n\r\nv\r\n--${boundary}--`); // header without a name
+  refused("hello"); // no delimiter in a short body
   refused(`--${boundary}\r\n${"X-Long: y\r\n".repeat(1000)}\r\nx\r\n--${boundary}--`); // headers beyond their bound
   refused(`${`--${boundary}\r\nContent-Disposition: form-data; name="f"\r\n\r\nx\r\n`.repeat(17)}--${boundary}--`); // too many parts
   assert.throws(() => parse(Buffer.alloc(200_000, 0x61), boundary), MultipartError, "a long preamble without delimiter");
 });
 
+test("fields and files come in order; a delimiter may be padded with blanks before its line end", () => {
+  const body = Buffer.from([
+    "--XyZ \t", 'Content-Disposition: form-data; name="kind"', "", "leases",
+    "--XyZ", 'Content-Disposition: form-data; name="file"; filename="baux.csv"', "Content-Type: text/csv", "", "a,b\r\n\r\n--Xy",
+    "--XyZ--", "",
+  ].join("\r\n"));
+  const parts = parse(body, "XyZ");
+  assert.deepEqual(parts.map((p) => [p.head.name, p.head.filename, p.head.contentType, p.body]), [
+    ["kind", undefined, undefined, "leases"],
+    ["file", "baux.csv", "text/csv", "a,b\r\n\r\n--Xy"],
+  ]);
+  for (let at = 1; at < body.length; at++) assert.deepEqual(parse(body, "XyZ", [at]), parts, `split at ${at}`);
+});
+
 test("the boundary comes from the content type, quoted or not; anything else is refused", () => {
   assert.equal(boundaryOf(`multipart/form-data; boundary=${boundary}`), boundary);
   assert.equal(boundaryOf('Multipart/Form-Data; charset=utf-8; boundary="a b:c"'), "a b:c");
+  assert.equal(boundaryOf("multipart/form-data; boundary=abc; charset=utf-8"), "abc");
   for (const type of [undefined, "application/json", "multipart/form-data", "multipart/form-data; boundary=", `multipart/form-data; boundary=${"x".repeat(71)}`, "multipart/form-data; boundary=a\u00e9"]) {
     assert.throws(() => boundaryOf(type), (e: unknown) => e instanceof MultipartError && e.status === 400, String(type));
   }
@@ -107,7 +128,8 @@ test("damaged forms end in a parsed form or a MultipartError, never another fail
   // A fixed seed: the same damaged forms on every run.
   let seed = 0x5eed;
   const next = (n: number) => ((seed = (seed * 1103515245 + 12345) >>> 0) % n);
-  const pieces = [Buffer.from(`\r\n--${boundary}`), Buffer.from("\r\n\r\n"), Buffer.from('"'), Buffer.from("--"), Buffer.from(";filename*=UTF-8''%E9")];
+  const pieces = [Buffer.from(`\r\n--${boundary}`), Buffer.from("\r\n\r\n"), Buffer.from('"'), Buffer.from("--"), Buffer.from(";filename*=UTF-8''%E9"),
+    Buffer.from(" \t"), Buffer.from("%22"), Buffer.from(";"), Buffer.from('Content-Disposition: form-data; name=')];
   for (let round = 0; round < 3000; round++) {
     const damaged = Buffer.from(form);
     let body = damaged.subarray(0, next(4) === 0 ? next(damaged.length) : damaged.length);

@@ -1,55 +1,94 @@
 import type { IncomingMessage } from "node:http";
 import { boundaryOf, MultipartError, MultipartReader, type PartHead } from "./multipart.js";
 
-export interface UploadedFile { name: string; contentType?: string; content: Buffer }
-export interface UploadForm { file?: UploadedFile; fields: Map<string, string> }
+/** One part of a form: a file when it has a file name (possibly empty), else a text field. */
+export interface FormPart { name: string; filename?: string; contentType?: string; content: Buffer }
+
+export interface FormLimits {
+  /** The whole body; past it the form is refused with a 413 and `tooLarge`. */
+  bodyBytes: number;
+  /** Each file's content; past it, the same refusal. */
+  fileBytes: number;
+  tooLarge: string;
+  /** Each text field's value (400 past it). */
+  fieldBytes: number;
+  parts: number;
+}
 
 export const maxFileBytes = 50 * 1024 * 1024;
-const maxFieldBytes = 4096;
-// The form around the file: part headers, delimiters and the small text fields.
-const formSlack = 64 * 1024;
 
-const tooLarge = () => new MultipartError(413, "Fichier trop volumineux : 50 Mo au plus");
+const headerBytes = 8 * 1024;
+const preambleBytes = 64 * 1024;
 
-/**
- * Reads a multipart upload with one file part named `file` and small text fields, as it
- * streams in. Throw MultipartError: 413 past 50 MB, 400 for anything malformed or truncated.
- */
-export async function readUploadForm(req: IncomingMessage): Promise<UploadForm> {
-  const boundary = boundaryOf(req.headers["content-type"]);
-  const declared = Number(req.headers["content-length"]);
-  if (Number.isFinite(declared) && declared > maxFileBytes + formSlack) throw tooLarge();
-  const form: UploadForm = { fields: new Map() };
+/** Hands the parts over as the reader finds them, each within its bound. */
+function collector(limits: FormLimits, parts: FormPart[]) {
   let current: { head: PartHead; chunks: Buffer[]; size: number } | undefined;
-  const reader = new MultipartReader(boundary, {
-    part(head) {
-      if (head.filename === undefined && head.name === "file") throw new MultipartError(400, "La partie « file » doit être un fichier");
-      if (head.name === "file" && form.file) throw new MultipartError(400, "Un seul fichier par envoi");
+  return {
+    part(head: PartHead) {
       current = { head, chunks: [], size: 0 };
     },
-    data(chunk) {
+    data(chunk: Buffer) {
       if (!current) return;
       current.size += chunk.length;
-      const limit = current.head.name === "file" ? maxFileBytes : maxFieldBytes;
-      if (current.size > limit) throw current.head.name === "file" ? tooLarge() : new MultipartError(400, `Champ « ${current.head.name} » trop long`);
+      const { name, filename } = current.head;
+      if (filename !== undefined && current.size > limits.fileBytes) throw new MultipartError(413, limits.tooLarge);
+      if (filename === undefined && current.size > limits.fieldBytes) throw new MultipartError(400, `Champ « ${name} » trop long`);
       current.chunks.push(chunk);
     },
     end() {
       if (!current) return;
-      const content = Buffer.concat(current.chunks, current.size);
-      const { head } = current;
-      if (head.name === "file") form.file = { name: head.filename ?? "", contentType: head.contentType, content };
-      else if (head.filename === undefined && !form.fields.has(head.name)) form.fields.set(head.name, content.toString("utf8"));
+      parts.push({ ...current.head, content: Buffer.concat(current.chunks, current.size) });
       current = undefined;
     },
+  };
+}
+
+/**
+ * A client still sending when refused would see a broken connection instead of the answer:
+ * the rest of the body is read and dropped before answering, up to a bound past which the
+ * connection is cut.
+ */
+function discardRest(req: IncomingMessage, bound: number): Promise<void> {
+  if (req.complete) return Promise.resolve();
+  return new Promise((resolve) => {
+    let left = bound;
+    req.on("data", (chunk: Buffer) => {
+      left -= chunk.length;
+      if (left < 0) req.destroy();
+    });
+    req.once("end", resolve);
+    req.once("close", resolve);
+    req.resume();
   });
+}
+
+async function readParts(req: IncomingMessage, limits: FormLimits): Promise<FormPart[]> {
+  const boundary = boundaryOf(req.headers["content-type"]);
+  const declared = Number(req.headers["content-length"]);
+  if (Number.isFinite(declared) && declared > limits.bodyBytes) throw new MultipartError(413, limits.tooLarge);
+  const parts: FormPart[] = [];
+  const reader = new MultipartReader(boundary, collector(limits, parts), { headerBytes, parts: limits.parts, preambleBytes });
   let received = 0;
   // Leaving the loop early must not destroy the request: the refusal still has to be answered.
   for await (const chunk of req.iterator({ destroyOnReturn: false })) {
     received += (chunk as Buffer).length;
-    if (received > maxFileBytes + formSlack) throw tooLarge();
+    if (received > limits.bodyBytes) throw new MultipartError(413, limits.tooLarge);
     reader.write(chunk as Buffer);
   }
   reader.finish();
-  return form;
+  return parts;
+}
+
+/**
+ * The parts of a multipart/form-data request, in order, read as the body streams in.
+ * Throw MultipartError (413 past the size limits, 400 for anything malformed or truncated)
+ * once the rest of the body has been dropped.
+ */
+export async function readForm(req: IncomingMessage, limits: FormLimits): Promise<FormPart[]> {
+  try {
+    return await readParts(req, limits);
+  } catch (e) {
+    if (e instanceof MultipartError) await discardRest(req, 2 * limits.bodyBytes);
+    throw e;
+  }
 }

@@ -35,7 +35,11 @@ export function boundaryOf(contentType: string | undefined): string {
   throw malformed("délimiteur manquant");
 }
 
-/** One parameter of a Content-Disposition header: quoted (with backslash escapes) or a bare token. */
+// Browsers write `"`, CR and LF inside a quoted name as %22, %0D and %0A, and nothing else:
+// a backslash is a character of the name.
+const unescapeQuoted = (text: string) => text.replace(/%22/g, '"').replace(/%0D/gi, "\r").replace(/%0A/gi, "\n");
+
+/** The parameters of a Content-Disposition header: quoted or bare tokens; the first of each name wins. */
 function dispositionParams(value: string): Map<string, string> {
   const params = new Map<string, string>();
   let i = value.indexOf(";");
@@ -46,15 +50,12 @@ function dispositionParams(value: string): Map<string, string> {
     if (eq < 0) break;
     const key = value.slice(i, eq).trim().toLowerCase();
     let j = eq + 1;
-    let text = "";
+    let text: string;
     if (value[j] === '"') {
-      j++;
-      while (j < value.length && value[j] !== '"') {
-        if (value[j] === "\\" && j + 1 < value.length) j++;
-        text += value[j++];
-      }
-      if (j >= value.length) throw malformed("guillemet non fermé");
-      j++;
+      const close = value.indexOf('"', j + 1);
+      if (close < 0) throw malformed("guillemet non fermé");
+      text = unescapeQuoted(value.slice(j + 1, close));
+      j = close + 1;
     } else {
       const end = value.indexOf(";", j);
       text = value.slice(j, end < 0 ? value.length : end).trim();
@@ -94,7 +95,7 @@ export function parsePartHead(block: string): PartHead {
   return { name, filename, contentType };
 }
 
-type State = "preamble" | "afterBoundary" | "head" | "body" | "done";
+type State = "preamble" | "afterBoundary" | "lineEnd" | "head" | "body" | "done";
 
 /**
  * Streaming reader of a multipart/form-data body. Memory is bounded by the limits (the
@@ -129,6 +130,7 @@ export class MultipartReader {
     switch (this.state) {
       case "preamble": return this.preamble();
       case "afterBoundary": return this.afterBoundary();
+      case "lineEnd": return this.lineEnd();
       case "head": return this.head();
       case "body": return this.body();
       case "done":
@@ -154,9 +156,17 @@ export class MultipartReader {
 
   private afterBoundary(): boolean {
     if (this.pending.length < 2) return false;
-    const two = this.pending.toString("latin1", 0, 2);
-    if (two === "--") return this.consume(2, "done");
-    if (two !== "\r\n") throw malformed("délimiteur mal terminé");
+    if (this.pending[0] === 0x2d && this.pending[1] === 0x2d) return this.consume(2, "done");
+    return this.consume(0, "lineEnd");
+  }
+
+  /** The line end of a delimiter, after the blanks a relay may have padded it with. */
+  private lineEnd(): boolean {
+    let blanks = 0;
+    while (blanks < this.pending.length && (this.pending[blanks] === 0x20 || this.pending[blanks] === 0x09)) blanks++;
+    if (blanks > 0) return this.consume(blanks, "lineEnd");
+    if (this.pending.length < 2) return false;
+    if (this.pending[0] !== 0x0d || this.pending[1] !== 0x0a) throw malformed("délimiteur mal terminé");
     if (++this.parts > this.limits.parts) throw new MultipartError(400, "Formulaire multipart invalide : trop de parties");
     return this.consume(2, "head");
   }
