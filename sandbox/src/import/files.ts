@@ -1,33 +1,15 @@
 import type { Db } from "../db/open.js";
 import { uuid } from "../util/ids.js";
+import { archiveHeadBytes, isArchive } from "../upload/archive.js";
 import type { FormPart } from "../upload/form.js";
+import { cleanFileName } from "../upload/names.js";
 
 /** The folder imported files are filed in. */
 export const importFolder = "Imports";
 
-const archiveNames = /\.(zip|rar|7z|tar|gz|tgz|bz2|tbz2?|xz|txz|zst|lz|lzma|cab|arj|ace|iso|jar|apk)$/i;
-
-// Leading bytes of archive formats, whatever the file is called.
-const archiveMagics: [number, number[]][] = [
-  [0, [0x50, 0x4b, 0x03, 0x04]], [0, [0x50, 0x4b, 0x05, 0x06]], // zip (and empty zip)
-  [0, [0x52, 0x61, 0x72, 0x21, 0x1a, 0x07]], // rar
-  [0, [0x37, 0x7a, 0xbc, 0xaf, 0x27, 0x1c]], // 7z
-  [0, [0x1f, 0x8b]], // gzip
-  [0, [0x42, 0x5a, 0x68]], // bzip2
-  [0, [0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00]], // xz
-  [0, [0x28, 0xb5, 0x2f, 0xfd]], // zstd
-  [0, [0x4d, 0x53, 0x43, 0x46]], // cab
-  [257, [0x75, 0x73, 0x74, 0x61, 0x72]], // tar ("ustar")
-];
-
-/** Whether a file is an archive, by its name or its first bytes. */
-export const isArchive = (name: string, data: Buffer): boolean =>
-  archiveNames.test(name) || archiveMagics.some(([at, magic]) => magic.every((byte, i) => data[at + i] === byte));
-
-/** A file name fit to store: its last path segment, without control characters, at most 200 characters. */
+/** A file name fit to store (see cleanFileName), "fichier" when nothing is left of it. */
 export function cleanName(filename: string | undefined): string {
-  const base = (filename ?? "").split(/[/\\]/).pop()!.replace(/[\u0000-\u001f\u007f]/g, "").trim();
-  return base === "" || base === "." || base === ".." ? "fichier" : base.slice(-200);
+  return cleanFileName(filename ?? "") || "fichier";
 }
 
 /** `name` itself when the folder has no document by that name, else "name (2).ext", "name (3).ext"… */
@@ -57,7 +39,7 @@ export function fileImports(db: Db, tenantId: string, files: FormPart[]): { jobs
         refused.push({ name: wanted, reason: "fichier vide" });
         continue;
       }
-      if (isArchive(wanted, file.content)) {
+      if (isArchive(wanted, file.content.subarray(0, archiveHeadBytes))) {
         refused.push({ name: wanted, reason: "archive refusée" });
         continue;
       }

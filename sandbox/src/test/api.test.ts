@@ -155,7 +155,8 @@ test("attachments are listed by event and downloaded through a signed, short-liv
   assert.equal(file.status, 200);
   assert.equal(file.headers.get("content-type"), "application/pdf");
   assert.equal((await file.arrayBuffer()).byteLength, Number(doc.size_bytes));
-  assert.equal((await fetch(link.replace(/signature=./, "signature=0"))).status, 403);
+  // One character of the signature changed (to another one: a "0" becomes a "1").
+  assert.equal((await fetch(link.replace(/signature=(.)/, (_, c: string) => `signature=${c === "0" ? "1" : "0"}`))).status, 403);
   assert.equal((await fetch(link.replace(/expires=\d+/, (m) => `${m}0`))).status, 403);
 
   await control(t.urls, "POST", "/lifetimes", { download_url_seconds: 1 });

@@ -4,7 +4,7 @@ import { detectSeparator, parseCsv, maxColumns, type Separator } from "../util/c
 import { decodeText, readTable } from "../import/table.js";
 import { contactColumns } from "../import/contacts.js";
 import { euroCents, isoDay, leaseColumns, leaseOf } from "../import/leases.js";
-import { cleanName, isArchive } from "../import/files.js";
+import { cleanName } from "../import/files.js";
 import { ApiFailure } from "../api/context.js";
 
 const rows = (text: string, sep: Separator = ",") => parseCsv(text, sep).map((r) => (r.error ? { line: r.line, error: r.error } : { line: r.line, fields: r.fields }));
@@ -108,14 +108,7 @@ test("amounts and dates as sheets write them", () => {
   for (const [text, day] of days) assert.equal(isoDay(text), day, text);
 });
 
-test("archives are known by name or by their first bytes; stored names keep only their last segment", () => {
-  const tar = Buffer.alloc(300);
-  tar.write("ustar", 257, "latin1");
-  const cases: [string, Buffer, boolean][] = [
-    ["plan.pdf", Buffer.from("%PDF-1.4"), false], ["photos.ZIP", Buffer.from("x"), true], ["a.tar.gz", Buffer.from("x"), true],
-    ["rapport.pdf", Buffer.from([0x50, 0x4b, 0x03, 0x04]), true], ["x.bin", Buffer.from([0x1f, 0x8b, 8]), true], ["x.dat", tar, true],
-  ];
-  for (const [name, data, archive] of cases) assert.equal(isArchive(name, data), archive, name);
+test("stored names keep only their last segment; an office file is not an archive", () => {
   assert.equal(cleanName("C:\\Users\\x\\bail.pdf"), "bail.pdf");
   assert.equal(cleanName("../../etc/passwd"), "passwd");
   assert.equal(cleanName(".."), "fichier");

@@ -94,11 +94,15 @@ test("CSV refusals: unknown kind, missing file or column, not text, empty, over 
 
 test("file import: each file filed in Imports pending its scan, names kept unique, archives and empty files refused", async () => {
   const pdf = new Blob(["%PDF-1.4 test"], { type: "application/pdf" });
-  const r = await upload("/api/v1/import", [["files", pdf, "bail.pdf"], ["files", pdf, "bail.pdf"], ["files", new Blob(["PK\x03\x04zz"]), "photos.zip"], ["files", new Blob([]), "vide.txt"]]);
+  const zipped = new Blob(["PK\x03\x04zz"]);
+  const r = await upload("/api/v1/import", [
+    ["files", pdf, "bail.pdf"], ["files", pdf, "bail.pdf"], ["files", zipped, "photos.zip"], ["files", new Blob([]), "vide.txt"],
+    ["files", zipped, "charges.xlsx"], // an office file is a ZIP container, not an archive
+  ]);
   assert.equal(r.status, 202);
-  assert.equal(r.json.upload_jobs.length, 2);
+  assert.equal(r.json.upload_jobs.length, 3);
   assert.equal(r.json.message, "analyse antivirus en cours ; refusés : photos.zip (archive refusée), vide.txt (fichier vide)");
-  const docs = t.db.prepare("SELECT name, folder_path, status, path, content_type FROM documents WHERE tenant_id = ? AND folder_path = 'Imports' ORDER BY name").all(martin);
+  const docs = t.db.prepare("SELECT name, folder_path, status, path, content_type FROM documents WHERE tenant_id = ? AND folder_path = 'Imports' AND name LIKE 'bail%' ORDER BY name").all(martin);
   assert.deepEqual(docs, [
     { name: "bail (2).pdf", folder_path: "Imports", status: "PENDING", path: `${martin}/Imports/bail (2).pdf`, content_type: "application/pdf" },
     { name: "bail.pdf", folder_path: "Imports", status: "PENDING", path: `${martin}/Imports/bail.pdf`, content_type: "application/pdf" },

@@ -117,6 +117,8 @@ test("archives are known by name or by their first bytes; office files only by n
     ["renomme.pdf", bytes(0x37, 0x7a, 0xbc, 0xaf, 0x27, 0x1c), true],
     ["renomme.txt", bytes(0x1f, 0x8b, 8), true],
     ["renomme.txt", tar, true],
+    ["x.bin", bytes(0x42, 0x5a, 0x68, 0x39), true],
+    ["releve.iso", bytes(), true],
     ["charges.xlsx", bytes(0x50, 0x4b, 0x03, 0x04), false],
     ["bail.pdf", Buffer.from("%PDF-1.4"), false],
     ["note.txt", Buffer.from("PK"), false],

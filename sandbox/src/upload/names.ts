@@ -7,11 +7,15 @@ const types: Record<string, string> = {
   mp4: "video/mp4", mp3: "audio/mpeg", wav: "audio/wav",
 };
 
-/** The last segment of a sent file name, without control characters, at most 255 characters; "" when nothing is left. */
+/**
+ * The last segment of a sent file name, without control characters, at most 255 characters;
+ * "" when nothing is left, or only "." or "..".
+ */
 export function cleanFileName(sent: string): string {
   const base = sent.split(/[\\/]/).at(-1) ?? "";
   // eslint-disable-next-line no-control-regex
-  return [...base.replace(/[\u0000-\u001f\u007f]/g, "").trim()].slice(0, 255).join("");
+  const clean = [...base.replace(/[\u0000-\u001f\u007f]/g, "").trim()].slice(0, 255).join("");
+  return clean === "." || clean === ".." ? "" : clean;
 }
 
 /** A well-formed media type as sent, else one guessed from the name's extension, else octet-stream. */
