@@ -1,5 +1,6 @@
-// A 20 MB upload through the page (the API client's multipart upload over the host's HTTP
-// bridge) against curl posting the same form to the same sandbox endpoint, in the same run.
+// A 20 MB upload through the page (a file on disk chosen in a file input, sent by the API
+// client's multipart upload over the host's HTTP bridge) against curl posting the same file
+// as the same form to the same sandbox endpoint, in the same run.
 // The memory of the program's process tree (RSS and PSS) is sampled during the page's
 // uploads: it should stay flat, not grow with the body.
 
@@ -103,12 +104,18 @@ const sampler = setInterval(() => {
   peak = { rss: Math.max(peak.rss, now.rss), pss: Math.max(peak.pss, now.pss) };
 }, 50);
 
+// The user's case: a file on disk, chosen through a file input, sent through the API client.
+await run.session.execute(`const input = document.createElement('input');
+  input.type = 'file'; input.className = 'bench-chooser'; document.body.append(input);`);
+const chooser = await run.session.find('.bench-chooser');
 const page: number[] = [];
 for (let i = 0; i < samples; i++) {
+  const copy = join(dir, `plan-20-mo-${i}.pdf`);
+  writeFileSync(copy, readFileSync(file));
+  await run.session.sendKeys(chooser, copy);
   const answer = await run.session.executeAsync<{ seconds?: number; error?: string }>(
-    `const [size, index] = arguments;
-     const done = arguments[arguments.length - 1];
-     const file = new File([new Uint8Array(size).fill(0x25)], 'plan-20-mo-' + index + '.pdf', { type: 'application/pdf' });
+    `const done = arguments[arguments.length - 1];
+     const file = document.querySelector('.bench-chooser').files[0];
      const form = new FormData();
      form.append('file', file, file.name);
      form.append('folder', 'Banc d’essai');
@@ -116,8 +123,6 @@ for (let i = 0; i < samples; i++) {
      window.__TAVRIN_AUTOMATION__.api.upload('/api/v1/documents/upload', form).then(
        () => done({ seconds: (performance.now() - started) / 1000 }),
        (e) => done({ error: String(e) }));`,
-    bytes,
-    i,
   );
   if (answer.error !== undefined) throw new Error(`upload from the page: ${answer.error}`);
   page.push(answer.seconds!);

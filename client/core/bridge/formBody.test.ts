@@ -23,3 +23,28 @@ describe('encodeForm', () => {
     expect((await encodeForm(form)).contentType).not.toBe((await encodeForm(form)).contentType);
   });
 });
+
+describe('encodeForm reading files', () => {
+  it('puts a file larger than one piece in place, telling the bytes read up to the whole body', async () => {
+    const big = new Uint8Array(9 * 1024 * 1024 + 5).map((_, i) => (i * 7) % 251);
+    const form = new FormData();
+    form.append('file', new File([big], 'plan.pdf'));
+    const told: [number, number][] = [];
+    const { bytes } = await encodeForm(form, (done, total) => told.push([done, total]));
+    const start = new TextDecoder().decode(bytes.subarray(0, 400)).indexOf('\r\n\r\n') + 4;
+    const placed = bytes.subarray(start, start + big.length);
+    expect(placed.every((byte, i) => byte === big[i])).toBe(true);
+    expect(told.every(([, total]) => total === bytes.length)).toBe(true);
+    const done = told.map(([count]) => count);
+    expect(done).toEqual([...done].sort((a, b) => a - b));
+    expect(done.at(-1)).toBe(bytes.length);
+  });
+
+  it('refuses a file whose bytes are fewer than its size said', async () => {
+    const shrunk = new File(['abc'], 'a.txt');
+    Object.defineProperty(shrunk, 'size', { value: 10 });
+    const form = new FormData();
+    form.append('file', shrunk);
+    await expect(encodeForm(form)).rejects.toThrow('the file changed while it was read');
+  });
+});

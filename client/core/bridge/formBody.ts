@@ -19,31 +19,34 @@ export type ReadProgress = (done: number, total: number) => void;
 
 type Piece = Uint8Array | Blob;
 
-/** Copies a file's bytes into `into` at `at` as they are read; answers the bytes copied. */
-async function readInto(file: Blob, into: Uint8Array, at: number, told: (copied: number) => void): Promise<number> {
-  if (typeof file.stream !== 'function') {
-    into.set(new Uint8Array(await file.arrayBuffer()), at);
-    told(file.size);
-    return file.size;
-  }
-  const reader = file.stream().getReader();
+// Files are read in pieces, a few at once: WebKit hands a blob over faster that way than
+// through one read or its stream (20 MiB: about 120 ms against 200-370 ms).
+const PIECE_BYTES = 4 * 1024 * 1024;
+const PIECES_AT_ONCE = 4;
+
+/** Copies a file's bytes into `into` at `at`, telling how many are in place so far. */
+async function readInto(file: Blob, into: Uint8Array, at: number, told: (copied: number) => void): Promise<void> {
+  const starts: number[] = [];
+  for (let start = 0; start < file.size; start += PIECE_BYTES) starts.push(start);
+  let next = 0;
   let copied = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    // A file that grew since it was chosen must not write past its place.
-    if (copied + value.length > file.size) throw new Error('the file changed while it was read');
-    into.set(value, at + copied);
-    copied += value.length;
-    told(copied);
-  }
-  if (copied !== file.size) throw new Error('the file changed while it was read');
-  return copied;
+  const reader = async () => {
+    while (next < starts.length) {
+      const start = starts[next++]!;
+      const bytes = new Uint8Array(await file.slice(start, start + PIECE_BYTES).arrayBuffer());
+      // A file changed since it was chosen must not leave a hole or write past its place.
+      if (bytes.length !== Math.min(PIECE_BYTES, file.size - start)) throw new Error('the file changed while it was read');
+      into.set(bytes, at + start);
+      copied += bytes.length;
+      told(copied);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(PIECES_AT_ONCE, starts.length) }, reader));
 }
 
 /**
- * Encode a form as multipart/form-data, reading each file's bytes straight into the one
- * body. WebKit cannot read back a form holding files as the body of a Request ("Unable to
+ * Encode a form as multipart/form-data, reading each file's bytes straight into its place
+ * in the one body. WebKit cannot read back a form holding files as the body of a Request ("Unable to
  * read form data blob"), so the bridge encodes forms itself. Text values keep their line
  * breaks as CRLF.
  */
@@ -67,7 +70,8 @@ export async function encodeForm(form: FormData, onRead?: ReadProgress): Promise
   for (const piece of pieces) {
     if (piece instanceof Blob) {
       const start = at;
-      at += await readInto(piece, bytes, at, (copied) => onRead?.(start + copied, total));
+      await readInto(piece, bytes, at, (copied) => onRead?.(start + copied, total));
+      at += piece.size;
     } else {
       bytes.set(piece, at);
       at += piece.length;
