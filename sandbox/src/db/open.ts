@@ -3,6 +3,7 @@ import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { randomBytes } from "node:crypto";
 import { contactListed, ddl } from "./schema.js";
+import { loadVaultKey } from "../store/vault-key.js";
 
 export type Db = Database.Database;
 
@@ -18,6 +19,7 @@ export function openDatabase(file: string): Db {
   if (addedListing) db.exec(`UPDATE contacts SET listed = ${contactListed}`);
   ensureSecret(db, "sync_token_secret");
   ensureSecret(db, "download_url_secret");
+  vaultKeys.set(db, loadVaultKey(path.dirname(file)));
   return db;
 }
 
@@ -56,3 +58,12 @@ function ensureSecret(db: Db, key: string): void {
 
 export const secret = (db: Db, key: "sync_token_secret" | "download_url_secret"): Buffer =>
   Buffer.from(getMeta(db, key)!, "hex");
+
+const vaultKeys = new WeakMap<Db, Buffer>();
+
+/** The key sealing the vault's secrets of this database, read from the state folder when it was opened. */
+export function vaultKey(db: Db): Buffer {
+  const key = vaultKeys.get(db);
+  if (!key) throw new Error("vault key missing: the database was not opened through openDatabase");
+  return key;
+}

@@ -38,7 +38,7 @@ export const contactListed = `json_object('id', id, 'display_name', display_name
 /** Tables that a reset empties; meta, db_keys and write_checkpoints outlive a reset on purpose. */
 export const resettableTables = [
   ...syncedTables, "oplog", "buckets", "organisations", "buildings", "identities", "sessions", "login_flows",
-  "documents", "contacts", "sent_replies", "idempotency_keys",
+  "documents", "contacts", "sent_replies", "idempotency_keys", "vault_secrets",
 ];
 
 export const ddl = `
@@ -92,4 +92,11 @@ CREATE TABLE IF NOT EXISTS write_checkpoints (
   user_id TEXT NOT NULL, client_id TEXT NOT NULL, value INTEGER NOT NULL, PRIMARY KEY (user_id, client_id));
 ${syncedDdl.join("\n")}
 CREATE INDEX IF NOT EXISTS items_snoozed ON actionable_items(status, snoozed_until);
+-- The vault: metadata in clear, the secret part (url, username, password) sealed with the key
+-- file beside the database; "name" is the storage name, "logical_name" the one shown.
+CREATE TABLE IF NOT EXISTS vault_secrets (
+  tenant_id TEXT NOT NULL, name TEXT NOT NULL, logical_name TEXT NOT NULL, category TEXT NOT NULL,
+  description TEXT NOT NULL, folder TEXT NOT NULL, sealed BLOB NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL,
+  PRIMARY KEY (tenant_id, name));
+CREATE INDEX IF NOT EXISTS vault_secrets_logical ON vault_secrets(tenant_id, logical_name);
 `;

@@ -8,6 +8,7 @@ import { seedBuildings, seedLeases, seedPayments } from "./leases.js";
 import { seedItem } from "./items.js";
 import { seedContacts } from "./contacts.js";
 import { seedDocuments } from "./documents.js";
+import { seedVault } from "./vault.js";
 
 export const organisationId = (org: OrgSeed): string => nameUuid(`organisation:${org.key}`);
 export const userId = (email: string): string => nameUuid(`identity:${email}`);
@@ -17,7 +18,7 @@ const leaseChunk = 500;
 
 export interface SeedOptions { now?: number; events?: boolean; attachments?: boolean; onProgress?: (done: number) => void }
 
-/** Creates one organisation with its users, leases, rents, feed items, documents and contacts. */
+/** Creates one organisation with its users, leases, rents, feed items, documents, contacts and vault. */
 export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): void {
   const now = o.now ?? Date.now();
   const events = o.events ?? true;
@@ -54,4 +55,5 @@ export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): voi
   seedDocuments(db, rng, tenantId, org.name, now);
   // A generator of their own, so the directory's size leaves the other demo data as it was.
   seedContacts(db, tenantId, org.contacts, Number.parseInt(organisationId(org).slice(8, 13).replace("-", ""), 16));
+  seedVault(db, tenantId, org.key);
 }

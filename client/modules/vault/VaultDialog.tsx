@@ -1,0 +1,60 @@
+import { useId, useState } from 'react';
+import type { NewEntry } from './vault';
+
+interface VaultDialogProps {
+  /** Sends the create call; the dialog stays open with its input when the promise fails. */
+  onSave: (entry: NewEntry) => Promise<void>;
+  onCancel: () => void;
+}
+
+const fields: { key: keyof NewEntry; label: string }[] = [
+  { key: 'name', label: 'Nom' },
+  { key: 'category', label: 'Catégorie' },
+  { key: 'url', label: 'URL' },
+  { key: 'username', label: 'Identifiant' },
+  { key: 'password', label: 'Mot de passe' },
+  { key: 'description', label: 'Description' },
+];
+
+const empty: NewEntry = { name: '', category: '', url: '', username: '', password: '', description: '' };
+
+/** "Nouvel identifiant": six inputs, the password masked; no busy state, so two presses send twice. */
+export function VaultDialog({ onSave, onCancel }: VaultDialogProps) {
+  const [entry, setEntry] = useState<NewEntry>(empty);
+  const ids = useId();
+
+  const save = () => {
+    // A failed create leaves the dialog as typed; the service's refusal is not shown.
+    onSave(entry).catch(() => undefined);
+  };
+
+  return (
+    <div className="vault-backdrop" onClick={onCancel}>
+      <div className="vault-dialog" role="dialog" aria-modal="true" aria-label="Nouvel identifiant" onClick={(event) => event.stopPropagation()}>
+        <h2 className="vault-dialog-title">Nouvel identifiant</h2>
+        {fields.map(({ key, label }) => (
+          <div key={key} className="vault-dialog-field">
+            <label htmlFor={`${ids}-${key}`}>{label}</label>
+            <input
+              id={`${ids}-${key}`}
+              type={key === 'password' ? 'password' : 'text'}
+              autoComplete="off"
+              spellCheck={false}
+              autoFocus={key === 'name'}
+              value={entry[key]}
+              onChange={(event) => setEntry((before) => ({ ...before, [key]: event.target.value }))}
+            />
+          </div>
+        ))}
+        <div className="vault-dialog-actions">
+          <button type="button" className="vault-button" onClick={onCancel}>
+            Annuler
+          </button>
+          <button type="button" className="vault-button vault-button-accent" disabled={entry.name.trim() === ''} onClick={save}>
+            Enregistrer
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
