@@ -18,27 +18,33 @@ export interface VaultList {
 export function useVaultList(): VaultList {
   const [entries, setEntries] = useState<VaultEntry[] | null>(null);
   const [error, setError] = useState<unknown>(null);
-  const calls = useRef(0);
+  const calls = useRef({ latest: 0 });
 
   const request = useCallback(() => {
-    const ticket = ++calls.current;
-    setError(null);
+    const own = calls.current;
+    const ticket = ++own.latest;
     api
       .get(SECRETS_PATH)
       .then(readEntries)
       .then(
-        (list) => ticket === calls.current && setEntries(list),
-        (failure: unknown) => ticket === calls.current && setError(failure),
+        (list) => ticket === own.latest && setEntries(list),
+        (failure: unknown) => ticket === own.latest && setError(failure),
       );
   }, []);
 
   useEffect(() => {
+    const own = calls.current;
     request();
     return () => {
       // The view is gone: whatever is still on its way is dropped.
-      calls.current++;
+      own.latest++;
     };
   }, [request]);
 
-  return { entries, error, reload: request };
+  const reload = useCallback(() => {
+    setError(null);
+    request();
+  }, [request]);
+
+  return { entries, error, reload };
 }

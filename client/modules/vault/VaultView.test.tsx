@@ -1,0 +1,295 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+
+vi.mock(import('../../core/api'), async (original) => {
+  const actual = await original();
+  return { ...actual, api: { ...actual.api, get: vi.fn(), post: vi.fn(), del: vi.fn() } };
+});
+
+const { api, ApiError } = await import('../../core/api');
+const { Icon } = await import('../../core/views');
+const { VaultView } = await import('./VaultView');
+
+// Every call waits until the test answers it, in whatever order the test chooses.
+interface Pending {
+  method: string;
+  path: string;
+  body: unknown;
+  answer: (body?: unknown) => Promise<void>;
+  fail: (error: unknown) => Promise<void>;
+}
+let pending: Pending[] = [];
+
+const held = (method: string) => (path: string, body?: unknown) =>
+  new Promise((resolve, reject) => {
+    pending.push({
+      method, path, body,
+      answer: (answer) => act(async () => resolve(answer)),
+      fail: (error) => act(async () => reject(error)),
+    });
+  });
+
+function take(method: string, path: string): Pending {
+  const found = pending.find((p) => p.method === method && p.path === path);
+  if (!found) throw new Error(`no ${method} ${path}; asked: ${pending.map((p) => `${p.method} ${p.path}`).join(', ')}`);
+  pending = pending.filter((p) => p !== found);
+  return found;
+}
+
+const LIST = '/api/v1/vault/secrets';
+const entry = (name: string, logical: string, category = '', description = '') => ({ name, logical_name: logical, category, description, folder: '' });
+const banque = entry('s-1', 'Banque / pro', 'Banque', 'Virements des propriétaires');
+const wifi = entry('s-2', 'wi-fi agence', '', '');
+const edf = entry('s-3', 'EDF', 'Fournisseur', '');
+const banquePath = '/api/v1/vault/secrets/Banque%20%2F%20pro';
+const secret = { url: 'https://banque.test', username: '', password: 'p@ss w0rd' };
+
+const type = (text: string) => fireEvent.change(screen.getByPlaceholderText('Rechercher…'), { target: { value: text } });
+const rows = () => [...document.querySelectorAll('.vault-row')].map((r) => r.textContent);
+const detail = () => document.querySelector('.vault-detail');
+const placeholder = () => screen.queryByText('Sélectionnez un identifiant') !== null;
+const values = () => [...document.querySelectorAll('.vault-field-value')].map((v) => v.textContent);
+const box = (label: string) => document.querySelector(`.vault-field[data-field="${label}"]`)!;
+const copyButton = (label: string) => box(label).querySelector('.vault-copy')!;
+const iconOf = (button: Element) => button.querySelector('[data-icon]')?.getAttribute('data-icon');
+const copy = (label: string) => fireEvent.click(copyButton(label));
+const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+const save = () => screen.getByRole('button', { name: 'Enregistrer' }) as HTMLButtonElement;
+
+let writeText: ReturnType<typeof vi.fn>;
+
+async function opened(list = [banque, wifi, edf]) {
+  const view = render(<VaultView />);
+  await take('GET', LIST).answer({ secrets: list });
+  return view;
+}
+
+beforeAll(async () => {
+  // Icons draw from chunks loaded on first use; once loaded they draw at once, which the
+  // tests below rely on to read a button's icon.
+  const names = ['key-round', 'trash-2', 'copy', 'check', 'eye', 'eye-off', 'search', 'plus'];
+  const { unmount } = render(<>{names.map((n) => <Icon key={n} name={n} />)}</>);
+  await waitFor(() => expect(document.querySelectorAll('svg[data-icon]')).toHaveLength(names.length), { timeout: 5000 });
+  unmount();
+});
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  pending = [];
+  vi.mocked(api.get).mockImplementation(held('GET') as typeof api.get);
+  vi.mocked(api.post).mockImplementation(held('POST') as typeof api.post);
+  vi.mocked(api.del).mockImplementation(held('DELETE') as typeof api.del);
+  writeText = vi.fn().mockResolvedValue(undefined);
+  Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('the list', () => {
+  it('loads once, lists in the service order with "Identifiant" for an empty category, and drops a late answer', async () => {
+    const { unmount } = render(<VaultView />);
+    expect(screen.getByText('Chargement…')).toBeTruthy();
+    expect(placeholder()).toBe(true);
+    await take('GET', LIST).answer({ secrets: [wifi, banque] });
+    expect(screen.queryByText('Chargement…')).toBeNull();
+    expect(rows()).toEqual(['wi-fi agenceIdentifiant', 'Banque / proBanque']);
+    expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
+
+    fireEvent.click(screen.getByText('Banque / pro'));
+    expect(document.querySelector('.vault-row-selected')?.textContent).toContain('Banque / pro');
+    fireEvent.click(screen.getByRole('button', { name: 'Supprimer' }));
+    await take('DELETE', '/api/v1/vault/secrets/s-1').answer(undefined);
+    unmount();
+    await take('GET', LIST).answer({ secrets: [] });
+  });
+
+  it('shows "Coffre vide" for an empty vault, and a failed list as the error view without retry, the bar still usable', async () => {
+    const { unmount } = await opened([]);
+    expect(screen.getByText('Coffre vide')).toBeTruthy();
+    expect(screen.getByText('Ajoutez un identifiant.')).toBeTruthy();
+    unmount();
+
+    render(<VaultView />);
+    await take('GET', LIST).fail(new ApiError(403, 'Accès au coffre-fort refusé : votre rôle ne le permet pas'));
+    expect(screen.getByText('ApiError: Accès au coffre-fort refusé : votre rôle ne le permet pas')).toBeTruthy();
+    expect(screen.queryByText('Réessayer')).toBeNull();
+    expect(screen.queryByText('Chargement…')).toBeNull();
+    fireEvent.click(screen.getByTitle('Nouvel identifiant'));
+    expect(screen.getByRole('dialog')).toBeTruthy();
+  });
+});
+
+describe('search and selection', () => {
+  it('finds in any case and in the description; hiding the selected entry shows the placeholder and the entry comes back afresh', async () => {
+    await opened();
+    type('BANQUE');
+    expect(rows()).toEqual(['Banque / proBanque']);
+    type('propriétaires');
+    expect(rows()).toEqual(['Banque / proBanque']);
+    type('xyz');
+    expect(rows()).toEqual([]);
+    expect(screen.queryByText('Coffre vide')).toBeNull();
+    type('');
+
+    fireEvent.click(screen.getByText('Banque / pro'));
+    copy('URL');
+    await take('GET', banquePath).answer(secret);
+    expect(values()).toEqual(['https://banque.test', '—', '••••••••••']);
+
+    type('wi');
+    expect(detail()).toBeNull();
+    expect(placeholder()).toBe(true);
+    expect(rows()).toEqual(['wi-fi agenceIdentifiant']);
+    type('');
+    expect(detail()?.textContent).toContain('Virements des propriétaires');
+    expect(document.querySelector('.vault-row-selected')?.textContent).toContain('Banque / pro');
+    expect(values()).toEqual(['••••••••', '••••••••', '••••••••']);
+    copy('URL');
+    await take('GET', banquePath).answer(secret);
+    expect(vi.mocked(api.get).mock.calls.filter(([path]) => path === banquePath)).toHaveLength(2);
+
+    // Another entry gets a pane of its own.
+    fireEvent.click(screen.getByText('EDF'));
+    expect(values()).toEqual(['••••••••', '••••••••', '••••••••']);
+    expect(box('Mot de passe').querySelector('.vault-eye')).toBeNull();
+    copy('Identifiant');
+    await take('GET', '/api/v1/vault/secrets/EDF').answer({ url: '', username: 'compta', password: '' });
+    expect(writeText).toHaveBeenLastCalledWith('compta');
+  });
+});
+
+describe('copy', () => {
+  it('reads the secret part once, copies the value, shows the check for 1200 ms and then the eye', async () => {
+    await opened();
+    fireEvent.click(screen.getByText('Banque / pro'));
+    expect(box('Mot de passe').querySelector('.vault-eye')).toBeNull();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    copy('URL');
+    expect(values()).toEqual(['…', '…', '…']);
+    await take('GET', banquePath).answer(secret);
+    expect(writeText).toHaveBeenCalledWith('https://banque.test');
+    expect(values()).toEqual(['https://banque.test', '—', '••••••••••']);
+    expect(document.querySelector('.vault-field-clear')?.textContent).toBe('https://banque.test');
+    expect(iconOf(copyButton('URL'))).toBe('check');
+    act(() => vi.advanceTimersByTime(1199));
+    expect(iconOf(copyButton('URL'))).toBe('check');
+    act(() => vi.advanceTimersByTime(1));
+    expect(iconOf(copyButton('URL'))).toBe('copy');
+
+    const eye = box('Mot de passe').querySelector('.vault-eye')!;
+    expect([eye.getAttribute('title'), iconOf(eye)]).toEqual(['Afficher', 'eye']);
+    fireEvent.click(eye);
+    expect(values()[2]).toBe('p@ss w0rd');
+    expect([eye.getAttribute('title'), iconOf(eye)]).toEqual(['Afficher', 'eye-off']);
+
+    copy('Mot de passe');
+    await act(async () => undefined);
+    expect(writeText).toHaveBeenLastCalledWith('p@ss w0rd');
+    // The empty user name copies nothing and shows no check mark.
+    copy('Identifiant');
+    await act(async () => undefined);
+    expect(writeText).toHaveBeenCalledTimes(2);
+    expect(iconOf(copyButton('Identifiant'))).toBe('copy');
+    expect(vi.mocked(api.get)).toHaveBeenCalledTimes(2);
+  });
+
+  it('shows a failed read above the fields, copies nothing, and reads again on the next copy; a copy during a read sends a second read', async () => {
+    await opened();
+    fireEvent.click(screen.getByText('Banque / pro'));
+    copy('Mot de passe');
+    await take('GET', banquePath).fail(new ApiError(403, 'Accès au coffre-fort refusé : votre rôle ne le permet pas'));
+    expect(document.querySelector('.vault-detail-error')?.textContent).toBe('Accès au coffre-fort refusé : votre rôle ne le permet pas');
+    expect(values()).toEqual(['••••••••', '••••••••', '••••••••']);
+
+    copy('URL');
+    expect(document.querySelector('.vault-detail-error')).toBeNull();
+    await take('GET', banquePath).fail(new TypeError('network down'));
+    expect(document.querySelector('.vault-detail-error')?.textContent).toBe('échec');
+    expect(writeText).not.toHaveBeenCalled();
+
+    copy('URL');
+    copy('Mot de passe');
+    expect(vi.mocked(api.get).mock.calls.filter(([path]) => path === banquePath)).toHaveLength(4);
+    await take('GET', banquePath).answer(secret);
+    await take('GET', banquePath).answer({ ...secret, password: 'second' });
+    expect(writeText.mock.calls).toEqual([['https://banque.test'], ['second']]);
+  });
+
+  it('ignores a refused clipboard write', async () => {
+    await opened();
+    fireEvent.click(screen.getByText('Banque / pro'));
+    writeText.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
+    copy('URL');
+    await take('GET', banquePath).answer(secret);
+    expect(iconOf(copyButton('URL'))).toBe('copy');
+    expect(values()[0]).toBe('https://banque.test');
+  });
+});
+
+describe('create and delete', () => {
+  it('creates with the texts as typed and an empty folder; two presses send two calls; success closes and reloads keeping the list', async () => {
+    await opened();
+    fireEvent.click(screen.getByTitle('Nouvel identifiant'));
+    expect(screen.getByRole('heading', { name: 'Nouvel identifiant' })).toBeTruthy();
+    expect(document.activeElement).toBe(input('Nom'));
+    expect(input('Mot de passe').type).toBe('password');
+    expect(save().disabled).toBe(true);
+    fireEvent.change(input('Nom'), { target: { value: '   ' } });
+    expect(save().disabled).toBe(true);
+    fireEvent.change(input('Nom'), { target: { value: ' Extranet ' } });
+    fireEvent.change(input('Mot de passe'), { target: { value: 'x1' } });
+    fireEvent.change(input('Description'), { target: { value: 'notes' } });
+    fireEvent.click(save());
+    fireEvent.click(save());
+
+    const first = take('POST', LIST);
+    const second = take('POST', LIST);
+    expect(first.body).toEqual({ name: ' Extranet ', category: '', url: '', username: '', password: 'x1', description: 'notes', folder: '' });
+    await second.fail(new ApiError(409, 'Un identifiant porte déjà ce nom'));
+    expect(input('Nom').value).toBe(' Extranet ');
+    expect(screen.queryByText('Un identifiant porte déjà ce nom')).toBeNull();
+    await first.answer({});
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.queryByText('Chargement…')).toBeNull();
+    expect(rows()).toHaveLength(3);
+    await take('GET', LIST).answer({ secrets: [banque, wifi, edf, entry('s-9', ' Extranet ')] });
+    expect(rows()).toHaveLength(4);
+  });
+
+  it('cancels from the backdrop or "Annuler", discarding the input, but not from a click inside', async () => {
+    await opened();
+    fireEvent.click(screen.getByTitle('Nouvel identifiant'));
+    fireEvent.change(input('Nom'), { target: { value: 'A' } });
+    fireEvent.click(screen.getByRole('dialog'));
+    expect(screen.queryByRole('dialog')).not.toBeNull();
+    fireEvent.click(document.querySelector('.vault-backdrop')!);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.click(screen.getByTitle('Nouvel identifiant'));
+    expect(input('Nom').value).toBe('');
+    fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(vi.mocked(api.post)).not.toHaveBeenCalled();
+  });
+
+  it('deletes by storage name: a failure keeps the selection; a success clears it and a failed reload keeps the rows selectable', async () => {
+    await opened();
+    fireEvent.click(screen.getByText('wi-fi agence'));
+    fireEvent.click(screen.getByRole('button', { name: 'Supprimer' }));
+    await take('DELETE', '/api/v1/vault/secrets/s-2').fail(new ApiError(500, 'non'));
+    expect(detail()?.textContent).toContain('wi-fi agence');
+    expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Supprimer' }));
+    await take('DELETE', '/api/v1/vault/secrets/s-2').answer(undefined);
+    expect(detail()).toBeNull();
+    expect(screen.queryByText('Chargement…')).toBeNull();
+    expect(rows()).toHaveLength(3);
+    await take('GET', LIST).fail(new ApiError(502, 'passerelle'));
+    expect(screen.getByText('ApiError: passerelle')).toBeTruthy();
+    expect(rows()).toHaveLength(3);
+    fireEvent.click(screen.getByText('EDF'));
+    expect(detail()?.textContent).toContain('Fournisseur');
+  });
+});
