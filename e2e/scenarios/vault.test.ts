@@ -146,7 +146,6 @@ describe('vault', () => {
     const { session } = run;
     await signOutThroughRail(session);
     await signInThroughView(session, sophie, demoPassword);
-    await waitFor(() => session.find('.feed-view'), 'the feed', 30000);
     await openVault(session);
     await waitFor(() => session.find('.vault-list [role="alert"]'), 'the error view');
     assert.deepEqual(await texts(session, '.vault-list .error-view-detail'), ['ApiError: Accès au coffre-fort refusé : votre rôle ne le permet pas']);

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { api, ApiError } from '../../core/api';
 import { Icon } from '../../core/views';
+import { copyWhenKnown } from './clipboard';
 import { FieldBox } from './FieldBox';
 import { categoryLine, fieldDisplay, readPath, readSecretPart, type SecretField, type SecretPart, type VaultEntry } from './vault';
 
@@ -55,17 +56,9 @@ export function VaultDetail({ entry, onDelete }: VaultDetailProps) {
     }
   };
 
-  const copy = async (field: SecretField): Promise<boolean> => {
-    const value = (await secretPart())?.[field] ?? '';
-    if (value === '' || !open.current) return false;
-    try {
-      await navigator.clipboard.writeText(value);
-      return open.current;
-    } catch {
-      // A refused clipboard write is not reported: the value can be shown and selected.
-      return false;
-    }
-  };
+  // Called within the click: the clipboard write has to start before the read answers.
+  const copy = (field: SecretField): Promise<boolean> =>
+    copyWhenKnown(secretPart().then((part) => (open.current ? (part?.[field] ?? '') : ''))).then((done) => done && open.current);
 
   return (
     <section className="vault-detail" aria-label={entry.logicalName}>

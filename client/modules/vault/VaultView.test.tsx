@@ -56,7 +56,17 @@ const copy = (label: string) => fireEvent.click(copyButton(label));
 const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 const save = () => screen.getByRole('button', { name: 'Enregistrer' }) as HTMLButtonElement;
 
-let writeText: ReturnType<typeof vi.fn>;
+// The clipboard as WebKit offers it: a write takes an item whose text may come later.
+class FakeClipboardItem {
+  constructor(readonly parts: Record<string, Promise<Blob>>) {}
+}
+let copied: string[];
+let refuse: boolean;
+const write = vi.fn(async ([item]: FakeClipboardItem[]) => {
+  const text = await (await item!.parts['text/plain']!).text();
+  if (refuse) throw new DOMException('denied', 'NotAllowedError');
+  copied.push(text);
+});
 
 async function opened(list = [banque, wifi, edf]) {
   const view = render(<VaultView />);
@@ -79,12 +89,15 @@ beforeEach(() => {
   vi.mocked(api.get).mockImplementation(held('GET') as typeof api.get);
   vi.mocked(api.post).mockImplementation(held('POST') as typeof api.post);
   vi.mocked(api.del).mockImplementation(held('DELETE') as typeof api.del);
-  writeText = vi.fn().mockResolvedValue(undefined);
-  Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+  copied = [];
+  refuse = false;
+  vi.stubGlobal('ClipboardItem', FakeClipboardItem);
+  Object.defineProperty(navigator, 'clipboard', { value: { write }, configurable: true });
 });
 
 afterEach(() => {
   vi.useRealTimers();
+  vi.unstubAllGlobals();
 });
 
 describe('the list', () => {
@@ -156,7 +169,7 @@ describe('search and selection', () => {
     expect(box('Mot de passe').querySelector('.vault-eye')).toBeNull();
     copy('Identifiant');
     await take('GET', '/api/v1/vault/secrets/EDF').answer({ url: '', username: 'compta', password: '' });
-    expect(writeText).toHaveBeenLastCalledWith('compta');
+    expect(copied).toEqual(['https://banque.test', 'https://banque.test', 'compta']);
   });
 });
 
@@ -167,9 +180,11 @@ describe('copy', () => {
     expect(box('Mot de passe').querySelector('.vault-eye')).toBeNull();
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     copy('URL');
+    // The write starts within the click, before the read answers.
+    expect(write).toHaveBeenCalledTimes(1);
     expect(values()).toEqual(['…', '…', '…']);
     await take('GET', banquePath).answer(secret);
-    expect(writeText).toHaveBeenCalledWith('https://banque.test');
+    expect(copied).toEqual(['https://banque.test']);
     expect(values()).toEqual(['https://banque.test', '—', '••••••••••']);
     expect(document.querySelector('.vault-field-clear')?.textContent).toBe('https://banque.test');
     expect(iconOf(copyButton('URL'))).toBe('check');
@@ -186,11 +201,11 @@ describe('copy', () => {
 
     copy('Mot de passe');
     await act(async () => undefined);
-    expect(writeText).toHaveBeenLastCalledWith('p@ss w0rd');
+    expect(copied).toEqual(['https://banque.test', 'p@ss w0rd']);
     // The empty user name copies nothing and shows no check mark.
     copy('Identifiant');
     await act(async () => undefined);
-    expect(writeText).toHaveBeenCalledTimes(2);
+    expect(copied).toHaveLength(2);
     expect(iconOf(copyButton('Identifiant'))).toBe('copy');
     expect(vi.mocked(api.get)).toHaveBeenCalledTimes(2);
   });
@@ -207,20 +222,20 @@ describe('copy', () => {
     expect(document.querySelector('.vault-detail-error')).toBeNull();
     await take('GET', banquePath).fail(new TypeError('network down'));
     expect(document.querySelector('.vault-detail-error')?.textContent).toBe('échec');
-    expect(writeText).not.toHaveBeenCalled();
+    expect(copied).toEqual([]);
 
     copy('URL');
     copy('Mot de passe');
     expect(vi.mocked(api.get).mock.calls.filter(([path]) => path === banquePath)).toHaveLength(4);
     await take('GET', banquePath).answer(secret);
     await take('GET', banquePath).answer({ ...secret, password: 'second' });
-    expect(writeText.mock.calls).toEqual([['https://banque.test'], ['second']]);
+    expect(copied).toEqual(['https://banque.test', 'second']);
   });
 
   it('ignores a refused clipboard write', async () => {
     await opened();
     fireEvent.click(screen.getByText('Banque / pro'));
-    writeText.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
+    refuse = true;
     copy('URL');
     await take('GET', banquePath).answer(secret);
     expect(iconOf(copyButton('URL'))).toBe('copy');
