@@ -13,12 +13,12 @@ interface Meeting { type: "ordinary" | "extraordinary"; inDays: number; quorum: 
  * one not yet held has none (null). Fixed rather than drawn, so the other demo data stays as it was.
  */
 function meetingsOf(i: number): Meeting[] {
-  const held: Meeting = { type: "ordinary", inDays: -(300 + 17 * i), quorum: [62.5, 48, 71.3, 55][i % 4], status: "Tenue" };
+  const held: Meeting = { type: "ordinary", inDays: -(300 + 17 * i), quorum: [62, 48, 71, 55][i % 4], status: "Tenue" };
   const next: Meeting = { type: "ordinary", inDays: 12 + 23 * i, quorum: null, status: i % 2 === 0 ? "Convoquée" : "Planifiée" };
   if (i % 2 === 1) return [held, next];
   const extraordinary: Meeting = i % 4 === 0
     ? { type: "extraordinary", inDays: -(45 + 9 * i), quorum: 0, status: "Tenue" }
-    : { type: "extraordinary", inDays: -(20 + 5 * i), quorum: 33.3, status: "Reportée" };
+    : { type: "extraordinary", inDays: -(20 + 5 * i), quorum: 33, status: "Reportée" };
   return [held, extraordinary, next];
 }
 
