@@ -142,12 +142,29 @@ describe('condominium management', () => {
     const { session } = run;
     const [used] = await serviceBuildings(session);
     await editCard(session, used!.name);
-    await clickButton(session, 'Supprimer');
-    // The refusal comes back at once; the dialog, its values and every card stay.
-    await waitFor(async () => session.execute<boolean>(`return !document.querySelector('.syndic-delete').disabled;`), 'the delete settled');
+    // Records how the view's delete call ends: the same facade object the module calls.
+    await session.execute(`
+      const api = window.__TAVRIN_AUTOMATION__.api;
+      const del = api.del;
+      window.syndicDeletes = [];
+      api.del = (path) => {
+        const call = del(path);
+        call.then(() => syndicDeletes.push('done'), (e) => syndicDeletes.push(String(e)));
+        return call;
+      };
+      window.syndicRestore = () => { api.del = del; };`);
+    try {
+      await clickButton(session, 'Supprimer');
+      const [ending] = (await waitFor(() => session.execute<string[] | null>('return syndicDeletes.length > 0 ? syndicDeletes : null;'), 'the delete settled'))!;
+      assert.match(ending!, /^ApiError: Résidence encore rattachée à \d+ bail\(aux\)/);
+    } finally {
+      await session.execute('syndicRestore();');
+    }
+    await waitFor(async () => session.execute<boolean>(`return !document.querySelector('.syndic-delete').disabled;`), 'the buttons usable again');
     assert.equal((await shown(session)).dialog, true);
     assert.equal(await session.execute<string>(`return document.querySelector('.syndic-dialog input').value;`), used!.name);
     assert.ok((await serviceBuildings(session)).some((b) => b.id === used!.id));
+    assert.equal((await shown(session)).cards.length, (await serviceBuildings(session)).length);
     await clickButton(session, 'Annuler');
     await waitFor(async () => !(await shown(session)).dialog, 'the dialog closed');
   });
