@@ -8,6 +8,7 @@ import { seedBuildings, seedLeases, seedPayments } from "./leases.js";
 import { seedItem } from "./items.js";
 import { seedContacts } from "./contacts.js";
 import { seedDocuments } from "./documents.js";
+import { seedMeetings } from "./meetings.js";
 
 export const organisationId = (org: OrgSeed): string => nameUuid(`organisation:${org.key}`);
 export const userId = (email: string): string => nameUuid(`identity:${email}`);
@@ -17,7 +18,7 @@ const leaseChunk = 500;
 
 export interface SeedOptions { now?: number; events?: boolean; attachments?: boolean; onProgress?: (done: number) => void }
 
-/** Creates one organisation with its users, leases, rents, feed items, documents and contacts. */
+/** Creates one organisation with its users, buildings and their meetings, leases, rents, feed items, documents and contacts. */
 export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): void {
   const now = o.now ?? Date.now();
   const events = o.events ?? true;
@@ -36,6 +37,7 @@ export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): voi
   // Leases and rents go in transactions of their own, as items do: one per row would take minutes.
   const leases = db.transaction(() => {
     const buildings = seedBuildings(db, rng, tenantId, org.buildings, org.leases, now);
+    seedMeetings(db, tenantId, buildings, now);
     return seedLeases(db, rng, tenantId, buildings, org.leaseMinAgeDays, now, events);
   })();
   const rents = db.transaction((from: number) => seedPayments(db, rng, tenantId, leases.slice(from, from + leaseChunk), org.rentMonths, now, events));
