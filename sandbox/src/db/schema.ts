@@ -38,7 +38,7 @@ export const contactListed = `json_object('id', id, 'display_name', display_name
 /** Tables that a reset empties; meta, db_keys and write_checkpoints outlive a reset on purpose. */
 export const resettableTables = [
   ...syncedTables, "oplog", "buckets", "organisations", "buildings", "identities", "sessions", "login_flows",
-  "documents", "contacts", "sent_replies", "idempotency_keys",
+  "documents", "contacts", "sent_replies", "idempotency_keys", "extension_activations",
 ];
 
 export const ddl = `
@@ -92,4 +92,8 @@ CREATE TABLE IF NOT EXISTS write_checkpoints (
   user_id TEXT NOT NULL, client_id TEXT NOT NULL, value INTEGER NOT NULL, PRIMARY KEY (user_id, client_id));
 ${syncedDdl.join("\n")}
 CREATE INDEX IF NOT EXISTS items_snoozed ON actionable_items(status, snoozed_until);
+-- The marketplace's extensions an organisation has switched on; no row means off.
+CREATE TABLE IF NOT EXISTS extension_activations (
+  tenant_id TEXT NOT NULL, extension_id TEXT NOT NULL, enabled_by TEXT NOT NULL, enabled_at TEXT NOT NULL,
+  PRIMARY KEY (tenant_id, extension_id));
 `;
