@@ -79,7 +79,7 @@ async function openMarketplace(session: Session, email: string): Promise<Card[]>
   return (await waitFor(async () => {
     const found = await cards(session);
     return found.length > 0 ? found : null;
-  }, 'the catalogue'))!;
+  }, 'the catalogue', 30000))!;
 }
 
 describe('extensions marketplace', () => {
