@@ -14,10 +14,11 @@ import { accountingRoutes } from "./accounting.js";
 import { contactRoutes } from "./contacts.js";
 import { importRoutes } from "./import.js";
 import { syndicRoutes } from "./syndic.js";
+import { marketplaceRoutes } from "./marketplace.js";
 
 /** Each module's endpoints live in their own file; add a module's list here. */
 const modules: ((env: Env) => ApiRoute[])[] = [tenantRoutes, syncCredentialRoutes, itemRoutes, documentRoutes, fileRoutes,
-  rentalRoutes, accountingRoutes, contactRoutes, importRoutes, syndicRoutes];
+  rentalRoutes, accountingRoutes, contactRoutes, importRoutes, syndicRoutes, marketplaceRoutes];
 
 export function apiService(env: Env): Service {
   const router = new Router<ApiContext, ApiRoute>();

@@ -38,7 +38,7 @@ export const contactListed = `json_object('id', id, 'display_name', display_name
 /** Tables that a reset empties; meta, db_keys and write_checkpoints outlive a reset on purpose. */
 export const resettableTables = [
   ...syncedTables, "oplog", "buckets", "organisations", "buildings", "identities", "sessions", "login_flows",
-  "documents", "contacts", "sent_replies", "idempotency_keys", "general_meetings",
+  "documents", "contacts", "sent_replies", "idempotency_keys", "general_meetings", "extension_activations",
 ];
 
 export const ddl = `
@@ -98,4 +98,8 @@ CREATE TABLE IF NOT EXISTS general_meetings (
   quorum REAL, status TEXT NOT NULL, created_at TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS general_meetings_tenant ON general_meetings(tenant_id, date);
 CREATE INDEX IF NOT EXISTS general_meetings_building ON general_meetings(building_id);
+-- The marketplace's extensions an organisation has switched on; no row means off.
+CREATE TABLE IF NOT EXISTS extension_activations (
+  tenant_id TEXT NOT NULL, extension_id TEXT NOT NULL, enabled_by TEXT NOT NULL, enabled_at TEXT NOT NULL,
+  PRIMARY KEY (tenant_id, extension_id));
 `;

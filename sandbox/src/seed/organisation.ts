@@ -9,6 +9,7 @@ import { seedItem } from "./items.js";
 import { seedContacts } from "./contacts.js";
 import { seedDocuments } from "./documents.js";
 import { seedMeetings } from "./meetings.js";
+import { setExtensionEnabled } from "../store/marketplace.js";
 
 export const organisationId = (org: OrgSeed): string => nameUuid(`organisation:${org.key}`);
 export const userId = (email: string): string => nameUuid(`identity:${email}`);
@@ -56,4 +57,5 @@ export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): voi
   seedDocuments(db, rng, tenantId, org.name, now);
   // A generator of their own, so the directory's size leaves the other demo data as it was.
   seedContacts(db, tenantId, org.contacts, Number.parseInt(organisationId(org).slice(8, 13).replace("-", ""), 16));
+  for (const extension of org.extensions ?? []) setExtensionEnabled(db, tenantId, extension, true, userId(active[0].email));
 }
