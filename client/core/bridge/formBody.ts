@@ -26,13 +26,12 @@ const PIECES_AT_ONCE = 4;
 
 /** Copies a file's bytes into `into` at `at`, telling how many are in place so far. */
 async function readInto(file: Blob, into: Uint8Array, at: number, told: (copied: number) => void): Promise<void> {
-  const starts: number[] = [];
-  for (let start = 0; start < file.size; start += PIECE_BYTES) starts.push(start);
+  const pieces = Math.ceil(file.size / PIECE_BYTES);
   let next = 0;
   let copied = 0;
   const reader = async () => {
-    while (next < starts.length) {
-      const start = starts[next++]!;
+    while (next < pieces) {
+      const start = next++ * PIECE_BYTES;
       const bytes = new Uint8Array(await file.slice(start, start + PIECE_BYTES).arrayBuffer());
       // A file changed since it was chosen must not leave a hole or write past its place.
       if (bytes.length !== Math.min(PIECE_BYTES, file.size - start)) throw new Error('the file changed while it was read');
@@ -41,7 +40,7 @@ async function readInto(file: Blob, into: Uint8Array, at: number, told: (copied:
       told(copied);
     }
   };
-  await Promise.all(Array.from({ length: Math.min(PIECES_AT_ONCE, starts.length) }, reader));
+  await Promise.all(Array.from({ length: Math.min(PIECES_AT_ONCE, pieces) }, reader));
 }
 
 /**

@@ -13,11 +13,13 @@ import { rentalRoutes } from "./rental.js";
 import { accountingRoutes } from "./accounting.js";
 import { contactRoutes } from "./contacts.js";
 import { importRoutes } from "./import.js";
+import { syndicRoutes } from "./syndic.js";
+import { marketplaceRoutes } from "./marketplace.js";
 import { vaultRoutes } from "./vault.js";
 
 /** Each module's endpoints live in their own file; add a module's list here. */
 const modules: ((env: Env) => ApiRoute[])[] = [tenantRoutes, syncCredentialRoutes, itemRoutes, documentRoutes, fileRoutes,
-  rentalRoutes, accountingRoutes, contactRoutes, importRoutes, vaultRoutes];
+  rentalRoutes, accountingRoutes, contactRoutes, importRoutes, syndicRoutes, marketplaceRoutes, vaultRoutes];
 
 export function apiService(env: Env): Service {
   const router = new Router<ApiContext, ApiRoute>();

@@ -17,7 +17,7 @@ export function organisation(db: Db, tenantId: string): Organisation {
 function usage(db: Db, org: Organisation) {
   const count = (sql: string) => (db.prepare(sql).get(org.id) as { n: number }).n;
   const users = count("SELECT count(*) AS n FROM identities WHERE json_extract(metadata_public, '$.tenant_id') = ? AND state = 'active'");
-  const buildings = count("SELECT count(DISTINCT building_id) AS n FROM leases WHERE tenant_id = ?");
+  const buildings = count("SELECT count(*) AS n FROM buildings WHERE tenant_id = ?");
   const bytes = count("SELECT coalesce(sum(size_bytes), 0) AS n FROM documents WHERE tenant_id = ?");
   return {
     users: { used: users, max: org.max_users },

@@ -38,7 +38,7 @@ export const contactListed = `json_object('id', id, 'display_name', display_name
 /** Tables that a reset empties; meta, db_keys and write_checkpoints outlive a reset on purpose. */
 export const resettableTables = [
   ...syncedTables, "oplog", "buckets", "organisations", "buildings", "identities", "sessions", "login_flows",
-  "documents", "contacts", "sent_replies", "idempotency_keys", "vault_secrets",
+  "documents", "contacts", "sent_replies", "idempotency_keys", "general_meetings", "extension_activations", "vault_secrets",
 ];
 
 export const ddl = `
@@ -92,6 +92,16 @@ CREATE TABLE IF NOT EXISTS write_checkpoints (
   user_id TEXT NOT NULL, client_id TEXT NOT NULL, value INTEGER NOT NULL, PRIMARY KEY (user_id, client_id));
 ${syncedDdl.join("\n")}
 CREATE INDEX IF NOT EXISTS items_snoozed ON actionable_items(status, snoozed_until);
+-- General meetings of co-owners: read only through the API; a building with meetings cannot be deleted.
+CREATE TABLE IF NOT EXISTS general_meetings (
+  id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, building_id TEXT, type TEXT NOT NULL, date TEXT NOT NULL,
+  quorum REAL, status TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS general_meetings_tenant ON general_meetings(tenant_id, date);
+CREATE INDEX IF NOT EXISTS general_meetings_building ON general_meetings(building_id);
+-- The marketplace's extensions an organisation has switched on; no row means off.
+CREATE TABLE IF NOT EXISTS extension_activations (
+  tenant_id TEXT NOT NULL, extension_id TEXT NOT NULL, enabled_by TEXT NOT NULL, enabled_at TEXT NOT NULL,
+  PRIMARY KEY (tenant_id, extension_id));
 -- The vault: metadata in clear, the secret part (url, username, password) sealed with the key
 -- file beside the database; "name" is the storage name, "logical_name" the one shown.
 CREATE TABLE IF NOT EXISTS vault_secrets (

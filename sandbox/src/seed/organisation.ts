@@ -8,6 +8,8 @@ import { seedBuildings, seedLeases, seedPayments } from "./leases.js";
 import { seedItem } from "./items.js";
 import { seedContacts } from "./contacts.js";
 import { seedDocuments } from "./documents.js";
+import { seedMeetings } from "./meetings.js";
+import { setExtensionEnabled } from "../store/marketplace.js";
 import { seedVault } from "./vault.js";
 
 export const organisationId = (org: OrgSeed): string => nameUuid(`organisation:${org.key}`);
@@ -18,7 +20,7 @@ const leaseChunk = 500;
 
 export interface SeedOptions { now?: number; events?: boolean; attachments?: boolean; onProgress?: (done: number) => void }
 
-/** Creates one organisation with its users, leases, rents, feed items, documents, contacts and vault. */
+/** Creates one organisation with its users, buildings and their meetings, leases, rents, feed items, documents, contacts and vault. */
 export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): void {
   const now = o.now ?? Date.now();
   const events = o.events ?? true;
@@ -37,6 +39,7 @@ export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): voi
   // Leases and rents go in transactions of their own, as items do: one per row would take minutes.
   const leases = db.transaction(() => {
     const buildings = seedBuildings(db, rng, tenantId, org.buildings, org.leases, now);
+    seedMeetings(db, tenantId, buildings, now);
     return seedLeases(db, rng, tenantId, buildings, org.leaseMinAgeDays, now, events);
   })();
   const rents = db.transaction((from: number) => seedPayments(db, rng, tenantId, leases.slice(from, from + leaseChunk), org.rentMonths, now, events));
@@ -55,5 +58,6 @@ export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): voi
   seedDocuments(db, rng, tenantId, org.name, now);
   // A generator of their own, so the directory's size leaves the other demo data as it was.
   seedContacts(db, tenantId, org.contacts, Number.parseInt(organisationId(org).slice(8, 13).replace("-", ""), 16));
+  for (const extension of org.extensions ?? []) setExtensionEnabled(db, tenantId, extension, true, userId(active[0].email));
   seedVault(db, tenantId, org.key);
 }

@@ -21,6 +21,7 @@ export interface OrgSeed {
   leaseMinAgeDays: number; // every lease started at least this long before the seeding
   rentMonths: number;      // rents of the current month and the months before it
   contacts: number;        // entries of the organisation's directory
+  extensions?: string[];   // marketplace extensions switched on
 }
 
 export const demoPassword = "tavrin-demo";
@@ -52,6 +53,7 @@ export const demoOrganisations: OrgSeed[] = [
     leaseMinAgeDays: 60,
     rentMonths: 11,
     contacts: 300,
+    extensions: ["signature-electronique", "portail-locataire", "export-fec"],
   },
   {
     key: "horizon",
@@ -77,6 +79,7 @@ export const demoOrganisations: OrgSeed[] = [
     leaseMinAgeDays: 60,
     rentMonths: 11,
     contacts: 240,
+    extensions: ["signature-electronique", "acme-astreinte"],
   },
 ];
 

@@ -39,9 +39,30 @@ test("tenant configuration and usage describe the caller's organisation", async 
   assert.deepEqual(Object.keys(config.json).sort(), ["email", "id", "name", "phone", "plan", "timezone"]);
   assert.equal(config.json.name, demoOrganisations[0].name);
   const usage = (await api("GET", "/api/v1/tenant/usage")).json;
-  assert.deepEqual(usage.users, { used: 3, max: 10 });
+  assert.deepEqual(usage.users, { used: 3, max: 10 }, "the disabled account is not counted");
   assert.deepEqual(usage.buildings, { used: 5, max: 25 });
   assert.equal(typeof usage.storage_gb.used, "number");
+});
+
+test("usage counts every building of the organisation, leased or not, and the bytes of its documents", async () => {
+  const before = (await api("GET", "/api/v1/tenant/usage")).json;
+  const now = new Date().toISOString();
+  const building = t.db.prepare(`INSERT INTO buildings (id, tenant_id, name, created_at, updated_at) VALUES (?, ?, ?, ?, ?)`);
+  const document = t.db.prepare(`INSERT INTO documents (id, tenant_id, name, content_type, folder_path, size_bytes, status, created_at, updated_at, content)
+    VALUES (?, ?, 'archive.zip', 'application/zip', 'Archives', ?, 'CLEAN', ?, ?, x'')`);
+  building.run("usage-empty-building", martin, "Résidence sans bail", now, now);
+  building.run("usage-foreign-building", horizon, "Résidence d’ailleurs", now, now);
+  document.run("usage-large-document", martin, 1_500_000_000, now, now);
+  document.run("usage-foreign-document", horizon, 9_000_000_000, now, now);
+  try {
+    const usage = (await api("GET", "/api/v1/tenant/usage")).json;
+    assert.deepEqual(usage.buildings, { used: before.buildings.used + 1, max: 25 });
+    assert.ok(Math.abs(usage.storage_gb.used - before.storage_gb.used - 1.5) <= 0.01, `storage ${usage.storage_gb.used} Go`);
+    assert.deepEqual(usage.users, before.users);
+  } finally {
+    t.db.prepare("DELETE FROM buildings WHERE id LIKE 'usage-%'").run();
+    t.db.prepare("DELETE FROM documents WHERE id LIKE 'usage-%'").run();
+  }
 });
 
 test("sync credentials: a signed expiring token, and a database key stable per user", async () => {

@@ -1,0 +1,12 @@
+import './marketplace.css';
+import type { ModuleRecord } from '../../core/catalog';
+import { MarketplaceView } from './MarketplaceView';
+
+/** The optional extensions of the service, switched on and off for the tenant by its administrators. */
+export const marketplaceModule: ModuleRecord = {
+  id: 'marketplace',
+  label: 'Extensions',
+  icon: 'grid',
+  navItems: [{ icon: 'grid', label: 'Extensions', route: '/marketplace' }],
+  routes: [{ path: '/marketplace', component: MarketplaceView }],
+};

@@ -1,0 +1,111 @@
+import type { ReactNode } from 'react';
+import { signOut } from '../../core/session';
+import { applyTheme, useTheme, type Theme } from '../../core/theme';
+import { ErrorView, PageFrame } from '../../core/views';
+import { configRows, QUOTAS, quotaPercent, quotaTone, type Quota, type TenantConfig, type TenantUsage } from './tenant';
+import { useTenantSettings } from './useTenantSettings';
+
+function Section({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <section className="settings-section" aria-label={title}>
+      <h2 className="settings-heading">{title}</h2>
+      {children}
+    </section>
+  );
+}
+
+const THEMES: [Theme, string][] = [
+  ['dark', 'Sombre'],
+  ['light', 'Clair'],
+];
+
+/** The theme in effect, wherever it was last set (the right rail too). */
+function ThemeChoice() {
+  const theme = useTheme();
+  return (
+    <div className="settings-themes">
+      {THEMES.map(([value, label]) => (
+        <button
+          key={value}
+          type="button"
+          className={value === theme ? 'settings-theme settings-theme-active' : 'settings-theme'}
+          aria-pressed={value === theme}
+          onClick={() => applyTheme(value)}
+        >
+          {label}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+function TenantRows({ config }: { config: TenantConfig }) {
+  return (
+    <dl className="settings-rows">
+      {configRows(config).map(([label, value]) => (
+        <div key={label} className="settings-row">
+          <dt className="settings-row-label">{label}</dt>
+          <dd className="settings-row-value selectable">{value}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
+
+function QuotaRow({ label, quota }: { label: string; quota: Quota }) {
+  const percent = quotaPercent(quota);
+  return (
+    <div className="settings-quota">
+      <div className="settings-quota-head">
+        <span className="settings-quota-label">{label}</span>
+        <span className="settings-quota-figures">
+          {quota.used} / {quota.max}
+        </span>
+      </div>
+      <div className="settings-quota-track" role="progressbar" aria-label={label} aria-valuemin={0} aria-valuemax={100} aria-valuenow={percent}>
+        <div className={`settings-quota-fill settings-quota-${quotaTone(percent)}`} style={{ width: `${percent}%` }} />
+      </div>
+    </div>
+  );
+}
+
+function UsageRows({ usage }: { usage: TenantUsage }) {
+  return (
+    <div className="settings-quotas">
+      {QUOTAS.map(([key, label]) => (
+        <QuotaRow key={key} label={label} quota={usage[key]} />
+      ))}
+    </div>
+  );
+}
+
+/** The tenant's settings and usage, read only, and the application's own: theme and sign-out. */
+export function SettingsView() {
+  const tenant = useTenantSettings();
+  return (
+    <PageFrame title="Configuration" subtitle="Paramètres du tenant et de l’application.">
+      {tenant.state === 'error' && <ErrorView error={tenant.error} />}
+      <div className="settings-column">
+        <Section title="Apparence">
+          <ThemeChoice />
+        </Section>
+        {tenant.state === 'ready' && (
+          <Section title="Tenant">
+            <TenantRows config={tenant.config} />
+          </Section>
+        )}
+        {tenant.state === 'ready' && (
+          <Section title="Utilisation">
+            <UsageRows usage={tenant.usage} />
+          </Section>
+        )}
+        <Section title="Session">
+          {/* The same sign-out as the right rail's: no confirmation. */}
+          <button type="button" className="settings-sign-out" onClick={() => void signOut()}>
+            Se déconnecter — efface les données locales
+          </button>
+        </Section>
+      </div>
+    </PageFrame>
+  );
+}

@@ -1,0 +1,28 @@
+import { useEffect, useState } from 'react';
+import { api } from '../../core/api';
+import { CONFIG_PATH, readConfig, readUsage, USAGE_PATH, type TenantConfig, type TenantUsage } from './tenant';
+
+export type TenantSettings =
+  | { state: 'loading' }
+  | { state: 'ready'; config: TenantConfig; usage: TenantUsage }
+  | { state: 'error'; error: unknown };
+
+/**
+ * The tenant's configuration and usage, both asked at once when the view opens: ready
+ * when both came, else the first failure. No reload while the view is open; answers after
+ * it closed are dropped.
+ */
+export function useTenantSettings(): TenantSettings {
+  const [settings, setSettings] = useState<TenantSettings>({ state: 'loading' });
+  useEffect(() => {
+    let shown = true;
+    Promise.all([api.get(CONFIG_PATH).then(readConfig), api.get(USAGE_PATH).then(readUsage)]).then(
+      ([config, usage]) => shown && setSettings({ state: 'ready', config, usage }),
+      (error: unknown) => shown && setSettings({ state: 'error', error }),
+    );
+    return () => {
+      shown = false;
+    };
+  }, []);
+  return settings;
+}

@@ -1,0 +1,71 @@
+import { useState } from 'react';
+import { api } from '../../core/api';
+import { EmptyView, ErrorView, PageFrame } from '../../core/views';
+import { addressLine, buildingBody, buildingPath, BUILDINGS_PATH, type Building, type BuildingFields } from './building';
+import { BuildingDialog } from './BuildingDialog';
+import { useBuildings } from './useBuildings';
+
+type Dialog = { open: false } | { open: true; building: Building | null };
+
+function BuildingCard({ building, onEdit }: { building: Building; onEdit: () => void }) {
+  return (
+    <article className="syndic-card">
+      <div className="syndic-card-head">
+        <span className="syndic-card-name">{building.name}</span>
+        <button type="button" className="syndic-card-edit" onClick={onEdit}>
+          Modifier
+        </button>
+      </div>
+      <p className="syndic-card-address">{addressLine(building)}</p>
+      <p className="syndic-card-lots">{building.lotsCount} lot(s)</p>
+    </article>
+  );
+}
+
+/** The register of co-owned buildings, with the dialog that creates, edits and deletes one. */
+export function BuildingsView() {
+  const { buildings, error, reload } = useBuildings();
+  const [dialog, setDialog] = useState<Dialog>({ open: false });
+
+  const done = () => {
+    setDialog({ open: false });
+    reload();
+  };
+  const save = async (edited: Building | null, fields: BuildingFields) => {
+    if (edited) await api.put(buildingPath(edited.id), buildingBody(fields));
+    else await api.post(BUILDINGS_PATH, buildingBody(fields));
+    done();
+  };
+  const remove = async (building: Building) => {
+    await api.del(buildingPath(building.id));
+    done();
+  };
+
+  return (
+    <PageFrame title="Résidences" subtitle="Immeubles gérés en copropriété.">
+      <div className="syndic-toolbar">
+        <button type="button" className="syndic-button syndic-button-accent" onClick={() => setDialog({ open: true, building: null })}>
+          Nouvelle résidence
+        </button>
+      </div>
+      {error !== null && <ErrorView error={error} />}
+      {error === null && buildings === null && <p className="syndic-loading">Chargement…</p>}
+      {error === null && buildings?.length === 0 && <EmptyView text="Aucune résidence" hint="Créez-en une pour commencer." />}
+      {buildings !== null && buildings.length > 0 && (
+        <div className="syndic-grid">
+          {buildings.map((building) => (
+            <BuildingCard key={building.id} building={building} onEdit={() => setDialog({ open: true, building })} />
+          ))}
+        </div>
+      )}
+      {dialog.open && (
+        <BuildingDialog
+          building={dialog.building}
+          onSave={(fields) => save(dialog.building, fields)}
+          onDelete={remove}
+          onCancel={() => setDialog({ open: false })}
+        />
+      )}
+    </PageFrame>
+  );
+}

@@ -1,0 +1,243 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+vi.mock(import('../../core/api'), async (original) => {
+  const actual = await original();
+  return { ...actual, api: { ...actual.api, get: vi.fn(), post: vi.fn(), put: vi.fn(), del: vi.fn() } };
+});
+
+const { api, ApiError } = await import('../../core/api');
+const { BuildingsView } = await import('./BuildingsView');
+const { MeetingsView } = await import('./MeetingsView');
+
+// Every call waits until the test answers it.
+interface Pending {
+  method: string;
+  path: string;
+  body: unknown;
+  answer: (body?: unknown) => Promise<void>;
+  fail: (error: unknown) => Promise<void>;
+}
+let pending: Pending[] = [];
+
+const held = (method: string) => (path: string, body?: unknown) =>
+  new Promise((resolve, reject) => {
+    pending.push({
+      method, path, body,
+      answer: (answer) => act(async () => resolve(answer)),
+      fail: (error) => act(async () => reject(error)),
+    });
+  });
+
+function take(method: string, path: string): Pending {
+  const found = pending.find((p) => p.method === method && p.path === path);
+  if (!found) throw new Error(`no ${method} ${path}; asked: ${pending.map((p) => `${p.method} ${p.path}`).join(', ')}`);
+  pending = pending.filter((p) => p !== found);
+  return found;
+}
+
+const LIST = '/api/v1/modules/syndic/buildings';
+const chartrons = { id: 'b1', name: 'Résidence Les Chartrons', address: '35 quai des Chartrons', postal_code: '33000', city: 'Bordeaux', country: 'FR', lots_count: 24 };
+const bruxelles = { id: 'b2', name: 'Résidence du Sablon', address: '', postal_code: '', city: '', country: 'BE', lots_count: 1 };
+
+const cards = () => [...document.querySelectorAll('.syndic-card')].map((c) => c.textContent);
+const dialog = () => document.querySelector('.syndic-dialog');
+const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+const type = (label: string, value: string) => fireEvent.change(field(label), { target: { value } });
+const loading = () => screen.queryByText('Chargement…') !== null;
+
+async function opened(list: unknown[] = [chartrons, bruxelles]) {
+  render(<BuildingsView />);
+  await take('GET', LIST).answer(list);
+}
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  pending = [];
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  vi.mocked(api.get).mockImplementation(held('GET') as typeof api.get);
+  vi.mocked(api.post).mockImplementation(held('POST') as typeof api.post);
+  vi.mocked(api.put).mockImplementation(held('PUT') as typeof api.put);
+  vi.mocked(api.del).mockImplementation(held('DELETE') as typeof api.del);
+});
+
+describe('buildings', () => {
+  it('shows loading, then one card per building in the order received', async () => {
+    render(<BuildingsView />);
+    expect(loading()).toBe(true);
+    await take('GET', LIST).answer([chartrons, bruxelles]);
+    expect(loading()).toBe(false);
+    expect(cards()).toEqual([
+      'Résidence Les ChartronsModifier35 quai des Chartrons, 33000 Bordeaux24 lot(s)',
+      'Résidence du SablonModifier—1 lot(s)',
+    ]);
+  });
+
+  it('shows the empty view, and a failed load as the error view without retry', async () => {
+    const { unmount } = render(<BuildingsView />);
+    await take('GET', LIST).answer([]);
+    expect(screen.getByText('Aucune résidence')).toBeTruthy();
+    expect(screen.getByText('Créez-en une pour commencer.')).toBeTruthy();
+    unmount();
+
+    render(<BuildingsView />);
+    await take('GET', LIST).fail(new ApiError(503, 'Service indisponible'));
+    expect(screen.getByText('ApiError: Service indisponible')).toBeTruthy();
+    expect(loading()).toBe(false);
+    expect(screen.queryByText('Réessayer')).toBeNull();
+  });
+
+  it('creates with FR and 0 lots when emptied, the name sent as typed; the cards stay while the list reloads', async () => {
+    await opened();
+    fireEvent.click(button('Nouvelle résidence'));
+    expect(dialog()?.querySelector('h2')?.textContent).toBe('Nouvelle résidence');
+    expect(document.activeElement).toBe(field('Nom'));
+    expect(screen.queryByText('Supprimer')).toBeNull();
+    expect(field('Nombre de lots').value).toBe('0');
+    expect(button('Enregistrer').disabled).toBe(true);
+    type('Nom', '   ');
+    expect(button('Enregistrer').disabled).toBe(true);
+    type('Nom', ' Résidence Neuve ');
+    type('Ville', 'Pessac');
+    type('Nombre de lots', '12');
+    type('Nombre de lots', '');
+    expect(field('Nombre de lots').value).toBe('0');
+    fireEvent.click(button('Enregistrer'));
+    expect(button('Enregistrer').disabled).toBe(true);
+
+    await take('POST', LIST).answer({ id: 'b3' });
+    expect(vi.mocked(api.post).mock.calls).toEqual([
+      [LIST, { name: ' Résidence Neuve ', address: '', city: 'Pessac', postal_code: '', country: 'FR', lots_count: 0 }],
+    ]);
+    expect(dialog()).toBeNull();
+    expect(loading()).toBe(false);
+    expect(cards()).toHaveLength(2);
+    await take('GET', LIST).answer([chartrons, bruxelles, { ...chartrons, id: 'b3', name: 'Résidence Neuve' }]);
+    expect(cards()).toHaveLength(3);
+  });
+
+  it('edits with the values shown and the country kept, and stores the lots as a number', async () => {
+    await opened();
+    fireEvent.click(screen.getAllByText('Modifier')[1]!);
+    expect(dialog()?.querySelector('h2')?.textContent).toBe('Modifier la résidence');
+    expect(['Nom', 'Adresse', 'Code postal', 'Ville', 'Nombre de lots'].map((l) => field(l).value)).toEqual(['Résidence du Sablon', '', '', '', '1']);
+    type('Adresse', 'Place du Grand Sablon');
+    type('Nombre de lots', '7');
+    fireEvent.click(button('Enregistrer'));
+    await take('PUT', '/api/v1/modules/syndic/buildings/b2').answer({});
+    expect(vi.mocked(api.put).mock.calls[0]?.[1]).toEqual({
+      name: 'Résidence du Sablon', address: 'Place du Grand Sablon', city: '', postal_code: '', country: 'BE', lots_count: 7,
+    });
+    expect(dialog()).toBeNull();
+    take('GET', LIST); // throws unless the list loads again
+  });
+
+  it('keeps the dialog and its values after a failed save, and can save again', async () => {
+    await opened();
+    fireEvent.click(screen.getAllByText('Modifier')[0]!);
+    type('Nom', 'Chartrons bis');
+    fireEvent.click(button('Enregistrer'));
+    await take('PUT', '/api/v1/modules/syndic/buildings/b1').fail(new ApiError(400, 'Champ invalide'));
+    expect(field('Nom').value).toBe('Chartrons bis');
+    expect(screen.queryByText(/Champ invalide/)).toBeNull();
+    expect(button('Enregistrer').disabled).toBe(false);
+    expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
+    fireEvent.click(button('Enregistrer'));
+    expect(vi.mocked(api.put)).toHaveBeenCalledTimes(2);
+  });
+
+  it('deletes at once from the edit dialog; a refused delete leaves the dialog open', async () => {
+    await opened();
+    fireEvent.click(screen.getAllByText('Modifier')[0]!);
+    fireEvent.click(button('Supprimer'));
+    await take('DELETE', '/api/v1/modules/syndic/buildings/b1').fail(new ApiError(409, 'Résidence encore rattachée à 3 bail(aux)'));
+    expect(dialog()).not.toBeNull();
+    expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
+
+    fireEvent.click(screen.getByText('Annuler'));
+    fireEvent.click(screen.getAllByText('Modifier')[1]!);
+    fireEvent.click(button('Supprimer'));
+    await take('DELETE', '/api/v1/modules/syndic/buildings/b2').answer(undefined);
+    expect(dialog()).toBeNull();
+    await take('GET', LIST).answer([chartrons]);
+    expect(cards()).toHaveLength(1);
+  });
+
+  it('cancels on the backdrop, not inside the dialog', async () => {
+    await opened();
+    fireEvent.click(button('Nouvelle résidence'));
+    fireEvent.click(dialog()!);
+    fireEvent.click(field('Ville'));
+    expect(dialog()).not.toBeNull();
+    fireEvent.click(document.querySelector('.syndic-backdrop')!);
+    expect(dialog()).toBeNull();
+    expect(api.post).not.toHaveBeenCalled();
+  });
+
+  it('shows a failed reload and clears it at the next successful save', async () => {
+    await opened();
+    fireEvent.click(screen.getAllByText('Modifier')[0]!);
+    fireEvent.click(button('Enregistrer'));
+    await take('PUT', '/api/v1/modules/syndic/buildings/b1').answer({});
+    await take('GET', LIST).fail(new ApiError(500, 'Erreur interne du service'));
+    expect(screen.getByText('ApiError: Erreur interne du service')).toBeTruthy();
+
+    fireEvent.click(button('Nouvelle résidence'));
+    type('Nom', 'Autre');
+    fireEvent.click(button('Enregistrer'));
+    await take('POST', LIST).answer({});
+    expect(screen.queryByText('ApiError: Erreur interne du service')).toBeNull();
+    await take('GET', LIST).answer([chartrons]);
+    expect(cards()).toHaveLength(1);
+  });
+
+  it('keeps only the answer of the latest load', async () => {
+    await opened();
+    fireEvent.click(screen.getAllByText('Modifier')[0]!);
+    fireEvent.click(button('Enregistrer'));
+    await take('PUT', '/api/v1/modules/syndic/buildings/b1').answer({});
+    fireEvent.click(screen.getAllByText('Modifier')[1]!);
+    fireEvent.click(button('Enregistrer'));
+    await take('PUT', '/api/v1/modules/syndic/buildings/b2').answer({});
+    const [first, second] = pending;
+    await second!.answer([bruxelles]);
+    await first!.answer([chartrons, bruxelles]);
+    expect(cards()).toHaveLength(1);
+  });
+});
+
+describe('general meetings', () => {
+  const MEETINGS = '/api/v1/syndic/ags';
+
+  it('lists title, detail and status as received, quorum 0 shown and null hidden', async () => {
+    render(<MeetingsView />);
+    expect(loading()).toBe(true);
+    expect(api.get).toHaveBeenCalledWith(MEETINGS);
+    await take('GET', MEETINGS).answer([
+      { id: 'm1', type: 'extraordinary', building: 'Les Chartrons', date: '2026-02-03', quorum: 0, status: 'Tenue' },
+      { id: 'm2', type: 'ordinary', building: '', date: '2026-05-12', quorum: null, status: 'Convoquée' },
+      { id: 'm3', date: '2025-06-30', quorum: 62, status: 'Tenue' },
+    ]);
+    const rows = [...document.querySelectorAll('.syndic-meeting')].map((row) =>
+      [...row.querySelectorAll('.syndic-meeting-title, .syndic-meeting-detail, .syndic-badge')].map((n) => n.textContent));
+    expect(rows).toEqual([
+      ['AG extraordinaire · Les Chartrons', '2026-02-03 · quorum 0%', 'Tenue'],
+      ['AG ordinaire', '2026-05-12', 'Convoquée'],
+      ['AG ordinaire', '2025-06-30 · quorum 62%', 'Tenue'],
+    ]);
+  });
+
+  it('shows the empty view, and a failed or unreadable load as the error view', async () => {
+    const { unmount } = render(<MeetingsView />);
+    await take('GET', MEETINGS).answer([]);
+    expect(screen.getByText('Aucune assemblée')).toBeTruthy();
+    expect(screen.getByText('Les AG planifiées apparaîtront ici.')).toBeTruthy();
+    unmount();
+
+    render(<MeetingsView />);
+    await take('GET', MEETINGS).answer({ items: [] });
+    expect(screen.getByText('Error: Réponse du service illisible')).toBeTruthy();
+    expect(screen.queryByText('Réessayer')).toBeNull();
+  });
+});
