@@ -5,3 +5,4 @@ export { Icon, type IconProps } from './Icon';
 export { PageFrame, type PageFrameProps } from './PageFrame';
 export { reachedPercent, UploadProgress } from './UploadProgress';
 export { rowWindow, useRowWindow, type RowWindow } from './rowWindow';
+export { useReloadable, type Reloadable } from './useReloadable';

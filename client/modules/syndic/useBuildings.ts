@@ -1,5 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { api } from '../../core/api';
+import { useReloadable } from '../../core/views';
 import { BUILDINGS_PATH, readBuildings, type Building } from './building';
 
 export interface BuildingList {
@@ -11,41 +10,8 @@ export interface BuildingList {
   reload: () => void;
 }
 
-/**
- * The organisation's buildings, loaded when the view opens and again on `reload`. Only the
- * latest load's answer is kept: one overtaken by a newer load, or arriving after the view
- * closed, is dropped.
- */
+/** The organisation's buildings, loaded when the view opens and again on `reload`; the latest answer wins. */
 export function useBuildings(): BuildingList {
-  const [buildings, setBuildings] = useState<Building[] | null>(null);
-  const [error, setError] = useState<unknown>(null);
-  const loads = useRef({ latest: 0 });
-
-  const request = useCallback(() => {
-    const own = loads.current;
-    const ticket = ++own.latest;
-    api
-      .get(BUILDINGS_PATH)
-      .then(readBuildings)
-      .then(
-        (list) => ticket === own.latest && setBuildings(list),
-        (failure: unknown) => ticket === own.latest && setError(failure),
-      );
-  }, []);
-
-  useEffect(() => {
-    const own = loads.current;
-    request();
-    return () => {
-      // Drops whatever is still on its way: the view closed.
-      own.latest++;
-    };
-  }, [request]);
-
-  const reload = useCallback(() => {
-    setError(null);
-    request();
-  }, [request]);
-
-  return { buildings, error, reload };
+  const { value, error, reload } = useReloadable(BUILDINGS_PATH, readBuildings);
+  return { buildings: value, error, reload };
 }
