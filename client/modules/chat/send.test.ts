@@ -1,0 +1,105 @@
+import { describe, expect, it, vi } from 'vitest';
+import { askAssistant } from './chatCall';
+import { failureText, sendQuestion } from './send';
+import { createConversationStore, type ChatMessage, type KeyValueStorage } from './store';
+
+function memory(): KeyValueStorage {
+  const values = new Map<string, string>();
+  return { getItem: (key) => values.get(key) ?? null, setItem: (key, value) => void values.set(key, value) };
+}
+
+function deferred() {
+  let resolve!: (answer: string) => void;
+  let reject!: (failure: unknown) => void;
+  const promise = new Promise<string>((ok, fail) => {
+    resolve = ok;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
+}
+
+let count = 0;
+const newStore = () => createConversationStore({ storage: memory(), newId: () => `c${++count}` });
+
+describe('sending a question', () => {
+  it('sends nothing for spaces and line breaks', () => {
+    const store = newStore();
+    const ask = vi.fn();
+    expect(sendQuestion(store, '  \n \n', ask)).toBeNull();
+    expect(ask).not.toHaveBeenCalled();
+    expect(store.getState().conversations).toEqual([]);
+  });
+
+  it('makes a conversation when none is active, titled with the trimmed question', async () => {
+    const store = newStore();
+    const ask = vi.fn((history: ChatMessage[]) => Promise.resolve(`vu ${history.length}`));
+    await sendQuestion(store, '  Quels incidents sont ouverts ?\n', ask);
+    const [only] = store.getState().conversations;
+    expect(store.getState().activeId).toBe(only?.id);
+    expect(only?.title).toBe('Quels incidents sont ouverts ?');
+    expect(ask).toHaveBeenCalledWith([{ role: 'user', content: 'Quels incidents sont ouverts ?' }]);
+    expect(only?.messages).toEqual([
+      { role: 'user', content: 'Quels incidents sont ouverts ?' },
+      { role: 'assistant', content: 'vu 1' },
+    ]);
+  });
+
+  it('sends the whole history and adds the answer where the question was asked', async () => {
+    const store = newStore();
+    const first = store.create();
+    store.addMessage(first, { role: 'user', content: 'Q1' });
+    store.addMessage(first, { role: 'assistant', content: 'R1' });
+    const pending = deferred();
+    const ask = vi.fn(() => pending.promise);
+    const done = sendQuestion(store, 'Q2', ask);
+    const other = store.create();
+    pending.resolve('R2');
+    expect(await done).toBeNull();
+    expect(ask).toHaveBeenCalledWith([
+      { role: 'user', content: 'Q1' },
+      { role: 'assistant', content: 'R1' },
+      { role: 'user', content: 'Q2' },
+    ]);
+    const state = store.getState();
+    expect(state.activeId).toBe(other);
+    expect(state.conversations.find((c) => c.id === first)?.messages.map((m) => m.content)).toEqual(['Q1', 'R1', 'Q2', 'R2']);
+    expect(state.conversations.find((c) => c.id === other)?.messages).toEqual([]);
+  });
+
+  it('drops the answer when its conversation was deleted meanwhile', async () => {
+    const store = newStore();
+    const pending = deferred();
+    const done = sendQuestion(store, 'Q', () => pending.promise);
+    const id = store.getState().activeId ?? '';
+    store.remove(id);
+    pending.resolve('R');
+    expect(await done).toBeNull();
+    expect(store.getState().conversations).toEqual([]);
+  });
+
+  it.each([
+    ['an error gives its message', new Error('assistant indisponible (503)'), 'assistant indisponible (503)'],
+    ['anything else its text form', 'réseau coupé', 'réseau coupé'],
+  ])('a failure keeps the question: %s', async (_, failure, text) => {
+    const store = newStore();
+    expect(await sendQuestion(store, 'Q', () => Promise.reject(failure))).toBe(text);
+    expect(store.getState().conversations[0]?.messages).toEqual([{ role: 'user', content: 'Q' }]);
+    expect(failureText(failure)).toBe(text);
+  });
+});
+
+describe('the chat call', () => {
+  it.each([
+    ['with a token', 'jeton', { 'Content-Type': 'application/json', Authorization: 'Bearer jeton' }],
+    ['without a token', null, { 'Content-Type': 'application/json' }],
+  ])('posts the messages %s', async (_, token, headers) => {
+    const fetchImpl = vi.fn(() => Promise.resolve(new Response('data: {"content":"ok"}\ndata: [DONE]\n')));
+    const history: ChatMessage[] = [{ role: 'user', content: 'Q' }];
+    await expect(askAssistant(history, fetchImpl as unknown as typeof fetch, token)).resolves.toBe('ok');
+    expect(fetchImpl).toHaveBeenCalledWith(expect.stringMatching(/\/api\/v1\/chat\/stream$/), {
+      method: 'POST',
+      headers,
+      body: JSON.stringify({ messages: history }),
+    });
+  });
+});
