@@ -16,17 +16,23 @@ import { importRoutes } from "./import.js";
 import { syndicRoutes } from "./syndic.js";
 import { marketplaceRoutes } from "./marketplace.js";
 import { vaultRoutes } from "./vault.js";
+import { chatCors, chatRoutes } from "./chat.js";
 
 /** Each module's endpoints live in their own file; add a module's list here. */
 const modules: ((env: Env) => ApiRoute[])[] = [tenantRoutes, syncCredentialRoutes, itemRoutes, documentRoutes, fileRoutes,
-  rentalRoutes, accountingRoutes, contactRoutes, importRoutes, syndicRoutes, marketplaceRoutes, vaultRoutes];
+  rentalRoutes, accountingRoutes, contactRoutes, importRoutes, syndicRoutes, marketplaceRoutes, vaultRoutes, chatRoutes];
 
 export function apiService(env: Env): Service {
   const router = new Router<ApiContext, ApiRoute>();
   for (const routes of modules) router.add(...routes(env));
   const server = createServer();
   const service = new Service("api", server, env.faults);
-  server.on("request", service.guard((req, res) => void dispatch(env, router, req, res)));
+  const guarded = service.guard((req, res) => void dispatch(env, router, req, res));
+  // The page calls the chat endpoint with its own fetch: its CORS grant comes before any
+  // fault, so that a simulated failure reaches the page as the status it is.
+  server.on("request", (req, res) => {
+    if (!chatCors(env, req, res)) guarded(req, res);
+  });
   return service;
 }
 

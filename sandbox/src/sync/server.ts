@@ -5,7 +5,7 @@ import { Service } from "../net/service.js";
 import { sendJson } from "../util/http.js";
 import { changes } from "../store/changes.js";
 import { lastOpId } from "../store/oplog.js";
-import { applyCors, webSocketOriginAllowed } from "./cors.js";
+import { applyCors, webSocketOriginAllowed } from "../net/cors.js";
 import { serveHttpStream, syncError } from "./http-transport.js";
 import { serveWebSocket } from "./ws-transport.js";
 import { authorize } from "./auth.js";
