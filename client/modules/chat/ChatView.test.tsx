@@ -1,0 +1,109 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ChatMessage, Conversation } from './store';
+
+const KEY = 'tavrin.chat.conversations';
+const stored = (id: string, title: string, messages: ChatMessage[]): Conversation => ({ id, title, messages, updatedAt: 1 });
+
+// The store is read once when the client starts: each test starts a fresh client.
+async function start(history?: Conversation[]) {
+  localStorage.clear();
+  if (history) localStorage.setItem(KEY, JSON.stringify(history));
+  vi.resetModules();
+  const { ChatView } = await import('./ChatView');
+  const { ConversationList } = await import('./ConversationList');
+  let answer!: { resolve: (text: string) => void; reject: (failure: unknown) => void };
+  const ask = vi.fn(
+    () =>
+      new Promise<string>((resolve, reject) => {
+        answer = { resolve, reject };
+      }),
+  );
+  render(
+    <>
+      <ConversationList />
+      <ChatView ask={ask} />
+    </>,
+  );
+  return { ask, answer: () => answer };
+}
+
+const input = () => {
+  const area = document.querySelector('textarea.chat-input')!;
+  expect(area.getAttribute('placeholder')).toBe('Votre question…  (Entrée pour envoyer, Maj+Entrée pour un saut de ligne)');
+  return area;
+};
+const bubbles = () => [...document.querySelectorAll('.chat-bubble')].map((b) => b.textContent);
+const titles = () => [...document.querySelectorAll('.chat-entry-title')].map((b) => b.textContent);
+const send = () => screen.getByRole('button', { name: 'Envoyer' }) as HTMLButtonElement;
+
+beforeEach(() => localStorage.clear());
+
+describe('assistant view', () => {
+  it('opens on the first stored conversation, and a question sent with Enter gets its answer', async () => {
+    const { ask, answer } = await start([
+      stored('a', 'Loyers', [
+        { role: 'user', content: 'Loyers ?' },
+        { role: 'assistant', content: 'Deux impayés.' },
+      ]),
+      stored('b', 'Autre', []),
+    ]);
+    expect(titles()).toEqual(['Loyers', 'Autre']);
+    expect(document.querySelector('.chat-entry[aria-current="true"]')?.textContent).toBe('Loyers');
+    expect(bubbles()).toEqual(['Loyers ?', 'Deux impayés.']);
+
+    fireEvent.change(input(), { target: { value: 'Et les baux ?' } });
+    fireEvent.keyDown(input(), { key: 'Enter', shiftKey: true });
+    expect(ask).not.toHaveBeenCalled();
+    fireEvent.keyDown(input(), { key: 'Enter' });
+    expect(ask).toHaveBeenCalledTimes(1);
+    expect((input() as HTMLTextAreaElement).value).toBe('');
+    expect(screen.getByText('L’assistant réfléchit…')).toBeTruthy();
+    expect(send().disabled).toBe(true);
+
+    await act(async () => answer().resolve('Un bail finit.'));
+    expect(bubbles()).toEqual(['Loyers ?', 'Deux impayés.', 'Et les baux ?', 'Un bail finit.']);
+    expect(screen.queryByText('L’assistant réfléchit…')).toBeNull();
+    expect((JSON.parse(localStorage.getItem(KEY) ?? '[]') as Conversation[])[0]?.messages).toHaveLength(4);
+  });
+
+  it('shows the welcome text with no conversation, and a failure in French under the question', async () => {
+    const { answer } = await start();
+    expect(screen.getByText('Aucune conversation.')).toBeTruthy();
+    expect(screen.getByText('Assistant TAVRIN')).toBeTruthy();
+    fireEvent.change(input(), { target: { value: '  \n ' } });
+    expect(send().disabled).toBe(true);
+    fireEvent.change(input(), { target: { value: ' Quels incidents ? ' } });
+    fireEvent.click(send());
+    expect(titles()).toEqual(['Quels incidents ?']);
+    await act(async () => answer().reject(new Error('assistant indisponible (503)')));
+    expect(screen.getByRole('alert').textContent).toBe('assistant indisponible (503)');
+    expect(bubbles()).toEqual(['Quels incidents ?']);
+  });
+
+  it('creates, activates and deletes conversations from the side panel', async () => {
+    await start([stored('a', 'Loyers', [{ role: 'user', content: 'Loyers ?' }])]);
+    fireEvent.click(document.querySelector('.chat-new')!);
+    fireEvent.click(document.querySelector('.chat-new')!);
+    expect(titles()).toEqual(['Nouvelle conversation', 'Nouvelle conversation', 'Loyers']);
+    expect(screen.getByText('Assistant TAVRIN')).toBeTruthy();
+    fireEvent.click(screen.getByText('Loyers'));
+    expect(bubbles()).toEqual(['Loyers ?']);
+    fireEvent.click(screen.getAllByRole('button', { name: 'Supprimer' })[2]!);
+    expect(titles()).toEqual(['Nouvelle conversation', 'Nouvelle conversation']);
+    expect(document.querySelector('.chat-entry[aria-current="true"]')).toBe(document.querySelector('.chat-entry'));
+  });
+
+  it('tells the user when the history could not be saved, and keeps working', async () => {
+    const { answer } = await start();
+    const refuse = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('plein', 'QuotaExceededError');
+    });
+    fireEvent.change(input(), { target: { value: 'Q' } });
+    fireEvent.click(send());
+    await act(async () => answer().resolve('R'));
+    refuse.mockRestore();
+    expect(bubbles()).toEqual(['Q', 'R']);
+    expect(screen.getByRole('alert').textContent).toMatch(/n’a pas pu être enregistré/);
+  });
+});
