@@ -31,7 +31,7 @@ function messagesOf(body: Record<string, unknown>): Message[] {
 /** Words with the spaces and line breaks that follow them: the pieces an answer is sent in. */
 export const pieces = (text: string): string[] => text.match(/\S+\s*|\s+/g) ?? [];
 
-function stream(req: IncomingMessage, res: ServerResponse, text: string): void {
+function stream(res: ServerResponse, text: string): void {
   res.writeHead(200, { "Content-Type": "text/event-stream; charset=utf-8", "Cache-Control": "no-store" });
   const queue = pieces(text);
   let next = 0;
@@ -43,7 +43,7 @@ function stream(req: IncomingMessage, res: ServerResponse, text: string): void {
     clearInterval(timer);
     res.end("data: [DONE]\n\n");
   }, pieceDelayMs);
-  req.socket.once("close", () => clearInterval(timer));
+  res.once("close", () => clearInterval(timer));
 }
 
 /** CORS of the chat endpoint, for the app's page origin only; answers whether it was a preflight. */
@@ -57,7 +57,7 @@ export const chatRoutes = (): ApiRoute[] => [
     method: "POST", path: chatPath,
     handler: async ({ req, res, env, user }) => {
       const messages = messagesOf(await jsonObject(req, maxChatBody));
-      stream(req, res, answerQuestion(env.db, user.tenantId, messages.at(-1)!.content));
+      stream(res, answerQuestion(env.db, user.tenantId, messages.at(-1)!.content));
     },
   },
 ];
