@@ -1,12 +1,13 @@
 // The assistant in the real program against the sandbox: a question sent with Enter gets
 // the service's streamed answer over the page's own connection; after a restart the
-// conversation is first and active; a 503 from the service shows its French error.
+// conversation is first and active; a 503 from the service shows its French error; signing
+// out and in again keeps the history.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { startApp, type Run } from '../lib/harness.ts';
 import { clearFaults, demoPassword, failRoute } from '../lib/sandbox.ts';
-import { loginViewShown, signInThroughView } from '../lib/session.ts';
+import { loginViewShown, signInThroughView, signOutThroughRail } from '../lib/session.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
 
 const claire = 'claire.martin@martin-immobilier.test';
@@ -92,5 +93,19 @@ describe('assistant', () => {
     }, 'the error'))!;
     assert.equal(failed.alert, 'assistant indisponible (503)');
     assert.equal(failed.bubbles.at(-1), 'Et les loyers impayés ?');
+  });
+
+  it('keeps the history across sign-out and sign-in', async () => {
+    const { session } = run!;
+    await signOutThroughRail(session);
+    await waitFor(() => loginViewShown(session), 'the login view');
+    await signInThroughView(session, claire, demoPassword);
+    await openAssistant(session);
+    const kept = (await waitFor(async () => {
+      const now = await shown(session);
+      return now.bubbles.length === 3 ? now : null;
+    }, 'the kept conversation'))!;
+    assert.equal(kept.titles[0], question.slice(0, 48));
+    assert.equal(kept.bubbles.at(-1), 'Et les loyers impayés ?');
   });
 });
