@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { dayChips, entriesByDay, readEntries, type CalendarEntry } from './entries';
 import { dayTitle, monthTitle, startTime } from './format';
+import { calendarModule } from './index';
 import { addMonths, dayKey, eventsPath, fetchWindow, gridDays } from './month';
 
 // Days are the users' local ones; Paris has its daylight-saving changes on 31 March and 27 October 2024.
@@ -111,5 +112,16 @@ describe('French texts', () => {
     expect(startTime(new Date(2024, 4, 6, 9, 30))).toBe('09:30');
     expect(startTime(new Date(2024, 4, 6, 0, 5))).toBe('00:05');
     expect(startTime(new Date(2024, 4, 6, 21, 0))).toBe('21:00');
+  });
+});
+
+describe('module record', () => {
+  it('offers one entry, "Agenda", at /calendar', () => {
+    const { id, label, icon, navItems, routes, sidePanel } = calendarModule;
+    expect({ id, label, icon, navItems, paths: routes.map((r) => r.path), sidePanel }).toEqual({
+      id: 'calendar', label: 'Agenda', icon: 'calendar',
+      navItems: [{ icon: 'calendar', label: 'Agenda', route: '/calendar' }],
+      paths: ['/calendar'], sidePanel: undefined,
+    });
   });
 });
