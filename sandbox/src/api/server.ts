@@ -17,10 +17,12 @@ import { syndicRoutes } from "./syndic.js";
 import { marketplaceRoutes } from "./marketplace.js";
 import { vaultRoutes } from "./vault.js";
 import { chatCors, chatRoutes } from "./chat.js";
+import { eventRoutes } from "./events.js";
 
 /** Each module's endpoints live in their own file; add a module's list here. */
 const modules: ((env: Env) => ApiRoute[])[] = [tenantRoutes, syncCredentialRoutes, itemRoutes, documentRoutes, fileRoutes,
-  rentalRoutes, accountingRoutes, contactRoutes, importRoutes, syndicRoutes, marketplaceRoutes, vaultRoutes, chatRoutes];
+  rentalRoutes, accountingRoutes, contactRoutes, importRoutes, syndicRoutes, marketplaceRoutes, vaultRoutes, chatRoutes,
+  eventRoutes];
 
 export function apiService(env: Env): Service {
   const router = new Router<ApiContext, ApiRoute>();

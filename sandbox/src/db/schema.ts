@@ -39,6 +39,7 @@ export const contactListed = `json_object('id', id, 'display_name', display_name
 export const resettableTables = [
   ...syncedTables, "oplog", "buckets", "organisations", "buildings", "identities", "sessions", "login_flows",
   "documents", "contacts", "sent_replies", "idempotency_keys", "general_meetings", "extension_activations", "vault_secrets",
+  "event_payloads",
 ];
 
 export const ddl = `
@@ -109,4 +110,6 @@ CREATE TABLE IF NOT EXISTS vault_secrets (
   description TEXT NOT NULL, folder TEXT NOT NULL, sealed BLOB NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL,
   PRIMARY KEY (tenant_id, name));
 CREATE INDEX IF NOT EXISTS vault_secrets_logical ON vault_secrets(tenant_id, logical_name);
+CREATE TABLE IF NOT EXISTS event_payloads (event_id TEXT PRIMARY KEY, payload TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS events_tenant_type ON events(tenant_id, type);
 `;

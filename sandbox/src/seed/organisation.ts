@@ -11,6 +11,7 @@ import { seedDocuments } from "./documents.js";
 import { seedMeetings } from "./meetings.js";
 import { setExtensionEnabled } from "../store/marketplace.js";
 import { seedVault } from "./vault.js";
+import { seedCalendar } from "./calendar.js";
 
 export const organisationId = (org: OrgSeed): string => nameUuid(`organisation:${org.key}`);
 export const userId = (email: string): string => nameUuid(`identity:${email}`);
@@ -60,4 +61,5 @@ export function seedOrganisation(db: Db, org: OrgSeed, o: SeedOptions = {}): voi
   seedContacts(db, tenantId, org.contacts, Number.parseInt(organisationId(org).slice(8, 13).replace("-", ""), 16));
   for (const extension of org.extensions ?? []) setExtensionEnabled(db, tenantId, extension, true, userId(active[0].email));
   seedVault(db, tenantId, org.key);
+  if (events) db.transaction(() => seedCalendar(db, rng, tenantId, now))();
 }

@@ -1,0 +1,12 @@
+import './calendar.css';
+import type { ModuleRecord } from '../../core/catalog';
+import { CalendarView } from './CalendarView';
+
+/** The organisation's calendar entries, read from the business API for the month shown. */
+export const calendarModule: ModuleRecord = {
+  id: 'calendar',
+  label: 'Agenda',
+  icon: 'calendar',
+  navItems: [{ icon: 'calendar', label: 'Agenda', route: '/calendar' }],
+  routes: [{ path: '/calendar', component: CalendarView }],
+};

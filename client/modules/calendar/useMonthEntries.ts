@@ -1,0 +1,36 @@
+import { useEffect, useState } from 'react';
+import { api } from '../../core/api';
+import { readEntries, type CalendarEntry } from './entries';
+import { eventsPath } from './month';
+
+interface Loaded {
+  path: string;
+  entries: CalendarEntry[] | null;
+  error: unknown;
+}
+
+/**
+ * The entries of a month's fetch window, null while they load. An answer is kept under the
+ * path it answers, so one arriving after the month changed again, or after the view closed,
+ * is never shown.
+ */
+export function useMonthEntries(month: Date): { entries: CalendarEntry[] | null; error: unknown } {
+  const path = eventsPath(month);
+  const [loaded, setLoaded] = useState<Loaded>({ path: '', entries: null, error: null });
+
+  useEffect(() => {
+    let current = true;
+    api
+      .get(path)
+      .then(readEntries)
+      .then(
+        (entries) => current && setLoaded({ path, entries, error: null }),
+        (error: unknown) => current && setLoaded({ path, entries: null, error }),
+      );
+    return () => {
+      current = false;
+    };
+  }, [path]);
+
+  return loaded.path === path ? loaded : { entries: null, error: null };
+}
