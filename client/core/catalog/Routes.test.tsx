@@ -1,4 +1,5 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, render, screen, waitFor } from '@testing-library/react';
+import { useLayoutEffect } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createCatalog } from './catalog';
 import { navigate, selectModule } from './location';
@@ -53,6 +54,19 @@ describe('Routes', () => {
 
     act(() => navigate('/feed', { replace: true }));
     expect(screen.getByText('flux')).toBeTruthy();
+  });
+
+  it('keeps a module chosen while the first view was being drawn', async () => {
+    // The rail answers a click as soon as it is drawn, which may be before the fallback of
+    // the same draw is applied: the user's choice is the newer one and wins.
+    start('#/');
+    function ClickDuringDraw() {
+      useLayoutEffect(() => selectModule(rental), []);
+      return null;
+    }
+    render(<><Routes catalog={catalogOf(feed, rental)} /><ClickDuringDraw /></>);
+    await waitFor(() => expect(screen.getByText('baux')).toBeTruthy());
+    expect(window.location.hash).toBe('#/rental/leases');
   });
 
   it('stays on "/" with an empty catalog', () => {

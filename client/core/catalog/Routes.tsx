@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 import type { Catalog } from './catalog';
 import { catalog as pageCatalog } from './catalog';
 import { useLocationPath } from './hooks';
-import { navigate } from './location';
+import { currentPath, navigate } from './location';
 import { fallbackPath, findRoute } from './routing';
 
 /**
@@ -15,7 +15,9 @@ export function Routes({ catalog = pageCatalog }: { catalog?: Catalog }) {
   const fallback = route ? undefined : fallbackPath(catalog.list());
 
   useEffect(() => {
-    if (fallback !== undefined && fallback !== path) navigate(fallback, { replace: true });
+    // A path chosen since this draw (a click on the rail as soon as it showed) is newer than
+    // the one this fallback replaces; its own draw decides.
+    if (fallback !== undefined && fallback !== path && currentPath() === path) navigate(fallback, { replace: true });
   }, [fallback, path]);
 
   if (!route) return null;
