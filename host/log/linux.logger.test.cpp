@@ -16,7 +16,7 @@ std::string slurp(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class temp_dir : public ::testing::Test {
+class LogFileOnLinux : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
@@ -29,7 +29,7 @@ class temp_dir : public ::testing::Test {
     fs::path dir;
 };
 
-TEST_F(temp_dir, ALinkInTheFilesPlaceIsNeverWrittenThrough) {
+TEST_F(LogFileOnLinux, ALinkInTheFilesPlaceIsNeverWrittenThrough) {
     const auto path = dir / "TAVRIN.log";
     const auto target = dir / "elsewhere";
     { std::ofstream(target) << "untouched\n"; }
@@ -51,7 +51,7 @@ TEST_F(temp_dir, ALinkInTheFilesPlaceIsNeverWrittenThrough) {
     EXPECT_EQ(slurp(target), "untouched\n");
 }
 
-TEST_F(temp_dir, TheFileIsTheUsersAlone) {
+TEST_F(LogFileOnLinux, TheFileIsTheUsersAlone) {
     const auto fresh = dir / "fresh.log";
     const auto wide = dir / "wide.log";
     { std::ofstream(wide) << "old\n"; }
