@@ -1,5 +1,5 @@
 # Thin entry points; the work is in scripts/.
-.PHONY: run test build sandbox e2e bench fuzz test-asan clean
+.PHONY: run test build sandbox e2e bench fuzz test-asan test-windows clean
 
 run:
 	@scripts/run
@@ -25,5 +25,8 @@ fuzz:
 test-asan:
 	@scripts/test-asan
 
+test-windows:
+	@scripts/test-windows
+
 clean:
-	rm -rf build build-fuzz build-asan client/dist
+	rm -rf build build-fuzz build-asan build-windows client/dist

@@ -1,15 +1,25 @@
 # tavrin_component(<name> [DEPENDS <component>...] [LIBS <target>...])
 #
 # One host component is one folder, host/<name>/, built as the static library
-# tavrin_<name>. Portable sources are *.cpp; files named <platform>.*.cpp are built only on
-# their platform; tests are *.test.cpp (fast, one executable <name>_tests) and
+# tavrin_<name>. Portable sources are *.cpp; files named <platform>.*.cpp (<platform> being
+# linux, windows or macos) are built only on their platform, tests included
+# (linux.<x>.test.cpp runs on Linux alone); tests are *.test.cpp (fast, one executable <name>_tests) and
 # *.slowtest.cpp (need a display, executable <name>_slowtests, CTest label "slow"). The
 # target unit_tests builds every <name>_tests.
+# Off Linux, a component's tests are built only once each of its linux.<x>.cpp sources, and
+# those of the components it depends on, has its <platform>.<x>.cpp twin: until then the
+# library is built (its portable code compiles) but its tests could not link.
 # In a fuzzing build (TAVRIN_FUZZ), each <target>.fuzz.cpp becomes the libFuzzer program
 # fuzz_<target>, seeded from the folder corpus/<target>/ beside it.
 function(tavrin_component name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;TEST_LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  # A cross build cannot run its tests while building: they are listed when CTest runs,
+  # through the emulator (Wine for Windows).
+  set(discovery "")
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery DISCOVERY_MODE PRE_TEST)
+  endif()
   file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
   set(sources "")
   set(tests "")
@@ -17,25 +27,46 @@ function(tavrin_component name)
   set(fuzzers "")
   foreach(f ${all})
     get_filename_component(base ${f} NAME)
+    if(base MATCHES "^(windows|macos|linux)\\." AND NOT base MATCHES "^${TAVRIN_PLATFORM}\\.")
+      continue()
+    endif()
     if(base MATCHES "\\.fuzz\\.cpp$")
       list(APPEND fuzzers ${f})
     elseif(base MATCHES "\\.slowtest\\.cpp$")
       list(APPEND slowtests ${f})
     elseif(base MATCHES "\\.test\\.cpp$")
       list(APPEND tests ${f})
-    elseif(base MATCHES "^(windows|macos|linux)\\.")
-      if(base MATCHES "^${TAVRIN_PLATFORM}\\.")
-        list(APPEND sources ${f})
-      endif()
     else()
       list(APPEND sources ${f})
     endif()
   endforeach()
 
   set(deps "")
+  set(missing "")
   foreach(d ${ARG_DEPENDS})
     list(APPEND deps tavrin_${d})
+    get_property(missing_there GLOBAL PROPERTY tavrin_missing_backends_${d})
+    list(APPEND missing ${missing_there})
   endforeach()
+  if(NOT TAVRIN_PLATFORM STREQUAL "linux")
+    foreach(f ${all})
+      get_filename_component(base ${f} NAME)
+      if(base MATCHES "test\\.cpp$" OR NOT base MATCHES "^linux\\.(.*)\\.cpp$")
+        continue()
+      endif()
+      set(twin ${TAVRIN_PLATFORM}.${CMAKE_MATCH_1}.cpp)
+      if(NOT EXISTS ${dir}/${twin})
+        list(APPEND missing ${name}/${twin})
+      endif()
+    endforeach()
+  endif()
+  list(REMOVE_DUPLICATES missing)
+  set_property(GLOBAL PROPERTY tavrin_missing_backends_${name} ${missing})
+  if(missing AND (tests OR slowtests))
+    message(STATUS "${name}: tests left out on ${TAVRIN_PLATFORM}, waiting for ${missing}")
+    set(tests "")
+    set(slowtests "")
+  endif()
 
   if(sources)
     add_library(tavrin_${name} STATIC ${sources})
@@ -55,14 +86,14 @@ function(tavrin_component name)
     # Tests find their fixtures (test servers, sandbox certificates) from the source tree;
     # __FILE__ is no help there, a compiler cache may make it relative.
     target_compile_definitions(${name}_tests PRIVATE TAVRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    gtest_discover_tests(${name}_tests PROPERTIES TIMEOUT 60 LABELS unit DISCOVERY_TIMEOUT 30)
+    gtest_discover_tests(${name}_tests PROPERTIES TIMEOUT 60 LABELS unit DISCOVERY_TIMEOUT 30 ${discovery})
     add_dependencies(unit_tests ${name}_tests)
   endif()
   if(BUILD_TESTING AND slowtests)
     add_executable(${name}_slowtests ${slowtests})
     target_link_libraries(${name}_slowtests PRIVATE tavrin_${name} ${ARG_TEST_LIBS} GTest::gtest_main GTest::gmock)
     target_compile_options(${name}_slowtests PRIVATE ${TAVRIN_WARNINGS})
-    gtest_discover_tests(${name}_slowtests PROPERTIES TIMEOUT 120 LABELS slow DISCOVERY_TIMEOUT 30)
+    gtest_discover_tests(${name}_slowtests PROPERTIES TIMEOUT 120 LABELS slow DISCOVERY_TIMEOUT 30 ${discovery})
   endif()
   foreach(f ${fuzzers})
     get_filename_component(target ${f} NAME)

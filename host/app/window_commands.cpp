@@ -74,7 +74,7 @@ void register_app_commands(bridge::registry& commands, std::string_view version)
     add("version", answer_with([version] { return json(std::string(version)); }));
     add("identifier", answer_with([] { return json(std::string(config::identifier)); }));
     add("framework_version", answer_with([] { return json(std::string(config::version)); }));
-    add("bundle_type", answer_with([] { return json("appimage"); }));
+    add("bundle_type", answer_with([] { return json(std::string(config::package_kind)); }));
     add("supports_multiple_windows", answer_with([] { return json(false); }));
     for (const char* refused : {"show", "hide", "set_app_theme", "default_window_icon"})
         commands.declare(std::string("plugin:app|") + refused);

@@ -10,6 +10,14 @@ inline constexpr std::string_view version = TAVRIN_VERSION;
 inline constexpr std::string_view identifier = "com.tavrin.app";
 inline constexpr std::string_view description = "TAVRIN — SaaS souverain de gestion immobilière";
 
+// The kind of package this build ships as (the updater's targets, `plugin:app|bundle_type`):
+// a Windows Installer package on Windows, a single program file on Linux.
+#ifdef _WIN32
+inline constexpr std::string_view package_kind = "msi";
+#else
+inline constexpr std::string_view package_kind = "appimage";
+#endif
+
 // The private origin the bundle is served from; 'self' of the page's policy.
 inline constexpr std::string_view app_scheme = "tavrin";
 inline constexpr std::string_view app_origin = "tavrin://localhost";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/utf8_path.hpp"
+
 namespace tavrin::http {
 namespace {
 
@@ -84,7 +86,7 @@ result<slist_ptr> configure_request(CURL* h, const network_request& r, const tra
     curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(s.chunk_size));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    if (s.ca_file) curl_easy_setopt(h, CURLOPT_CAINFO, s.ca_file->c_str());
+    if (s.ca_file) curl_easy_setopt(h, CURLOPT_CAINFO, utf8_path(*s.ca_file).c_str());
     return headers;
 }
 

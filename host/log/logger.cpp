@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/utf8_path.hpp"
+
 namespace tavrin::log {
 
 std::string_view level_name(level lvl) {
@@ -71,7 +73,7 @@ std::string record_text(std::string_view text, std::size_t max_bytes) {
 
 result<file_output> file_output::open(std::filesystem::path file, std::uint64_t max_bytes) {
     std::unique_ptr<std::FILE, closer> handle(open_log_file(file, false));
-    if (!handle) return fail("cannot open the log file " + file.string());
+    if (!handle) return fail("cannot open the log file " + utf8_path(file));
     std::fseek(handle.get(), 0, SEEK_END);
     const long size = std::ftell(handle.get());
     return file_output(std::move(file), max_bytes, std::move(handle), size > 0 ? static_cast<std::uint64_t>(size) : 0);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "core/utf8_path.hpp"
+
 namespace tavrin::updater {
 namespace {
 
@@ -76,7 +78,7 @@ std::string trust_bundle(std::string_view extra_ca) {
     char* system_file = nullptr;
     if (probe && curl_easy_getinfo(probe.get(), CURLINFO_CAINFO, &system_file) == CURLE_OK &&
         system_file) {
-        std::ifstream in(system_file, std::ios::binary);
+        std::ifstream in(path_from_utf8(system_file), std::ios::binary);
         bundle.assign(std::istreambuf_iterator<char>(in), {});
     }
     return bundle.append("\n").append(extra_ca).append("\n");

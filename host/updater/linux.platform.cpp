@@ -1,3 +1,4 @@
+#include "config/app_config.hpp"
 #include "updater/platform.hpp"
 
 namespace tavrin::updater {
@@ -14,8 +15,7 @@ platform current_platform() {
 #else
 #error "unknown processor: name it for the update targets"
 #endif
-    // Linux builds ship as a single program file, the AppImage kind of package.
-    return {"linux", arch, "appimage"};
+    return {"linux", arch, std::string(config::package_kind)};
 }
 
 std::filesystem::path running_executable() {

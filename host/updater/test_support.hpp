@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,8 +37,9 @@ inline void write_file(const fs::path& p, std::string_view content) {
 class scratch {
   public:
     scratch() {
-        std::string pattern = (fs::temp_directory_path() / "updater-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+        std::random_device random;
+        do path_ = fs::temp_directory_path() / ("updater-test-" + std::to_string(random()));
+        while (!fs::create_directory(path_));
     }
     ~scratch() { fs::remove_all(path_); }
     scratch(const scratch&) = delete;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <memory>
 
+#include "core/utf8_path.hpp"
+
 namespace tavrin::updater {
 namespace {
 
@@ -47,7 +49,7 @@ result<void> copy_entry(zip_t* archive, zip_uint64_t index, const std::filesyste
         out.write(buffer.data(), n);
     }
     out.close();
-    if (!out) return fail("cannot write " + to.string());
+    if (!out) return fail("cannot write " + utf8_path(to));
     return {};
 }
 
@@ -102,11 +104,11 @@ result<std::vector<std::filesystem::path>> extract_zip(std::span<const std::uint
     std::vector<std::filesystem::path> files;
     for (std::size_t i = 0; i < names->size(); ++i) {
         const std::string& name = (*names)[i];
-        const auto target = folder / name;
+        const auto target = folder / path_from_utf8(name);
         std::error_code ec;
         std::filesystem::create_directories(name.ends_with('/') ? target : target.parent_path(),
                                             ec);
-        if (ec) return fail("cannot create " + target.string() + ": " + ec.message());
+        if (ec) return fail("cannot create " + utf8_path(target) + ": " + ec.message());
         if (name.ends_with('/')) continue;
         if (auto copied = copy_entry(archive->get(), i, target); !copied)
             return copied.take_error();
