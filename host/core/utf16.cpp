@@ -62,7 +62,9 @@ std::optional<std::u16string> from_utf8(std::string_view text) {
 
 std::optional<std::string> to_utf8(std::u16string_view text) {
     std::string out;
-    out.reserve(text.size());
+    // The most it can take, so that no copy is left behind by growing: callers zero the
+    // result when it held a secret.
+    out.reserve(text.size() * 3);
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char16_t unit = text[at];
         if (unit < 0xD800 || unit > 0xDFFF) {

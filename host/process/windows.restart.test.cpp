@@ -73,8 +73,11 @@ struct events {
     ~events() {
         for (HANDLE e : {ready, release, done}) ::CloseHandle(e);
     }
+    // The event of an earlier test may still be open in its child, and signalled.
     static HANDLE make(const wchar_t* what) {
-        return ::CreateEventW(nullptr, TRUE, FALSE, event_name(::GetCurrentProcessId(), what).c_str());
+        HANDLE e = ::CreateEventW(nullptr, TRUE, FALSE, event_name(::GetCurrentProcessId(), what).c_str());
+        ::ResetEvent(e);
+        return e;
     }
 };
 
