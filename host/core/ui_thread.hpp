@@ -1,7 +1,8 @@
 #pragma once
 // The one way to move work onto the UI thread (the thread that runs the event loop and
 // owns the window and web view). Safe to call from any thread; runs `work` later, in
-// posting order.
+// posting order. Linux: the GLib main context. Windows: a message-only window made on the
+// main thread as the program loads, served by that thread's message loop.
 
 #include <functional>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The operating system's credential store. Linux: the Secret Service (libsecret), one
-// item per entry with the attributes service and account.
+// item per entry with the attributes service and account. Windows: Credential Manager, one
+// generic credential per entry named by its target, the key as UTF-16 bytes (blob.hpp).
 
 #include <optional>
 #include <string>

@@ -25,7 +25,9 @@ result<void> spawn_again();
 // pipe whose write end only this process holds, and learns its number from the private
 // environment variable TAVRIN_PREDECESSOR_FD. The pipe reaches end of file when this
 // process has ended, whatever way it ends; until then it still holds the profile, the log
-// and the cookie file.
+// and the cookie file. Windows: the successor inherits a handle to this process instead
+// (variable TAVRIN_PREDECESSOR_HANDLE), signalled when it has ended; the command line is
+// quoted for the C runtime.
 result<void> spawn_successor(const std::string& path, const std::vector<std::string>& args);
 
 // When this process was started as a successor, blocks until its predecessor has ended.

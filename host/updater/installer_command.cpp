@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/command_line.hpp"
+
 namespace tavrin::updater {
 namespace {
 
@@ -14,32 +16,7 @@ std::string join(const std::vector<std::string>& parts) {
     return out;
 }
 
-std::string quoted_args(std::span<const std::string> args) {
-    std::vector<std::string> quoted;
-    for (const auto& a : args) quoted.push_back(quote_argument(a));
-    return join(quoted);
-}
-
 }  // namespace
-
-std::string quote_argument(std::string_view arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos)
-        return std::string(arg);
-    // Backslashes are literal except before a quote, where they escape in pairs.
-    std::string out = "\"";
-    std::size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, '\\');
-    return out + "\"";
-}
 
 command_line msi_command(std::string_view package, const std::optional<std::string>& systemroot,
                          install_mode mode, std::span<const std::string> installer_args,
@@ -52,7 +29,7 @@ command_line msi_command(std::string_view package, const std::optional<std::stri
     parts.insert(parts.end(), installer_args.begin(), installer_args.end());
     // Inside a quoted property value Windows Installer reads a doubled quote as one.
     std::string relaunch;
-    for (char c : quoted_args(program_args)) {
+    for (char c : tavrin::command_line::join_arguments(program_args)) {
         relaunch += c;
         if (c == '"') relaunch += c;
     }
@@ -68,7 +45,7 @@ command_line setup_command(std::string_view setup, install_mode mode,
     if (mode == install_mode::quiet) parts = {"/S", "/R"};
     parts.push_back("/UPDATE");
     parts.push_back("/ARGS");
-    if (!program_args.empty()) parts.push_back(quoted_args(program_args));
+    if (!program_args.empty()) parts.push_back(tavrin::command_line::join_arguments(program_args));
     parts.insert(parts.end(), installer_args.begin(), installer_args.end());
     return {std::string(setup), join(parts)};
 }

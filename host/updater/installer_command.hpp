@@ -27,7 +27,4 @@ command_line setup_command(std::string_view setup, install_mode mode,
                            std::span<const std::string> installer_args,
                            std::span<const std::string> program_args);
 
-// One argument in the form the Windows argument parser reads back unchanged.
-std::string quote_argument(std::string_view arg);
-
 }  // namespace tavrin::updater

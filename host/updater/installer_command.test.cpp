@@ -54,21 +54,5 @@ TEST(InstallerCommand, RunsSetupProgramsWithTheirModeFlags) {
     EXPECT_EQ(basic.arguments, "/UPDATE /ARGS");
 }
 
-TEST(InstallerCommand, QuotesArgumentsAsWindowsReadsThem) {
-    const struct {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"plain", "plain"},
-        {"", "\"\""},
-        {"a b", "\"a b\""},
-        {R"(C:\dir\)", R"(C:\dir\)"},
-        {R"(C:\my dir\)", R"("C:\my dir\\")"},
-        {R"(say "hi")", R"("say \"hi\"")"},
-        {R"(a\"b)", R"("a\\\"b")"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(quote_argument(c.in), c.out) << c.in;
-}
-
 }  // namespace
 }  // namespace tavrin::updater

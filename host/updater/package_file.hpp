@@ -34,7 +34,8 @@ class package_view {
 class package_file {
   public:
     // A new private folder (0700) in the system's temporary folder, with an empty file
-    // (0600) in it.
+    // (0600) in it. Windows: a new folder in the user's temporary folder, the file not
+    // inherited by other programs and closed to other writers.
     static result<std::unique_ptr<package_file>> create();
     ~package_file();
     package_file(const package_file&) = delete;
@@ -52,7 +53,7 @@ class package_file {
     package_file(std::filesystem::path folder, int fd);
 
     std::filesystem::path folder_, path_;
-    int fd_;
+    int fd_;  // a C runtime descriptor on Windows
     std::uint64_t size_ = 0;
     std::unique_ptr<hashing> hash_;
 };

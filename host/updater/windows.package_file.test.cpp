@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <fstream>
+
+#include "updater/package_file.hpp"
+
+namespace tavrin::updater {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(WindowsPackageFile, HoldsAndHashesThePackageAndLeavesNothingBehind) {
+    const std::string content = "first piece, " + std::string(100000, 'x') + ", last piece";
+    const std::vector<std::uint8_t> bytes(content.begin(), content.end());
+    fs::path folder;
+    {
+        auto file = package_file::create();
+        ASSERT_TRUE(file.ok()) << file.message();
+        folder = (*file)->path().parent_path();
+        for (std::size_t at = 0; at < bytes.size(); at += 4096)
+            ASSERT_TRUE((*file)->append(std::span(bytes).subspan(at, std::min<std::size_t>(4096, bytes.size() - at))).ok());
+        EXPECT_EQ((*file)->size(), content.size());
+        package_digest expected{};
+        crypto_generichash(expected.data(), expected.size(), bytes.data(), bytes.size(), nullptr, 0);
+        EXPECT_EQ((*file)->finish(), expected);
+        const auto view = (*file)->view();
+        ASSERT_TRUE(view.ok()) << view.message();
+        EXPECT_EQ(std::string(view->bytes().begin(), view->bytes().end()), content);
+        EXPECT_EQ(read_file((*file)->path()), content) << "others may read it";
+        EXPECT_FALSE(std::ofstream((*file)->path(), std::ios::app)) << "others may not write it";
+    }
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+}  // namespace
+}  // namespace tavrin::updater

@@ -1,0 +1,25 @@
+#include <windows.h>
+
+#include "updater/platform.hpp"
+
+namespace tavrin::updater {
+
+platform current_platform() {
+#if !defined(__x86_64__)
+#error "only x86-64 Windows builds are released: name other processors for the update targets"
+#endif
+    // Windows builds ship as Windows Installer packages.
+    return {"windows", "x86_64", "msi"};
+}
+
+std::filesystem::path running_executable() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) return path.substr(0, n);
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace tavrin::updater
