@@ -6,9 +6,6 @@
 # (linux.<x>.test.cpp runs on Linux alone); tests are *.test.cpp (fast, one executable <name>_tests) and
 # *.slowtest.cpp (need a display, executable <name>_slowtests, CTest label "slow"). The
 # target unit_tests builds every <name>_tests.
-# Off Linux, a component's tests are built only once each of its linux.<x>.cpp sources, and
-# those of the components it depends on, has its <platform>.<x>.cpp twin: until then the
-# library is built (its portable code compiles) but its tests could not link.
 # In a fuzzing build (TAVRIN_FUZZ), each <target>.fuzz.cpp becomes the libFuzzer program
 # fuzz_<target>, seeded from the folder corpus/<target>/ beside it.
 function(tavrin_component name)
@@ -42,31 +39,9 @@ function(tavrin_component name)
   endforeach()
 
   set(deps "")
-  set(missing "")
   foreach(d ${ARG_DEPENDS})
     list(APPEND deps tavrin_${d})
-    get_property(missing_there GLOBAL PROPERTY tavrin_missing_backends_${d})
-    list(APPEND missing ${missing_there})
   endforeach()
-  if(NOT TAVRIN_PLATFORM STREQUAL "linux")
-    foreach(f ${all})
-      get_filename_component(base ${f} NAME)
-      if(base MATCHES "test\\.cpp$" OR NOT base MATCHES "^linux\\.(.*)\\.cpp$")
-        continue()
-      endif()
-      set(twin ${TAVRIN_PLATFORM}.${CMAKE_MATCH_1}.cpp)
-      if(NOT EXISTS ${dir}/${twin})
-        list(APPEND missing ${name}/${twin})
-      endif()
-    endforeach()
-  endif()
-  list(REMOVE_DUPLICATES missing)
-  set_property(GLOBAL PROPERTY tavrin_missing_backends_${name} ${missing})
-  if(missing AND (tests OR slowtests))
-    message(STATUS "${name}: tests left out on ${TAVRIN_PLATFORM}, waiting for ${missing}")
-    set(tests "")
-    set(slowtests "")
-  endif()
 
   if(sources)
     add_library(tavrin_${name} STATIC ${sources})

@@ -82,8 +82,10 @@ result<void> spawn_successor(const std::string& path, const std::vector<std::str
     if (!program || !line) return fail("could not restart " + path + ": the command line is not valid UTF-8");
 
     HANDLE raw = nullptr;
-    if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &raw, SYNCHRONIZE,
-                           TRUE, 0))
+    // Waiting needs SYNCHRONIZE; the successor's check that the handle names another process
+    // (GetProcessId) needs the query right.
+    if (!::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &raw,
+                           SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0))
         return fail(failure(path, ::GetLastError()));
     const handle self(raw);
     auto environment = environment_with(std::wstring(handover_variable) + L"=" +

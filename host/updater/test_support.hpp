@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/base64.hpp"
+#include "core/utf8_path.hpp"
 
 namespace tavrin::updater::testing {
 
@@ -85,7 +86,8 @@ inline std::string make_zip(const std::vector<std::pair<std::string, std::string
     scratch dir;
     const auto path = dir.path() / "a.zip";
     int error = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    // libzip takes the name as UTF-8 on every platform.
+    zip_t* z = zip_open(utf8_path(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     for (const auto& [name, content] : entries) {
         if (name.ends_with('/')) {
             zip_dir_add(z, name.c_str(), ZIP_FL_ENC_UTF_8);
