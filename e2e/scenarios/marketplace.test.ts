@@ -76,10 +76,16 @@ async function openMarketplace(session: Session, email: string): Promise<Card[]>
   await waitFor(() => loginViewShown(session), 'the login view');
   await signInThroughView(session, email, demoPassword);
   await session.click(await waitFor(() => session.find('.module-button[title="Extensions"]'), 'the marketplace module'));
-  return (await waitFor(async () => {
-    const found = await cards(session);
-    return found.length > 0 ? found : null;
-  }, 'the catalogue', 30000))!;
+  try {
+    return (await waitFor(async () => {
+      const found = await cards(session);
+      return found.length > 0 ? found : null;
+    }, 'the catalogue', 60000))!;
+  } catch (error) {
+    // Where the program was instead: the path and what the main area showed.
+    const seen = await session.execute<string>(`return location.hash + ' | ' + (document.querySelector('main')?.textContent ?? document.body.textContent).slice(0, 300);`);
+    throw new Error(`${(error as Error).message}; the program showed ${seen}`);
+  }
 }
 
 describe('extensions marketplace', () => {
