@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "config/app_config.hpp"
 #include "updater/platform.hpp"
 
 namespace tavrin::updater {
@@ -8,8 +9,7 @@ platform current_platform() {
 #if !defined(__x86_64__)
 #error "only x86-64 Windows builds are released: name other processors for the update targets"
 #endif
-    // Windows builds ship as Windows Installer packages.
-    return {"windows", "x86_64", "msi"};
+    return {"windows", "x86_64", std::string(config::package_kind)};
 }
 
 std::filesystem::path running_executable() {
