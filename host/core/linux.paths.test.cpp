@@ -5,14 +5,16 @@
 
 #include <fstream>
 
+#include "core/test_files.hpp"
+
 namespace tavrin::paths {
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(PrivateDir, NewAndExistingFoldersBecomeTheUsersAlone) {
-    std::string pattern = (fs::temp_directory_path() / "paths-XXXXXX").string();
-    const fs::path root = mkdtemp(pattern.data());
+    const test_files::scratch folder;
+    const fs::path& root = folder.path();
     const auto wide = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                       fs::perms::others_read | fs::perms::others_exec;
     fs::create_directories(root / "open");
@@ -37,18 +39,16 @@ TEST(PrivateDir, NewAndExistingFoldersBecomeTheUsersAlone) {
             EXPECT_EQ(fs::status(c.dir).permissions(), fs::perms::owner_all) << c.dir;
         }
     }
-    fs::remove_all(root);
 }
 
 TEST(PrivateDir, TheUserDataFolderIsPrivate) {
-    std::string pattern = (fs::temp_directory_path() / "paths-XXXXXX").string();
-    const fs::path home = mkdtemp(pattern.data());
+    const test_files::scratch folder;
+    const fs::path& home = folder.path();
     fs::create_directories(home / "com.tavrin.app");
     fs::permissions(home / "com.tavrin.app", fs::perms::all);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     EXPECT_EQ(user_data_dir(), home / "com.tavrin.app");
     EXPECT_EQ(fs::status(home / "com.tavrin.app").permissions(), fs::perms::owner_all);
-    fs::remove_all(home);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/paths.hpp"
+#include "core/test_files.hpp"
 
 namespace tavrin::paths {
 namespace {
@@ -23,7 +24,8 @@ TEST(KnownFolders, TheUserDataFolderIsInLocalAppData) {
 }
 
 TEST(PrivateDir, MakesFoldersWithTheirParentsAndRefusesAFileInTheWay) {
-    const fs::path root = fs::temp_directory_path() / ("paths-" + std::to_string(::GetCurrentProcessId()));
+    const test_files::scratch folder;
+    const fs::path& root = folder.path();
     fs::create_directories(root / "there");
     { std::ofstream(root / "file") << "x"; }
     const struct {
@@ -41,7 +43,6 @@ TEST(PrivateDir, MakesFoldersWithTheirParentsAndRefusesAFileInTheWay) {
         EXPECT_EQ(fs::is_directory(c.dir), c.ok) << c.dir;
     }
     EXPECT_NE(make_private_dir(root / "file").message().find("cannot create the folder"), std::string::npos);
-    fs::remove_all(root);
 }
 
 }  // namespace

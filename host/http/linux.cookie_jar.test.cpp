@@ -1,35 +1,18 @@
 #include "http/cookie_jar.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include "core/test_files.hpp"
 
 namespace tavrin::http {
 namespace {
 
 namespace fs = std::filesystem;
+using test_files::read_file;
+using test_files::write_file;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-class CookieJar : public ::testing::Test {
+class CookieJar : public test_files::in_scratch {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("tavrin-jar-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
     const std::string cookie = "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t4102444800\tsid\ts3cret";
 };
 

@@ -4,30 +4,16 @@
 #include <fstream>
 #include <string>
 
+#include "core/test_files.hpp"
 #include "log/logger.hpp"
 
 namespace tavrin::log {
 namespace {
 
 namespace fs = std::filesystem;
+using test_files::read_file;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-class LogFileOnLinux : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("logtest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
-};
+using LogFileOnLinux = test_files::in_scratch;
 
 TEST_F(LogFileOnLinux, ALinkInTheFilesPlaceIsNeverWrittenThrough) {
     const auto path = dir / "TAVRIN.log";
@@ -41,14 +27,14 @@ TEST_F(LogFileOnLinux, ALinkInTheFilesPlaceIsNeverWrittenThrough) {
     ASSERT_TRUE(opened.ok());
     opened->append(line);
     EXPECT_FALSE(fs::is_symlink(path));
-    EXPECT_EQ(slurp(path), line);
+    EXPECT_EQ(read_file(path), line);
 
     fs::remove(path);
     fs::create_symlink(target, path);
     opened->append(line);  // past 60 bytes: starts afresh
     EXPECT_FALSE(fs::is_symlink(path));
-    EXPECT_EQ(slurp(path), line);
-    EXPECT_EQ(slurp(target), "untouched\n");
+    EXPECT_EQ(read_file(path), line);
+    EXPECT_EQ(read_file(target), "untouched\n");
 }
 
 TEST_F(LogFileOnLinux, TheFileIsTheUsersAlone) {
@@ -62,7 +48,7 @@ TEST_F(LogFileOnLinux, TheFileIsTheUsersAlone) {
         ASSERT_TRUE(out.ok());
         EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write) << path;
     }
-    EXPECT_EQ(slurp(wide), "old\n");
+    EXPECT_EQ(read_file(wide), "old\n");
 }
 
 }  // namespace

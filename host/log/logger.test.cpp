@@ -8,16 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "core/test_files.hpp"
+
 namespace tavrin::log {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+std::string slurp(const fs::path& p) { return test_files::read_file(p); }
 
 std::string slurp(std::FILE* f) {
     std::rewind(f);
@@ -26,18 +25,7 @@ std::string slurp(std::FILE* f) {
     return out;
 }
 
-class temp_dir : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("logtest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
-};
+using temp_dir = test_files::in_scratch;
 
 TEST(LogLine, FormatsDateTimeTargetAndLevelInUtc) {
     const struct {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "process/invocation.hpp"
 #include "process/restart.hpp"
 
 extern char** environ;
@@ -18,15 +19,6 @@ namespace tavrin::process {
 namespace {
 
 constexpr std::string_view handover_variable = "TAVRIN_PREDECESSOR_FD";
-
-std::string& stored_path() {
-    static std::string path;
-    return path;
-}
-std::vector<std::string>& stored_arguments() {
-    static std::vector<std::string> args;
-    return args;
-}
 
 // This process's environment without any handover of its own, plus `extra`.
 std::vector<char*> environment_with(std::string& extra) {
@@ -44,17 +36,11 @@ std::vector<char*> environment_with(std::string& extra) {
 
 }  // namespace
 
-void remember_invocation(int argc, char** argv) {
+invocation read_invocation(int argc, char** argv) {
     std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    stored_path() = ec ? std::string(argv[0]) : path.string();
-    stored_arguments().assign(argv + 1, argv + argc);
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return {ec ? std::string(argv[0]) : path.string(), {argv + 1, argv + argc}};
 }
-
-const std::vector<std::string>& arguments() { return stored_arguments(); }
-const std::string& executable_path() { return stored_path(); }
-
-result<void> spawn_again() { return spawn_successor(stored_path(), stored_arguments()); }
 
 result<void> spawn_successor(const std::string& path, const std::vector<std::string>& args) {
     // Both ends close on exec: no other program this process starts holds them. The

@@ -8,21 +8,13 @@
 
 #include "core/command_line.hpp"
 #include "core/windows.wide.hpp"
+#include "process/invocation.hpp"
 #include "process/restart.hpp"
 
 namespace tavrin::process {
 namespace {
 
 constexpr std::wstring_view handover_variable = L"TAVRIN_PREDECESSOR_HANDLE";
-
-std::string& stored_path() {
-    static std::string path;
-    return path;
-}
-std::vector<std::string>& stored_arguments() {
-    static std::vector<std::string> args;
-    return args;
-}
 
 struct close_handle {
     void operator()(HANDLE h) const { ::CloseHandle(h); }
@@ -51,7 +43,7 @@ std::wstring environment_with(const std::wstring& extra) {
 }  // namespace
 
 // argv is in the ANSI code page on Windows; the wide command line keeps every character.
-void remember_invocation(int, char**) {
+invocation read_invocation(int, char**) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -61,18 +53,13 @@ void remember_invocation(int, char**) {
         }
         path.resize(path.size() * 2);
     }
-    stored_path() = wide::to_utf8(path).value_or("");
+    invocation started_as{wide::to_utf8(path).value_or(""), {}};
     int count = 0;
     LPWSTR* args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    stored_arguments().clear();
-    for (int i = 1; args && i < count; ++i) stored_arguments().push_back(wide::to_utf8(args[i]).value_or(""));
+    for (int i = 1; args && i < count; ++i) started_as.arguments.push_back(wide::to_utf8(args[i]).value_or(""));
     ::LocalFree(args);
+    return started_as;
 }
-
-const std::vector<std::string>& arguments() { return stored_arguments(); }
-const std::string& executable_path() { return stored_path(); }
-
-result<void> spawn_again() { return spawn_successor(stored_path(), stored_arguments()); }
 
 // The successor inherits one handle, to this process, through which it waits for our end.
 result<void> spawn_successor(const std::string& path, const std::vector<std::string>& args) {

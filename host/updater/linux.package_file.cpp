@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "updater/package_file.hpp"
 
@@ -21,16 +20,9 @@ std::string os_error(const std::string& what) {
 
 }  // namespace
 
-struct package_file::hashing {
-    crypto_generichash_state state;
-};
-
 package_view::~package_view() {
     if (size_ > 0) ::munmap(const_cast<std::uint8_t*>(data_), size_);
 }
-
-package_view::package_view(package_view&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
 
 result<std::unique_ptr<package_file>> package_file::create() {
     if (sodium_init() < 0) return fail("the signature library could not start");
@@ -50,19 +42,9 @@ result<std::unique_ptr<package_file>> package_file::create() {
     return std::unique_ptr<package_file>(new package_file(folder, fd));
 }
 
-package_file::package_file(fs::path folder, int fd)
-    : folder_(std::move(folder)), path_(folder_ / "package"), fd_(fd), hash_(std::make_unique<hashing>()) {
-    crypto_generichash_init(&hash_->state, nullptr, 0, crypto_generichash_BYTES_MAX);
-}
+void package_file::close_file() { ::close(fd_); }
 
-package_file::~package_file() {
-    ::close(fd_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-}
-
-result<void> package_file::append(std::span<const std::uint8_t> piece) {
-    crypto_generichash_update(&hash_->state, piece.data(), piece.size());
+result<void> package_file::write_all(std::span<const std::uint8_t> piece) {
     std::size_t done = 0;
     while (done < piece.size()) {
         const ssize_t n = ::write(fd_, piece.data() + done, piece.size() - done);
@@ -70,14 +52,7 @@ result<void> package_file::append(std::span<const std::uint8_t> piece) {
         if (n <= 0) return fail(os_error("cannot write the update package"));
         done += static_cast<std::size_t>(n);
     }
-    size_ += piece.size();
     return {};
-}
-
-package_digest package_file::finish() {
-    package_digest digest{};
-    crypto_generichash_final(&hash_->state, digest.data(), digest.size());
-    return digest;
 }
 
 result<package_view> package_file::view() const {

@@ -51,6 +51,9 @@ class package_file {
   private:
     struct hashing;
     package_file(std::filesystem::path folder, int fd);
+    // The platform's parts: the whole piece written at the end of the file; the file closed.
+    result<void> write_all(std::span<const std::uint8_t> piece);
+    void close_file();
 
     std::filesystem::path folder_, path_;
     int fd_;  // a C runtime descriptor on Windows

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/base64.hpp"
+#include "core/test_files.hpp"
 #include "core/utf8_path.hpp"
 
 namespace tavrin::updater::testing {
@@ -26,30 +27,9 @@ inline bytes to_bytes(std::string_view s) {
     return bytes(s.begin(), s.end());
 }
 
-inline std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-inline void write_file(const fs::path& p, std::string_view content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
-
-class scratch {
-  public:
-    scratch() {
-        std::random_device random;
-        do path_ = fs::temp_directory_path() / ("updater-test-" + std::to_string(random()));
-        while (!fs::create_directory(path_));
-    }
-    ~scratch() { fs::remove_all(path_); }
-    scratch(const scratch&) = delete;
-    scratch& operator=(const scratch&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using test_files::read_file;
+using test_files::scratch;
+using test_files::write_file;
 
 inline void run(const std::string& command) {
     ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;

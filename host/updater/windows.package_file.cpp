@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <utility>
 
 #include "updater/package_file.hpp"
 #include "updater/windows.temp_folder.hpp"
@@ -28,16 +27,9 @@ struct close_handle {
 
 }  // namespace
 
-struct package_file::hashing {
-    crypto_generichash_state state;
-};
-
 package_view::~package_view() {
     if (size_ > 0) ::UnmapViewOfFile(data_);
 }
-
-package_view::package_view(package_view&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
 
 result<std::unique_ptr<package_file>> package_file::create() {
     if (sodium_init() < 0) return fail("the signature library could not start");
@@ -56,19 +48,9 @@ result<std::unique_ptr<package_file>> package_file::create() {
     return std::unique_ptr<package_file>(new package_file(*folder, fd));
 }
 
-package_file::package_file(fs::path folder, int fd)
-    : folder_(std::move(folder)), path_(folder_ / "package"), fd_(fd), hash_(std::make_unique<hashing>()) {
-    crypto_generichash_init(&hash_->state, nullptr, 0, crypto_generichash_BYTES_MAX);
-}
+void package_file::close_file() { ::_close(fd_); }
 
-package_file::~package_file() {
-    ::_close(fd_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-}
-
-result<void> package_file::append(std::span<const std::uint8_t> piece) {
-    crypto_generichash_update(&hash_->state, piece.data(), piece.size());
+result<void> package_file::write_all(std::span<const std::uint8_t> piece) {
     std::size_t done = 0;
     while (done < piece.size()) {
         const auto chunk = static_cast<unsigned>(std::min<std::size_t>(piece.size() - done, INT_MAX));
@@ -76,14 +58,7 @@ result<void> package_file::append(std::span<const std::uint8_t> piece) {
         if (n <= 0) return fail(os_error("cannot write the update package", errno));
         done += static_cast<std::size_t>(n);
     }
-    size_ += piece.size();
     return {};
-}
-
-package_digest package_file::finish() {
-    package_digest digest{};
-    crypto_generichash_final(&hash_->state, digest.data(), digest.size());
-    return digest;
 }
 
 result<package_view> package_file::view() const {

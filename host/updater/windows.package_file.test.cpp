@@ -1,23 +1,17 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include <fstream>
-
 #include "updater/package_file.hpp"
+#include "updater/test_support.hpp"
 
 namespace tavrin::updater {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using namespace testing;
 
 TEST(WindowsPackageFile, HoldsAndHashesThePackageAndLeavesNothingBehind) {
     const std::string content = "first piece, " + std::string(100000, 'x') + ", last piece";
-    const std::vector<std::uint8_t> bytes(content.begin(), content.end());
+    const auto bytes = to_bytes(content);
     fs::path folder;
     {
         auto file = package_file::create();
