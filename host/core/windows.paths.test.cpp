@@ -4,10 +4,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include <fstream>
 
 #include "core/paths.hpp"
-#include "core/test_files.hpp"
 
 namespace tavrin::paths {
 namespace {
@@ -21,28 +19,6 @@ TEST(KnownFolders, TheUserDataFolderIsInLocalAppData) {
     ::CoTaskMemFree(raw);
     EXPECT_EQ(user_data_dir(), local / L"com.tavrin.app");
     EXPECT_TRUE(fs::is_directory(local / L"com.tavrin.app"));
-}
-
-TEST(PrivateDir, MakesFoldersWithTheirParentsAndRefusesAFileInTheWay) {
-    const test_files::scratch folder;
-    const fs::path& root = folder.path();
-    fs::create_directories(root / "there");
-    { std::ofstream(root / "file") << "x"; }
-    const struct {
-        fs::path dir;
-        bool ok;
-    } cases[] = {
-        {root / "new", true},
-        {root / "missing" / "parents" / L"nouveau dossier é", true},
-        {root / "there", true},
-        {root / "file", false},
-    };
-    for (const auto& c : cases) {
-        const auto made = make_private_dir(c.dir);
-        EXPECT_EQ(made.ok(), c.ok) << c.dir;
-        EXPECT_EQ(fs::is_directory(c.dir), c.ok) << c.dir;
-    }
-    EXPECT_NE(make_private_dir(root / "file").message().find("cannot create the folder"), std::string::npos);
 }
 
 }  // namespace

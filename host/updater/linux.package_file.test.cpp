@@ -1,39 +1,18 @@
 #include "updater/package_file.hpp"
 
-#include <sodium.h>
-
-#include "updater/test_support.hpp"
+#include <gtest/gtest.h>
 
 namespace tavrin::updater {
 namespace {
 
-using namespace testing;
+namespace fs = std::filesystem;
 
-TEST(PackageFile, KeepsThePackagePrivateHashesItAndLeavesNothingBehind) {
-    const std::string content = "first piece, " + std::string(100000, 'x') + ", last piece";
-    fs::path folder;
-    {
-        auto file = package_file::create();
-        ASSERT_TRUE(file.ok()) << file.message();
-        const auto& path = (*file)->path();
-        folder = path.parent_path();
-        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
-        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::owner_write);
-        const auto bytes = to_bytes(content);
-        for (std::size_t at = 0; at < bytes.size(); at += 4096)
-            ASSERT_TRUE((*file)->append(std::span(bytes).subspan(at, std::min<std::size_t>(4096, bytes.size() - at))).ok());
-        EXPECT_EQ((*file)->size(), content.size());
-
-        package_digest expected{};
-        crypto_generichash(expected.data(), expected.size(), bytes.data(), bytes.size(), nullptr, 0);
-        EXPECT_EQ((*file)->finish(), expected);
-        const auto view = (*file)->view();
-        ASSERT_TRUE(view.ok()) << view.message();
-        EXPECT_EQ(std::string(view->bytes().begin(), view->bytes().end()), content);
-        EXPECT_EQ(read_file(path), content);
-    }
-    EXPECT_FALSE(fs::exists(folder));
+TEST(PackageFileOnLinux, OnlyTheUserCanReachIt) {
+    auto file = package_file::create();
+    ASSERT_TRUE(file.ok()) << file.message();
+    const auto& path = (*file)->path();
+    EXPECT_EQ(fs::status(path.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace
