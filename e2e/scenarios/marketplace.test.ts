@@ -102,6 +102,17 @@ describe('extensions marketplace', () => {
   it('lets an administrator switch an extension off and on again', async () => {
     const { session } = run;
     const shown = await openMarketplace(session, marc);
+    // A press on a button lands on the button, not on its icon: an icon's placeholder is
+    // swapped for its drawing when it loads, and a press and a release on two nodes make no click.
+    const iconsInTheWay = await session.execute<string[]>(`
+      return [...document.querySelectorAll('button .icon')].flatMap((icon) => {
+        const box = icon.getBoundingClientRect();
+        const x = box.x + box.width / 2, y = box.y + box.height / 2;
+        if (box.width === 0 || x >= innerWidth || y >= innerHeight) return [];
+        const button = icon.closest('button');
+        return document.elementFromPoint(x, y) === button ? [] : [button.title || button.textContent];
+      });`);
+    assert.deepEqual(iconsInTheWay, []);
     const signature = shown.find((c) => c.name === 'Signature électronique')!;
     assert.deepEqual(signature, {
       name: 'Signature électronique', badge: true, version: 'v2.3.0 · intégration', scopes: 'Accès : documents:lecture, contacts:lecture',
