@@ -37,8 +37,9 @@ function contentOf(data: string): string {
 /**
  * The whole answer of a chat response once its body has ended. A failed status fails with
  * "assistant indisponible (status)"; a body past the size bound fails rather than grow.
+ * `onPiece` is told of every piece of the body as it arrives.
  */
-export async function readAnswer(response: Response): Promise<string> {
+export async function readAnswer(response: Response, onPiece: () => void = () => undefined): Promise<string> {
   if (!response.ok) throw new Error(`assistant indisponible (${response.status})`);
   if (!response.body) return answerFromEvents(await response.text());
   const reader = response.body.getReader();
@@ -48,6 +49,7 @@ export async function readAnswer(response: Response): Promise<string> {
   for (;;) {
     const { done, value } = await reader.read();
     if (done) break;
+    onPiece();
     size += value.byteLength;
     if (size > MAX_ANSWER_BODY_BYTES) {
       await reader.cancel();

@@ -1,5 +1,5 @@
-import { describe, expect, it, vi } from 'vitest';
-import { askAssistant } from './chatCall';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { askAssistant, SILENT_ASSISTANT } from './chatCall';
 import { failureText, sendQuestion } from './send';
 import { createConversationStore, type ChatMessage, type KeyValueStorage } from './store';
 
@@ -100,6 +100,56 @@ describe('the chat call', () => {
       method: 'POST',
       headers,
       body: JSON.stringify({ messages: history }),
+      signal: expect.any(AbortSignal),
+    });
+  });
+
+  describe('a silent service', () => {
+    const silenceMs = 1000;
+    const history: ChatMessage[] = [{ role: 'user', content: 'Q' }];
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+
+    /**
+     * A service that sends `pieces` one every `everyMs`, then ends its answer if `ends`. Its
+     * fetch behaves as the page's does on abort: the pending call or body read fails.
+     */
+    function service(pieces: string[] | 'no answer', everyMs = 10, ends = false): typeof fetch {
+      return ((_: string, init: RequestInit) => {
+        const aborted = () => new DOMException('The operation was aborted.', 'AbortError');
+        if (pieces === 'no answer') {
+          return new Promise((_resolve, reject) => init.signal!.addEventListener('abort', () => reject(aborted())));
+        }
+        const encoder = new TextEncoder();
+        const body = new ReadableStream<Uint8Array>({
+          start(stream) {
+            init.signal!.addEventListener('abort', () => stream.error(aborted()));
+            pieces.forEach((piece, n) => setTimeout(() => stream.enqueue(encoder.encode(piece)), (n + 1) * everyMs));
+            if (ends) setTimeout(() => stream.close(), (pieces.length + 1) * everyMs);
+          },
+        });
+        return Promise.resolve(new Response(body));
+      }) as typeof fetch;
+    }
+
+    it.each([
+      ['never answers', service('no answer')],
+      ['answers, then sends nothing', service([])],
+      ['stops in the middle of its answer', service(['data: {"content":"Bon"}\n'])],
+    ])('is given up on when it %s', async (_, fetchImpl) => {
+      const asked = askAssistant(history, fetchImpl, null, silenceMs);
+      const outcome = expect(asked).rejects.toThrow(SILENT_ASSISTANT);
+      await vi.advanceTimersByTimeAsync(silenceMs + 20);
+      await outcome;
+    });
+
+    it('is waited for as long as its pieces keep coming', async () => {
+      const pieces = Array.from({ length: 10 }, (_, n) => `data: {"content":"${n}"}\n`);
+      const asked = askAssistant(history, service([...pieces, 'data: [DONE]\n'], 600, true), null, silenceMs);
+      const outcome = expect(asked).resolves.toBe('0123456789');
+      // A piece every 600 ms for 7 s: far longer than the silence limit in all, never silent that long.
+      await vi.advanceTimersByTimeAsync(12 * 600);
+      await outcome;
     });
   });
 });
