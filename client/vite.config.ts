@@ -31,7 +31,7 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['core/**/*.test.{ts,tsx}', 'modules/**/*.test.{ts,tsx}', '*.test.ts'],
-    setupFiles: ['core/testSetup.ts'],
+    setupFiles: ['testing/setup.ts'],
     restoreMocks: true,
     unstubGlobals: true,
   },

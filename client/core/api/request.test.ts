@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { headerValues, installFakeHttp, removeFakeBridge, type FakeAnswer } from '../bridge/testing';
+import { headerValues, installFakeHttp, removeFakeBridge, type FakeAnswer } from '../../testing/fakeBridge';
 import { apiUrl } from '../config';
 import { passwordLogin } from '../session/kratos';
 import { ApiError } from './error';

@@ -1,6 +1,6 @@
 import { render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { installFakeBridge, installFakeHttp, removeFakeBridge, type FakeAnswer } from '../bridge/testing';
+import { installFakeBridge, installFakeHttp, removeFakeBridge, type FakeAnswer } from '../../testing/fakeBridge';
 import { resetTenantName, tenantName } from './tenant';
 import { useTenantName } from './useTenantName';
 

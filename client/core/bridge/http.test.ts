@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { bridgeFetch } from './http';
-import { headerValues, installFakeBridge, installFakeHttp, removeFakeBridge } from './testing';
+import { headerValues, installFakeBridge, installFakeHttp, removeFakeBridge } from '../../testing/fakeBridge';
 
 afterEach(removeFakeBridge);
 

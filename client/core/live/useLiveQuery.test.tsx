@@ -1,10 +1,10 @@
 import { act, render, renderHook, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { FakeDatabase } from '../replica/fakeDatabase';
+import type { FakeDatabase } from '../../testing/fakeDatabase';
 import { ErrorView } from '../views';
 
 vi.mock('../replica/powersync', async () => {
-  const { FakeDatabase } = await import('../replica/fakeDatabase');
+  const { FakeDatabase } = await import('../../testing/fakeDatabase');
   return { createPowerSyncDatabase: vi.fn((options) => new FakeDatabase(options)) };
 });
 

@@ -1,10 +1,10 @@
 // @vitest-environment node
 import { UpdateType } from '@powersync/web';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { FakeCrudEntry, FakeDatabase } from '../replica/fakeDatabase';
+import type { FakeCrudEntry, FakeDatabase } from '../../testing/fakeDatabase';
 
 vi.mock('../replica/powersync', async () => {
-  const { FakeDatabase } = await import('../replica/fakeDatabase');
+  const { FakeDatabase } = await import('../../testing/fakeDatabase');
   return { createPowerSyncDatabase: vi.fn((options) => new FakeDatabase(options)) };
 });
 

@@ -1,11 +1,11 @@
 // @vitest-environment node
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { removeFakeBridge, type FakeAnswer } from '../bridge/testing';
-import type { FakeDatabase } from './fakeDatabase';
-import { installFakeHost, requestLines, type Failing } from './fakeHost';
+import { removeFakeBridge, type FakeAnswer } from '../../testing/fakeBridge';
+import type { FakeDatabase } from '../../testing/fakeDatabase';
+import { installFakeHost, requestLines, type Failing } from '../../testing/fakeHost';
 
 vi.mock('./powersync', async () => {
-  const { FakeDatabase } = await import('./fakeDatabase');
+  const { FakeDatabase } = await import('../../testing/fakeDatabase');
   return { createPowerSyncDatabase: vi.fn((options) => new FakeDatabase(options)) };
 });
 

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { headerValues, removeFakeBridge, type FakeAnswer, type SentRequest } from '../bridge/testing';
-import type { FakeDatabase } from '../replica/fakeDatabase';
-import { installFakeHost, requestLines, type FakeHostOptions } from '../replica/fakeHost';
+import { headerValues, removeFakeBridge, type FakeAnswer, type SentRequest } from '../../testing/fakeBridge';
+import type { FakeDatabase } from '../../testing/fakeDatabase';
+import { installFakeHost, requestLines, type FakeHostOptions } from '../../testing/fakeHost';
 
 vi.mock('../replica/powersync', async () => {
-  const { FakeDatabase } = await import('../replica/fakeDatabase');
+  const { FakeDatabase } = await import('../../testing/fakeDatabase');
   return { createPowerSyncDatabase: vi.fn((options) => new FakeDatabase(options)) };
 });
 

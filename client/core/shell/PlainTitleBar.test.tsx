@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { installFakeBridge, removeFakeBridge } from '../bridge/testing';
+import { installFakeBridge, removeFakeBridge } from '../../testing/fakeBridge';
 import { PlainTitleBar } from './PlainTitleBar';
 
 afterEach(removeFakeBridge);

@@ -1,6 +1,6 @@
 import { act, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { installFakeBridge, removeFakeBridge } from '../bridge/testing';
+import { installFakeBridge, removeFakeBridge } from '../../testing/fakeBridge';
 import { catalog, type ModuleRecord } from '../catalog';
 import { boot } from './boot';
 

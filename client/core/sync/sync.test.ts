@@ -1,11 +1,11 @@
 // @vitest-environment node
 import { SyncStreamConnectionMethod } from '@powersync/web';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHttp, removeFakeBridge } from '../bridge/testing';
-import type { FakeDatabase } from '../replica/fakeDatabase';
+import { installFakeHttp, removeFakeBridge } from '../../testing/fakeBridge';
+import type { FakeDatabase } from '../../testing/fakeDatabase';
 
 vi.mock('../replica/powersync', async () => {
-  const { FakeDatabase } = await import('../replica/fakeDatabase');
+  const { FakeDatabase } = await import('../../testing/fakeDatabase');
   return { createPowerSyncDatabase: vi.fn((options) => new FakeDatabase(options)) };
 });
 

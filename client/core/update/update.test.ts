@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { installFakeBridge, removeFakeBridge } from '../bridge/testing';
+import { installFakeBridge, removeFakeBridge } from '../../testing/fakeBridge';
 import { checkForUpdate } from './update';
 
 afterEach(removeFakeBridge);

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { useSyncExternalStore } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeBridge, removeFakeBridge } from '../../core/bridge/testing';
+import { installFakeBridge, removeFakeBridge } from '../../testing/fakeBridge';
 import type { LiveQueryState } from '../../core/live';
 import type { FeedItem } from './item';
 

@@ -1,4 +1,4 @@
-import { installFakeHttp, type BridgeCall, type FakeAnswer, type SentRequest } from '../bridge/testing';
+import { installFakeHttp, type BridgeCall, type FakeAnswer, type SentRequest } from './fakeBridge';
 
 /** A credential-store command that fails with this host error text. */
 export interface Failing {

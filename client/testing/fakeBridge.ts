@@ -1,4 +1,4 @@
-import type { Channel, HostBridge } from './host';
+import type { Channel, HostBridge } from '../core/bridge/host';
 
 export interface BridgeCall {
   cmd: string;

@@ -1,6 +1,6 @@
 import { queryResultFromMapped, type SqliteRecord } from '@powersync/web';
 import type { CrudBatch, CrudEntry, PowerSyncBackendConnector, SQLWatchOptions, SyncOptions, SyncStatus, WatchHandler } from '@powersync/web';
-import type { ReplicaDatabase, ReplicaOptions } from './database';
+import type { ReplicaDatabase, ReplicaOptions } from '../core/replica/database';
 
 interface Watcher {
   sql: string;
