@@ -1,11 +1,14 @@
 # Thin entry points; the work is in scripts/.
-.PHONY: run test build sandbox e2e bench fuzz test-asan test-windows clean
+.PHONY: run test check build sandbox e2e bench fuzz test-asan test-windows clean
 
 run:
 	@scripts/run
 
 test:
 	@scripts/test
+
+check:
+	@scripts/check
 
 build:
 	@scripts/build

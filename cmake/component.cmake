@@ -56,11 +56,11 @@ function(tavrin_component name)
 
   if(BUILD_TESTING AND tests)
     add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE tavrin_${name} ${ARG_TEST_LIBS} GTest::gtest_main GTest::gmock)
+    # Tests find their fixtures (test servers, sandbox certificates) through source_dir();
+    # __FILE__ is no help there, the compiler cache makes it relative.
+    target_link_libraries(${name}_tests PRIVATE tavrin_${name} ${ARG_TEST_LIBS} tavrin_source_dir
+                          GTest::gtest_main GTest::gmock)
     target_compile_options(${name}_tests PRIVATE ${TAVRIN_WARNINGS})
-    # Tests find their fixtures (test servers, sandbox certificates) from the source tree;
-    # __FILE__ is no help there, a compiler cache may make it relative.
-    target_compile_definitions(${name}_tests PRIVATE TAVRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     gtest_discover_tests(${name}_tests PROPERTIES TIMEOUT 60 LABELS unit DISCOVERY_TIMEOUT 30 ${discovery})
     add_dependencies(unit_tests ${name}_tests)
   endif()

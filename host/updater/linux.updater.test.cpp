@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 
+#include "core/source_dir.hpp"
 #include "updater/test_support.hpp"
 
 extern char** environ;
@@ -31,7 +32,7 @@ class update_server {
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string script = (fs::path(TAVRIN_SOURCE_DIR) / "host" / "updater" / "test_server.js").string();
+        const std::string script = (fs::path(tavrin::source_dir()) / "host" / "updater" / "test_server.js").string();
         const std::string folder = dir.string();
         char* argv[] = {const_cast<char*>("node"), const_cast<char*>(script.c_str()),
                         const_cast<char*>(folder.c_str()), nullptr};

@@ -13,11 +13,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/source_dir.hpp"
+
 extern char** environ;
 
 namespace tavrin::http::testing {
 
-inline std::filesystem::path repo_root() { return TAVRIN_SOURCE_DIR; }
+inline std::filesystem::path repo_root() { return tavrin::source_dir(); }
 
 inline std::filesystem::path sandbox_tls(const char* name) { return repo_root() / ".sandbox" / "tls" / name; }
 
