@@ -2,6 +2,7 @@ import { UpdateType, type CrudBatch } from '@powersync/web';
 import { OFFLINE_QUEUE_TABLE } from '../sync/schema';
 import { refusedForGood, setAside } from './failed';
 import { dispatchIntent } from './intents';
+import { countServerFailure, forgetServerFailures, serverFailed } from './serverFailures';
 
 /** What an upload pass needs of the sync client's database. */
 export interface UploadSource {
@@ -12,12 +13,24 @@ export interface UploadSource {
 const BATCH_LIMIT = 100;
 
 /**
+ * The outcome of one failed delivery: the refusal to set the intent aside with, or null
+ * when it must be retried (the failure then holds the batch back).
+ */
+function refusalToSetAside(queueRowId: string, failure: unknown): { status: number; message: string } | null {
+  if (refusedForGood(failure)) return failure;
+  if (!serverFailed(failure)) return null;
+  const reason = countServerFailure(queueRowId, failure);
+  return reason === null ? null : { status: failure.status, message: reason };
+}
+
+/**
  * Hand the oldest batch of queued writes to their intent handlers, in order, and
  * acknowledge it when each succeeded or was set aside. An intent the service refuses for
- * good (400, 403, 404, 409, 422) is set aside in the replica for the user to retry or
- * drop, so that it holds back no later one. Any other failure leaves the batch
- * unacknowledged: the sync client offers it again from its first entry, so delivery is
- * at least once.
+ * good (any 4xx but 401, 408, 425 and 429) or that fails on the service's side
+ * SERVER_FAILURES_BEFORE_SET_ASIDE times (5xx) is set aside in the replica, with why, for
+ * the user to retry or drop, so that it holds back no later one. Any other failure leaves
+ * the batch unacknowledged: the sync client offers it again from its first entry, so
+ * delivery is at least once.
  */
 export async function uploadData(database: UploadSource): Promise<void> {
   const batch = await database.getCrudBatch(BATCH_LIMIT);
@@ -33,9 +46,11 @@ export async function uploadData(database: UploadSource): Promise<void> {
     if (!operation || !payload) continue;
     try {
       await dispatchIntent(String(operation), JSON.parse(String(payload)), entry.id);
+      forgetServerFailures(entry.id);
     } catch (failure) {
-      if (!refusedForGood(failure)) throw failure;
-      await setAside(database, entry.id, String(operation), String(payload), failure);
+      const refusal = refusalToSetAside(entry.id, failure);
+      if (refusal === null) throw failure;
+      await setAside(database, entry.id, String(operation), String(payload), refusal);
     }
   }
   await batch.complete();

@@ -24,6 +24,8 @@ describe('sync indicator', () => {
     ['busy but offline keeps the reason first', status({ uploading: true, downloadError: streamDown }), null, 'syncing', 'Synchronisation…', 'Hors ligne — stream closed: 503', 'stream closed: 503'],
     ['connected hides an old error', status({ connected: true, downloadError: streamDown }), 'old', 'synced', 'Connecté', 'Connecté au serveur de synchronisation', null],
     ['never connected, nothing known', status(), null, 'offline', 'Hors ligne', 'Hors ligne — les données locales restent lisibles', null],
+    ['a download error of megabytes', status({ downloadError: new Error('d'.repeat(4_000_000)) }), null, 'offline', 'Hors ligne', `Hors ligne — ${'d'.repeat(300)}…`, `${'d'.repeat(300)}…`],
+    ['a connect failure of megabytes', status(), 'c'.repeat(4_000_000), 'offline', 'Hors ligne', `Hors ligne — ${'c'.repeat(300)}…`, `${'c'.repeat(300)}…`],
   ])('%s', (_, value, syncError, dot, word, tooltip, reason) => {
     expect(syncIndicator(value, syncError)).toEqual({ dot, word, tooltip, reason });
   });
@@ -108,6 +110,15 @@ describe('refused intents in the status bar', () => {
     fireEvent.click(within(rows[1]!).getByRole('button', { name: 'Abandonner' }));
     expect(onRetryFailed).toHaveBeenCalledExactlyOnceWith(refused[0]);
     expect(onDropFailed).toHaveBeenCalledExactlyOnceWith(refused[1]);
+  });
+
+  it('shows a few hundred characters of a long message, stored before messages were cut', () => {
+    const long = { ...refused[0]!, message: 'm'.repeat(20 * 1024 * 1024) };
+    render(<StatusBarView {...base} failedIntents={[long]} />);
+    const count = screen.getByRole('button', { name: '1 en échec' });
+    expect(count.getAttribute('title')).toBe(`Refusées par le service — ${'m'.repeat(300)}…`);
+    fireEvent.click(count);
+    expect(screen.getByRole('listitem').textContent).toBe(`item.status404 — ${'m'.repeat(300)}…RéessayerAbandonner`);
   });
 
   it('shows nothing while none is refused', () => {

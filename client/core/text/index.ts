@@ -1,0 +1,1 @@
+export { cutServiceText, SERVICE_TEXT_LIMIT } from './serviceText';
