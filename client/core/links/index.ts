@@ -1,0 +1,1 @@
+export { DOWNLOAD_ORIGINS, LINK_REFUSED, LinkRefused, openableLink, openDownloadLink } from './downloadLink';
