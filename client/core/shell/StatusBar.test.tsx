@@ -11,6 +11,7 @@ function status(fields: Partial<Omit<SyncStatusView, 'dataFlowStatus'>> & Partia
 }
 
 const streamDown = new Error('stream closed: 503');
+const PLAIN_TOOLTIP = 'Aucune clé de chiffrement n’a pu être obtenue : les données synchronisées sont enregistrées en clair sur ce poste';
 
 describe('sync indicator', () => {
   it.each([
@@ -35,6 +36,7 @@ const base: StatusBarInputs = {
   status: status({ connected: true }),
   syncError: null,
   queueDepth: 0,
+  plainReplica: false,
   failedIntents: [],
   onRetryFailed: () => undefined,
   onDropFailed: () => undefined,
@@ -72,6 +74,10 @@ describe('status bar items', () => {
       'stream closed: 503': 'stream closed: 503',
     }],
     ['nobody signed in', { email: null }, { 'Compte connecté': undefined, 'Heure locale': '14:05:09' }],
+    ['local data unencrypted', { plainReplica: true }, {
+      [PLAIN_TOOLTIP]: 'Données locales non chiffrées sur ce poste',
+    }],
+    ['local data encrypted', {}, { [PLAIN_TOOLTIP]: undefined }],
   ])('%s', (_, inputs, expected) => {
     render(<StatusBarView {...base} {...inputs} />);
     const shown = items();
