@@ -78,6 +78,7 @@ describe('status bar items', () => {
       [PLAIN_TOOLTIP]: 'Données locales non chiffrées sur ce poste',
     }],
     ['local data encrypted', {}, { [PLAIN_TOOLTIP]: undefined }],
+    ['an account name of megabytes from the identity server', { email: 'e'.repeat(2_000_000) }, { 'Compte connecté': `${'e'.repeat(300)}…` }],
   ])('%s', (_, inputs, expected) => {
     render(<StatusBarView {...base} {...inputs} />);
     const shown = items();

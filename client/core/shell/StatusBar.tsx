@@ -3,6 +3,7 @@ import { useTenantName } from '../api/useTenantName';
 import { dropFailedIntent, retryFailedIntent, useFailedIntents, useQueueDepth, type FailedIntent } from '../queue';
 import { currentPlainReplica, subscribePlainReplica } from '../replica';
 import { useSyncError, useSyncStatus, type SyncStatusView } from '../sync';
+import { cutServiceText } from '../text';
 import { Icon } from '../views';
 import { formatTime, useNow } from './clock';
 import { FailedIntents } from './FailedIntents';
@@ -78,7 +79,7 @@ export function StatusBarView({ status, syncError, queueDepth, plainReplica, fai
       )}
       {email !== null && (
         <Item icon="user" tooltip="Compte connecté">
-          {email}
+          {cutServiceText(email)}
         </Item>
       )}
       <Item icon="clock" tooltip="Heure locale" className="status-clock">
