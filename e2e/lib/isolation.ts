@@ -22,7 +22,15 @@ export async function startFromSeededWorld(): Promise<void> {
 
 /** Every entry the program keeps in the session's credential store. */
 async function forgetStoredSecrets(): Promise<void> {
-  await run('secret-tool', ['clear', 'service', 'com.tavrin.app']);
+  await run('secret-tool', ['clear', 'service', 'com.tavrin.app']).catch(async (failure: unknown) => {
+    // secret-tool fails a clear that matched nothing: only entries left behind are a failure.
+    if (await holdsSecrets()) throw failure;
+  });
+}
+
+async function holdsSecrets(): Promise<boolean> {
+  const { stdout } = await run('secret-tool', ['search', '--all', 'service', 'com.tavrin.app']).catch(() => ({ stdout: '' }));
+  return stdout.trim() !== '';
 }
 
 // The runner's own process loads this too; only the processes that run a file start afresh.

@@ -18,7 +18,12 @@ const REFUSED_LINK = 'Lien de téléchargement refusé : il ne mène pas au serv
 // What a cut service text may come to: 300 characters, the ellipsis, and the words around it.
 const SHOWN_AT_MOST = 400;
 
+/** Open the view at `route` afresh, so that it loads what it shows again. */
 async function openView(session: Session, route: string, ready: string): Promise<void> {
+  if ((await session.execute<string>(`return location.hash;`)) === `#${route}`) {
+    await session.execute(`location.hash = '/feed';`);
+    await waitFor(() => session.find('.feed-view'), 'the feed', 30000);
+  }
   await session.execute(`location.hash = arguments[0];`, route);
   await waitFor(() => session.find(ready), `the view at ${route}`, 30000);
 }
@@ -78,13 +83,11 @@ describe('hostile answers of the business API', () => {
 
   it('shows a few hundred characters of a refusal of megabytes, and an unreadable answer in French', async () => {
     const { session } = run;
-    await openView(session, '/feed', '.feed-view');
     await addFault({ service: 'api', method: 'GET', path: '/api/v1/documents', kind: 'large', status: 500, body: '{"message":"{fill}"}', fill_bytes: 4 * MiB });
     await openView(session, '/documents', '.documents-panel');
     const detail = await errorDetail(session);
     assert.equal(detail, `ApiError: ${'a'.repeat(300)}…`);
 
-    await openView(session, '/feed', '.feed-view');
     await addFault({ service: 'api', method: 'GET', path: '/api/v1/documents', kind: 'status', status: 200, body: '[{"id":' });
     await openView(session, '/documents', '.documents-panel');
     assert.equal(await errorDetail(session), 'Error: Réponse du service illisible');

@@ -51,6 +51,12 @@ export async function setAside(
   await database.execute(SET_ASIDE_SQL, [queueRowId, operation, payload, refusal.status, cutServiceText(refusal.message), queueRowId]);
 }
 
+/** The queue row ids of the intents set aside. */
+export async function setAsideIds(database: { getAll<T>(sql: string, parameters?: unknown[]): Promise<T[]> }): Promise<Set<string>> {
+  const rows = await database.getAll<{ id: string }>('SELECT id FROM failed_intents');
+  return new Set(rows.map((row) => row.id));
+}
+
 // Rows set aside before messages were cut may hold megabytes: only what is shown is read.
 export const FAILED_INTENTS_SQL =
   `SELECT id, operation, payload, status, substr(message, 1, ${SERVICE_TEXT_LIMIT + 1}) AS message, failed_at ` +

@@ -195,6 +195,27 @@ describe('intents the service refuses', () => {
     expect(setAsideRows(again).map((row) => row[0])).toEqual(['q-2']);
   });
 
+  it('does not send again an intent set aside when its batch is offered again', async () => {
+    const calls: string[] = [];
+    const refused = await refusal(413);
+    const outage = await refusal(503);
+    let failing = true;
+    queue.registerIntent('item.status', async (payload) => {
+      const { id } = payload as { id: string };
+      calls.push(id);
+      if (id === 'a') throw refused;
+      if (id === 'b' && failing) throw outage;
+    });
+    const db = databaseWith([put('item.status', '{"id":"a"}'), put('item.status', '{"id":"b"}')]);
+    // The replica answers which intents are set aside from what was written to it.
+    vi.spyOn(db, 'getAll').mockImplementation(async () => setAsideRows(db).map((row) => ({ id: row[0] })) as never[]);
+    await expect(queue.uploadData(db)).rejects.toBe(outage);
+    failing = false;
+    await queue.uploadData(db);
+    expect(calls).toEqual(['a', 'b', 'b']);
+    expect(db.completed).toBe(1);
+  });
+
   it('stores a few hundred characters of a long refusal and its reason', async () => {
     const { SERVICE_TEXT_LIMIT } = await import('../text');
     const { ApiError } = await import('../api');

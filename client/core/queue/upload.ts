@@ -1,6 +1,6 @@
 import { UpdateType, type CrudBatch } from '@powersync/web';
 import { OFFLINE_QUEUE_TABLE } from '../sync/schema';
-import { refusedForGood, setAside } from './failed';
+import { refusedForGood, setAside, setAsideIds } from './failed';
 import { dispatchIntent } from './intents';
 import { countServerFailure, forgetServerFailures, serverFailed } from './serverFailures';
 
@@ -8,6 +8,7 @@ import { countServerFailure, forgetServerFailures, serverFailed } from './server
 export interface UploadSource {
   getCrudBatch(limit?: number): Promise<CrudBatch | null>;
   execute(sql: string, parameters?: unknown[]): Promise<unknown>;
+  getAll<T>(sql: string, parameters?: unknown[]): Promise<T[]>;
 }
 
 const BATCH_LIMIT = 100;
@@ -30,11 +31,13 @@ function refusalToSetAside(queueRowId: string, failure: unknown): { status: numb
  * SERVER_FAILURES_BEFORE_SET_ASIDE times (5xx) is set aside in the replica, with why, for
  * the user to retry or drop, so that it holds back no later one. Any other failure leaves
  * the batch unacknowledged: the sync client offers it again from its first entry, so
- * delivery is at least once.
+ * delivery is at least once; an entry set aside in an earlier offer is not sent again
+ * (the user was told it was refused, and decides).
  */
 export async function uploadData(database: UploadSource): Promise<void> {
   const batch = await database.getCrudBatch(BATCH_LIMIT);
   if (!batch) return;
+  const setAsideBefore = await setAsideIds(database);
   for (const entry of batch.crud) {
     if (entry.table !== OFFLINE_QUEUE_TABLE) {
       throw new Error(`refusing to upload a write to the server-owned table "${entry.table}"`);
@@ -43,7 +46,7 @@ export async function uploadData(database: UploadSource): Promise<void> {
     if (entry.op !== UpdateType.PUT) continue;
     const operation: unknown = entry.opData?.operation;
     const payload: unknown = entry.opData?.payload;
-    if (!operation || !payload) continue;
+    if (!operation || !payload || setAsideBefore.has(entry.id)) continue;
     try {
       await dispatchIntent(String(operation), JSON.parse(String(payload)), entry.id);
       forgetServerFailures(entry.id);
