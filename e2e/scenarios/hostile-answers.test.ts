@@ -18,11 +18,15 @@ const REFUSED_LINK = 'Lien de téléchargement refusé : il ne mène pas au serv
 // What a cut service text may come to: 300 characters, the ellipsis, and the words around it.
 const SHOWN_AT_MOST = 400;
 
-/** Open the view at `route` afresh, so that it loads what it shows again. */
+/**
+ * Open the view at `route` afresh, so that it loads what it shows again. The way round is
+ * the settings, which ask nothing of the routes the faults below are set on (the feed may
+ * list an item's documents).
+ */
 async function openView(session: Session, route: string, ready: string): Promise<void> {
   if ((await session.execute<string>(`return location.hash;`)) === `#${route}`) {
-    await session.execute(`location.hash = '/feed';`);
-    await waitFor(() => session.find('.feed-view'), 'the feed', 30000);
+    await session.execute(`location.hash = '/settings';`);
+    await waitFor(() => session.find('.settings-section'), 'the settings', 30000);
   }
   await session.execute(`location.hash = arguments[0];`, route);
   await waitFor(() => session.find(ready), `the view at ${route}`, 30000);
