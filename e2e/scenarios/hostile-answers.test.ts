@@ -4,11 +4,22 @@
 // stays alive, says what happened in French, and the queue keeps moving.
 
 import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { apiUrl } from '../lib/deployment.ts';
 import { startApp, type Run } from '../lib/harness.ts';
 import { addFault, clearFaults, demoPassword, pendingFaults, serverRow } from '../lib/sandbox.ts';
-import { enqueueInPage, queryInPage, signInThroughView, waitForCounts } from '../lib/session.ts';
+import {
+  enqueueInPage,
+  loginViewShown,
+  queryInPage,
+  signInThroughView,
+  signOutThroughRail,
+  storedSecret,
+  storedSession,
+  waitForCounts,
+} from '../lib/session.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
 
 const claire = 'claire.martin@martin-immobilier.test';
@@ -113,13 +124,18 @@ describe('hostile answers of the business API', () => {
     const cut = await waitFor(() => setAsideFor(session, second!), 'the second refused intent set aside', 60000);
     assert.deepEqual([cut!.status, cut!.length], [409, 301]);
 
-    const button = await waitFor(() => session.find('.status-failed'), 'the refused count');
+    // The status bar redraws from the replica a moment after the row is written.
+    const button = await waitFor(async () => {
+      const found = await session.findAll('.status-failed');
+      return found.length && (await session.text(found[0]!)).trim() === '2 en échec' ? found[0] : null;
+    }, 'the count of two refused intents');
     const title = await session.execute<string>(`return document.querySelector('.status-failed').title;`);
     assert.ok(title.length < SHOWN_AT_MOST, `a title of ${title.length} characters`);
-    await session.click(button);
+    await session.click(button!);
     const texts = await session.execute<string[]>(`return [...document.querySelectorAll('.failed-intent-message')].map((m) => m.textContent);`);
-    assert.ok(texts.length >= 2 && texts.every((text) => text.length < SHOWN_AT_MOST), `messages of ${texts.map((t) => t.length).join(', ')} characters`);
-    await session.click(button);
+    assert.equal(texts.length, 2);
+    assert.ok(texts.every((text) => text.length < SHOWN_AT_MOST), `messages of ${texts.map((t) => t.length).join(', ')} characters`);
+    await session.click(button!);
     await alive(session);
   });
 
@@ -163,5 +179,27 @@ describe('hostile answers of the business API', () => {
     assert.ok(opened);
     assert.deepEqual(run.openedUrls().filter((url) => !url.startsWith(`${apiUrl}/`)), [], 'nothing else was opened');
     assert.equal((await session.findAll('.documents-refused')).length, 0, 'the refusal is gone with the next download');
+  });
+
+  it('takes a malformed database key for none, logs it, and says the local data is not encrypted', async () => {
+    const { session } = run;
+    await signOutThroughRail(session);
+    await waitFor(() => loginViewShown(session), 'the login view');
+    await addFault({ service: 'api', method: 'GET', path: '/api/v1/sync/db-key', kind: 'status', status: 200, body: '{"key":12345}' });
+    await signInThroughView(session, 'sophie.bernard@martin-immobilier.test', demoPassword);
+    const plain = await waitFor(async () => {
+      const found = await session.findAll('.status-plain');
+      return found.length ? (await session.text(found[0]!)).trim() : null;
+    }, 'the unencrypted data in the status bar', 30000);
+    assert.equal(plain, 'Données locales non chiffrées sur ce poste');
+    const { userId } = JSON.parse((await storedSession(session))!) as { userId: string };
+    assert.equal(await storedSecret(run.env, userId), null, 'no key was stored');
+    const log = join(run.home, '.local/share/com.tavrin.app/logs/TAVRIN.log');
+    const line = await waitFor(
+      async () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').find((l) => l.includes('malformed key')) : undefined),
+      'the record of the malformed key',
+    );
+    assert.match(line!, /\[WARN\] \[tavrin\] db encryption key unavailable — opening the local database UNENCRYPTED: the service answered a malformed key$/);
+    assert.ok(!line!.includes('12345'));
   });
 });
