@@ -3,7 +3,7 @@ import { invoke } from '../bridge';
 import { warn } from '../log';
 
 /** The longest key the credential store keeps, in UTF-16 units. */
-export const MAX_DB_KEY_LENGTH = 1280;
+const MAX_DB_KEY_LENGTH = 1280;
 
 // eslint-disable-next-line no-control-regex -- control characters are what is refused
 const CONTROL = /[\u0000-\u001f\u007f]/;
