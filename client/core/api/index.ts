@@ -1,5 +1,5 @@
 export { api } from './facade';
-export { ANSWER_TOO_LARGE, MAX_ANSWER_BYTES, readAnswerJson, readAnswerText } from './answerBody';
+export { readAnswerJson } from './answerBody';
 export { ApiError } from './error';
 export { hostRequest, type HostRequest } from './hostRequest';
 export { CALL_LIMITS, type CallKind, type TimeLimits } from './timeLimits';

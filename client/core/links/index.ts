@@ -1,1 +1,1 @@
-export { DOWNLOAD_ORIGINS, LINK_REFUSED, LinkRefused, openableLink, openDownloadLink } from './downloadLink';
+export { LinkRefused, openDownloadLink } from './downloadLink';
