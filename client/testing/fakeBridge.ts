@@ -90,7 +90,7 @@ export function installFakeHttp(answer: (request: SentRequest) => FakeAnswer = (
       if (found.hangs) return new Promise((_, reject) => hanging.set(rid as number, reject));
       const bodyRid = 1000 + (rid as number);
       const pieces = (found.body ?? []).map((piece) => (typeof piece === 'string' ? encoder.encode(piece) : piece));
-      bodies.set(bodyRid, pieces.map((piece) => Uint8Array.from([...piece, 0])));
+      bodies.set(bodyRid, pieces.map((piece) => withFlag(piece, 0)));
       if (found.breaksWith !== undefined) breaks.set(bodyRid, found.breaksWith);
       return { status: found.status ?? 200, statusText: found.statusText ?? 'OK', url: found.url, headers: found.headers ?? [], rid: bodyRid };
     },
@@ -108,6 +108,14 @@ export function installFakeHttp(answer: (request: SentRequest) => FakeAnswer = (
     'plugin:http|fetch_cancel_body': ({ rid }) => void bodies.delete(rid as number),
   });
   return { calls, requests };
+}
+
+// A body piece as the host sends it: the bytes, then one flag byte.
+function withFlag(piece: Uint8Array, flag: number): Uint8Array {
+  const chunk = new Uint8Array(piece.length + 1);
+  chunk.set(piece);
+  chunk[piece.length] = flag;
+  return chunk;
 }
 
 /** The header values a request carried under `name` (case-insensitive). */

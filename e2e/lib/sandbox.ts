@@ -29,13 +29,18 @@ export interface FaultSpec {
   service: ServiceName;
   path: string;
   /**
-   * "cut": the answer's head and half its body, then the connection closes; "drop": the sync
-   * stream closes where a checkpoint would complete; "slow": the answer comes `delay_ms` late.
+   * "status": `status` with `body` instead of the service; "cut": the answer's head and half
+   * its body, then the connection closes; "drop": the sync stream closes where a checkpoint
+   * would complete; "slow": the answer comes `delay_ms` late; "large": `status` with `body`
+   * whose "{fill}" becomes `fill_bytes` letters, streamed without a length.
    */
-  kind: 'cut' | 'drop' | 'slow';
+  kind: 'status' | 'cut' | 'drop' | 'slow' | 'large';
   method?: string;
   times?: number;
   delay_ms?: number;
+  status?: number;
+  body?: string;
+  fill_bytes?: number;
 }
 export const addFault = (fault: FaultSpec) => control('POST', '/faults', fault);
 export const pendingFaults = () => control<FaultSpec[]>('GET', '/faults');

@@ -2,7 +2,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { headerValues, installFakeHttp, removeFakeBridge, type FakeAnswer } from '../../testing/fakeBridge';
 import { apiUrl } from '../config';
-import { passwordLogin } from '../session/kratos';
+import { passwordLogin, whoami } from '../session/kratos';
+import { ANSWER_TOO_LARGE, MAX_ANSWER_BYTES } from './answerBody';
 import { ApiError } from './error';
 import { api } from './facade';
 import { setBearerToken } from './token';
@@ -83,7 +84,71 @@ describe('api requests', () => {
     expect(noContent.calls.map((c) => c.cmd)).not.toContain('plugin:http|fetch_read_body');
 
     answering({ body: [] });
-    await expect(api.get('/api/v1/a')).rejects.toThrow(SyntaxError);
+    await expect(api.get('/api/v1/a')).rejects.toThrow('Réponse du service illisible');
+  });
+});
+
+const deep = (depth: number) => `${'['.repeat(depth)}${']'.repeat(depth)}`;
+
+describe('answers the client cannot read', () => {
+  it.each([
+    ['an API call', () => api.get('/api/v1/a')],
+    ['an upload', () => api.upload('/api/v1/u', form())],
+    ['the identity check', () => whoami('tok')],
+  ])('%s fails in French, not with the engine’s parse error', async (_, call) => {
+    for (const body of ['', '{"oops', '<html>', deep(500_000)]) {
+      answering({ body: [body] });
+      const failure: unknown = await call().catch((error: unknown) => error);
+      expect(failure).not.toBeInstanceOf(SyntaxError);
+      expect(failure).toMatchObject({ name: 'Error', message: 'Réponse du service illisible' });
+    }
+  });
+
+  it('reads an answer nested as deep as the services nest', async () => {
+    answering({ body: [`{"a":${deep(60)}}`] });
+    expect(JSON.stringify(await api.get('/api/v1/a'))).toBe(`{"a":${deep(60)}}`);
+  });
+
+  it('takes a refusal nested past reading as its raw text', async () => {
+    const body = `{"message":${deep(500_000)}}`;
+    answering({ status: 400, statusText: 'Bad Request', body: [body] });
+    expect(await refusal(() => api.get('/api/v1/a'))).toMatchObject({ status: 400, message: `${body.slice(0, 300)}…` });
+  });
+});
+
+describe('answer size', () => {
+  const MiB = 1024 * 1024;
+  const piece = (n: number) => new Uint8Array(n).fill(0x61);
+  const reads = (calls: { cmd: string }[]) => calls.filter((c) => c.cmd === 'plugin:http|fetch_read_body').length;
+  const cancels = (calls: { cmd: string }[]) => calls.filter((c) => c.cmd === 'plugin:http|fetch_cancel_body').length;
+
+  it('takes an answer of the whole bound', async () => {
+    const quarter = MAX_ANSWER_BYTES / 4;
+    answering({ body: ['"', piece(quarter - 1), piece(quarter), piece(quarter), piece(quarter - 1), '"'] });
+    expect(((await api.get<string>('/api/v1/a')) ?? '').length).toBe(MAX_ANSWER_BYTES - 2);
+  });
+
+  it.each([
+    ['an API call', () => api.get('/api/v1/a')],
+    ['an upload', () => api.upload('/api/v1/u', form())],
+    ['the identity check', () => whoami('tok')],
+  ])('%s stops reading past 8 MiB and gives the rest of the body up', async (_, call) => {
+    const { calls } = answering({ body: ['[', piece(3 * MiB), piece(3 * MiB), piece(3 * MiB), piece(3 * MiB), ']'] });
+    await expect(call()).rejects.toThrow(ANSWER_TOO_LARGE);
+    expect(reads(calls)).toBe(4);
+    expect(cancels(calls)).toBe(1);
+  });
+
+  it('refuses an answer that declares more than 8 MiB without reading it', async () => {
+    const { calls } = answering({ headers: [['Content-Length', String(MAX_ANSWER_BYTES + 1)]], body: ['[]'] });
+    await expect(api.get('/api/v1/a')).rejects.toThrow(ANSWER_TOO_LARGE);
+    expect(reads(calls)).toBe(0);
+    expect(cancels(calls)).toBe(1);
+  });
+
+  it('keeps the status of a refusal too large to read', async () => {
+    answering({ status: 413, statusText: 'Payload Too Large', body: ['{"message":"', piece(5 * MiB), piece(5 * MiB), '"}'] });
+    expect(await refusal(() => api.post('/api/v1/a', {}))).toMatchObject({ status: 413, message: ANSWER_TOO_LARGE });
   });
 });
 

@@ -1,4 +1,6 @@
 import { apiUrl } from '../config';
+import { parseServiceJson } from '../text';
+import { AnswerTooLarge, readAnswerJson, readAnswerText } from './answerBody';
 import { ApiError } from './error';
 import { hostRequest } from './hostRequest';
 import { bearerTokenSignal, currentBearerToken } from './token';
@@ -9,26 +11,33 @@ function authorization(): Record<string, string> {
 }
 
 // The first of `members` present and not null in a JSON-object body, else the raw text;
-// the status text when that is empty.
+// the status text when that is empty. A body past the size bound is not read: the
+// refusal keeps its status and says why its text is missing.
 async function failure(response: Response, members: readonly string[]): Promise<ApiError> {
-  const text = await response.text();
+  let text: string;
+  try {
+    text = await readAnswerText(response);
+  } catch (error) {
+    if (error instanceof AnswerTooLarge) return new ApiError(response.status, error.message);
+    throw error;
+  }
   let message = text;
   try {
-    const parsed: unknown = JSON.parse(text);
+    const parsed = parseServiceJson(text);
     if (typeof parsed === 'object' && parsed !== null && !Array.isArray(parsed)) {
       const record = parsed as Record<string, unknown>;
       const found = members.map((member) => record[member]).find((value) => value != null);
       if (found !== undefined) message = typeof found === 'string' ? found : JSON.stringify(found);
     }
   } catch {
-    // Not JSON: the raw text is the message.
+    // Not JSON (or nested past reading): the raw text is the message.
   }
   return new ApiError(response.status, message === '' ? response.statusText : message);
 }
 
 async function success<T>(response: Response): Promise<T | undefined> {
   if (response.status === 204) return undefined;
-  return (await response.json()) as T;
+  return readAnswerJson<T>(response);
 }
 
 /** Per-call choices of a JSON request. */
@@ -39,9 +48,10 @@ export interface RequestOptions {
 
 /**
  * Send a JSON request to the business API. Return the parsed answer, or undefined for
- * 204. Throw ApiError for a status outside 200-299, a SyntaxError when a success answer
- * is not JSON, the time-limit error, the cancellation when the bearer token changes
- * before the answer, and other transport failures unchanged.
+ * 204. Throw ApiError for a status outside 200-299, "Réponse du service illisible" when a
+ * success answer is not JSON, the size error past 8 MiB of answer, the time-limit error,
+ * the cancellation when the bearer token changes before the answer, and other transport
+ * failures unchanged.
  */
 export function apiRequest<T = unknown>(
   path: string,

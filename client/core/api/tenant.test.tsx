@@ -18,6 +18,7 @@ describe('tenant name', () => {
     ['no name member', { body: ['{}'] }, ''],
     ['a null name', { body: ['{"name":null}'] }, ''],
     ['a refusal', { status: 500, body: ['boom'] }, ''],
+    ['a name of megabytes, cut', { body: [`{"name":"${'N'.repeat(2_000_000)}"}`] }, `${'N'.repeat(300)}…`],
   ])('is requested once and kept, with %s', async (_, answer, name) => {
     const requestCount = tenantAnswer(answer);
     expect(await Promise.all([tenantName(), tenantName()])).toEqual([name, name]);

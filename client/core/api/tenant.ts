@@ -1,3 +1,4 @@
+import { cutServiceText } from '../text';
 import { api } from './facade';
 
 let pending: Promise<string> | undefined;
@@ -8,7 +9,7 @@ let pending: Promise<string> | undefined;
  */
 export function tenantName(): Promise<string> {
   pending ??= api.get<{ name?: unknown }>('/api/v1/tenant/config').then(
-    (config) => (config?.name == null ? '' : String(config.name)),
+    (config) => (config?.name == null ? '' : cutServiceText(String(config.name))),
     () => '',
   );
   return pending;

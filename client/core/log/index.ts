@@ -1,1 +1,1 @@
-export { attachConsole, info, logStartup, LogLevel } from './log';
+export { attachConsole, info, logStartup, LogLevel, warn } from './log';

@@ -11,12 +11,18 @@ function callerLocation(): string | undefined {
   return caller?.trim().replace(/^at /, '') || undefined;
 }
 
+function record(level: number, message: string, location: string | undefined): Promise<void> {
+  return invoke<null>('plugin:log|log', { level, message, ...(location ? { location } : {}) }).then(() => undefined);
+}
+
 /** Write one record at level Info to the host log. Resolve once written; reject with the host's text. */
 export function info(message: string): Promise<void> {
-  const location = callerLocation();
-  return invoke<null>('plugin:log|log', { level: LogLevel.Info, message, ...(location ? { location } : {}) }).then(
-    () => undefined,
-  );
+  return record(LogLevel.Info, message, callerLocation());
+}
+
+/** Write one record at level Warn to the host log. Resolve once written; reject with the host's text. */
+export function warn(message: string): Promise<void> {
+  return record(LogLevel.Warn, message, callerLocation());
 }
 
 // Terminal colour sequences the host might put into a record.

@@ -1,6 +1,7 @@
 import { ApiError } from '../api';
 import { useLiveQuery, type LiveQueryState } from '../live';
 import { getDb } from '../replica';
+import { cutServiceText, SERVICE_TEXT_LIMIT } from '../text';
 import { enqueue } from './enqueue';
 
 /** An intent the service refused for good, as the replica keeps it. */
@@ -12,19 +13,23 @@ export interface FailedIntent {
   payload: string;
   /** The HTTP status of the refusal. */
   status: number;
-  /** The service's message. */
+  /** Why: the service's message, at most a few hundred characters of it. */
   message: string;
   failed_at: string;
 }
 
-// Statuses by which the service says the request itself is wrong: sending it again
-// unchanged cannot succeed. Everything else (no network, 408, 429, 5xx, 401 until the
-// next sign-in) may pass later and is retried by the sync client.
-const REFUSED_FOR_GOOD = new Set([400, 403, 404, 409, 422]);
+// The 4xx statuses that say "not now" rather than "not this": a request timed out (408),
+// sent too early (425), too many at once (429), or a session to renew (401, which the
+// next sign-in settles). Every other 4xx says the request itself is wrong: sending it
+// again unchanged cannot succeed.
+const REFUSED_FOR_NOW = new Set([401, 408, 425, 429]);
 
-/** Whether a handler's failure means that the intent will never be accepted as it is. */
+/**
+ * Whether a handler's failure means that the intent will never be accepted as it is:
+ * a 4xx answer other than those that pass with time. No network and 5xx are retried.
+ */
 export function refusedForGood(failure: unknown): failure is ApiError {
-  return failure instanceof ApiError && REFUSED_FOR_GOOD.has(failure.status);
+  return failure instanceof ApiError && failure.status >= 400 && failure.status <= 499 && !REFUSED_FOR_NOW.has(failure.status);
 }
 
 // Once per queue row: a batch offered again after a later failure refuses it again.
@@ -32,18 +37,30 @@ export const SET_ASIDE_SQL =
   'INSERT INTO failed_intents (id, operation, payload, status, message, failed_at) ' +
   'SELECT ?, ?, ?, ?, ?, datetime() WHERE NOT EXISTS (SELECT 1 FROM failed_intents WHERE id = ?)';
 
-/** Keep a refused intent in the replica, out of the queue's way. */
+/**
+ * Keep a refused intent in the replica, out of the queue's way, with the status of the
+ * refusal and why (cut when long: the status bar draws it at every redraw).
+ */
 export async function setAside(
   database: { execute(sql: string, parameters?: unknown[]): Promise<unknown> },
   queueRowId: string,
   operation: string,
   payload: string,
-  refusal: ApiError,
+  refusal: { status: number; message: string },
 ): Promise<void> {
-  await database.execute(SET_ASIDE_SQL, [queueRowId, operation, payload, refusal.status, refusal.message, queueRowId]);
+  await database.execute(SET_ASIDE_SQL, [queueRowId, operation, payload, refusal.status, cutServiceText(refusal.message), queueRowId]);
 }
 
-export const FAILED_INTENTS_SQL = 'SELECT id, operation, payload, status, message, failed_at FROM failed_intents ORDER BY failed_at, id';
+/** The queue row ids of the intents set aside. */
+export async function setAsideIds(database: { getAll<T>(sql: string, parameters?: unknown[]): Promise<T[]> }): Promise<Set<string>> {
+  const rows = await database.getAll<{ id: string }>('SELECT id FROM failed_intents');
+  return new Set(rows.map((row) => row.id));
+}
+
+// Rows set aside before messages were cut may hold megabytes: only what is shown is read.
+export const FAILED_INTENTS_SQL =
+  `SELECT id, operation, payload, status, substr(message, 1, ${SERVICE_TEXT_LIMIT + 1}) AS message, failed_at ` +
+  'FROM failed_intents ORDER BY failed_at, id';
 
 /** The intents set aside, oldest first, for as long as the view is shown. */
 export function useFailedIntents(): LiveQueryState<FailedIntent> {

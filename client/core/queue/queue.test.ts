@@ -135,7 +135,7 @@ describe('intents the service refuses', () => {
   };
   const setAsideRows = (db: FakeDatabase) => db.executed.filter((s) => s.sql.startsWith('INSERT INTO failed_intents')).map((s) => s.parameters);
 
-  it.each([400, 403, 404, 409, 422])('sets aside an intent answered %i and lets the next ones through', async (status) => {
+  it.each([400, 403, 404, 405, 409, 410, 413, 415, 422, 451, 499])('sets aside an intent answered %i and lets the next ones through', async (status) => {
     const calls: string[] = [];
     const failure = await refusal(status);
     queue.registerIntent('item.status', async (payload) => {
@@ -153,10 +153,12 @@ describe('intents the service refuses', () => {
   it.each([
     ['the network', 'error sending request for url'],
     ['408', 408],
+    ['425', 425],
     ['429', 429],
     ['500', 500],
     ['503', 503],
     ['401', 401],
+    ['a status that is no refusal', 302],
   ])('retries an intent failing with %s, holding the batch back', async (_, cause) => {
     const failure = typeof cause === 'number' ? await refusal(cause) : cause;
     queue.registerIntent('item.status', async () => {
@@ -166,6 +168,65 @@ describe('intents the service refuses', () => {
     await expect(queue.uploadData(db)).rejects.toBe(failure);
     expect(db.completed).toBe(0);
     expect(setAsideRows(db)).toEqual([]);
+  });
+
+  it('sets aside an intent after its fifth 5xx, with why, and lets the next ones through', async () => {
+    const calls: string[] = [];
+    const outages = [await refusal(500), await refusal(503), await refusal(502), await refusal(500), await refusal(503)];
+    let answers = [...outages];
+    queue.registerIntent('item.status', async (payload) => {
+      const { id } = payload as { id: string };
+      calls.push(id);
+      if (id === 'b' && answers.length > 0) throw answers.shift();
+    });
+    const db = databaseWith([put('item.status', '{"id":"a"}'), put('item.status', '{"id":"b"}'), put('item.status', '{"id":"c"}')]);
+    for (let pass = 1; pass < outages.length; pass++) await expect(queue.uploadData(db)).rejects.toBe(outages[pass - 1]);
+    expect(setAsideRows(db)).toEqual([]);
+    await queue.uploadData(db);
+    expect(calls.join(' ')).toBe('a b a b a b a b a b c');
+    expect(db.completed).toBe(1);
+    expect(setAsideRows(db)).toEqual([['q-2', 'item.status', '{"id":"b"}', 503, 'Échec du service à 5 reprises : refus 503', 'q-2']]);
+
+    // Counted per intent: another one gets its own attempts and goes through at its fifth.
+    answers = [...outages.slice(0, 4)];
+    const again = databaseWith([put('item.status', '{"id":"b"}', 'q-again')]);
+    for (let pass = 1; pass < outages.length; pass++) await expect(queue.uploadData(again)).rejects.toBeInstanceOf(Error);
+    await queue.uploadData(again);
+    expect(setAsideRows(again).map((row) => row[0])).toEqual(['q-2']);
+  });
+
+  it('does not send again an intent set aside when its batch is offered again', async () => {
+    const calls: string[] = [];
+    const refused = await refusal(413);
+    const outage = await refusal(503);
+    let failing = true;
+    queue.registerIntent('item.status', async (payload) => {
+      const { id } = payload as { id: string };
+      calls.push(id);
+      if (id === 'a') throw refused;
+      if (id === 'b' && failing) throw outage;
+    });
+    const db = databaseWith([put('item.status', '{"id":"a"}'), put('item.status', '{"id":"b"}')]);
+    // The replica answers which intents are set aside from what was written to it.
+    vi.spyOn(db, 'getAll').mockImplementation(async () => setAsideRows(db).map((row) => ({ id: row[0] })) as never[]);
+    await expect(queue.uploadData(db)).rejects.toBe(outage);
+    failing = false;
+    await queue.uploadData(db);
+    expect(calls).toEqual(['a', 'b', 'b']);
+    expect(db.completed).toBe(1);
+  });
+
+  it('stores a few hundred characters of a long refusal and its reason', async () => {
+    const { SERVICE_TEXT_LIMIT } = await import('../text');
+    const { ApiError } = await import('../api');
+    const huge = 'x'.repeat(20 * 1024 * 1024);
+    queue.registerIntent('item.status', async () => {
+      throw new ApiError(413, huge);
+    });
+    const db = databaseWith([put('item.status', '{"id":"a"}')]);
+    await queue.uploadData(db);
+    const stored = String(setAsideRows(db)[0]![4]);
+    expect(stored).toBe(`${'x'.repeat(SERVICE_TEXT_LIMIT)}…`);
   });
 
   it('keeps a set-aside intent by queueing it again as it was, and drops one for good', async () => {

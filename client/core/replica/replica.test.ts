@@ -29,18 +29,45 @@ describe('obtain database key', () => {
     ['saving fails: used anyway', null, { store_db_key: unavailable }, keyFromApi, 'k-api', true, true],
     ['API refuses: none', null, {}, { status: 503, body: ['{"message":"down"}'] }, null, true, false],
     ['answer without key: none', null, {}, { body: ['{}'] }, null, true, false],
+    ['a number for key: none', null, {}, { body: ['{"key":12345}'] }, null, true, false],
+    ['an empty key: none', null, {}, { body: ['{"key":""}'] }, null, true, false],
+    ['a blank key: none', null, {}, { body: ['{"key":"   "}'] }, null, true, false],
+    ['a key with a NUL: none', null, {}, { body: ['{"key":"ab\\u0000cd"}'] }, null, true, false],
+    ['a key longer than the store keeps: none', null, {}, { body: [`{"key":"${'k'.repeat(1281)}"}`] }, null, true, false],
+    ['an object for key: none', null, {}, { body: ['{"key":{"value":"k"}}'] }, null, true, false],
+    ['a stored number: fetched and saved', 12345, {}, keyFromApi, 'k-api', true, true],
+    ['a stored blank: fetched and saved', ' ', {}, keyFromApi, 'k-api', true, true],
   ])('%s', async (_, stored, failing, keyAnswer, key, askedApi, saved) => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const { calls, requests, store } = installFakeHost({ routes: { 'GET /api/v1/sync/db-key': keyAnswer }, failing });
-    if (stored !== null) store.set('user-1', stored);
+    if (stored !== null) store.set('user-1', stored as string);
     expect(await replica.obtainDbKey('user-1')).toBe(key);
     expect(calls[0]).toEqual({ cmd: 'load_db_key', args: { keyId: 'user-1' } });
     expect(requestLines(requests)).toEqual(askedApi ? ['GET /api/v1/sync/db-key'] : []);
     expect(calls.filter((c) => c.cmd === 'store_db_key')).toEqual(saved ? [{ cmd: 'store_db_key', args: { keyId: 'user-1', key: 'k-api' } }] : []);
-    const warned = (keyAnswer as FakeAnswer).status === 503;
-    expect(warn.mock.calls.map((c) => c[0])).toEqual(
-      warned ? ['[tavrin] db encryption key unavailable — opening the local database UNENCRYPTED'] : [],
-    );
+    // Every way to no key leaves a trace on the console and in the host log, never the key.
+    const unencrypted = '[tavrin] db encryption key unavailable — opening the local database UNENCRYPTED';
+    expect(warn.mock.calls.map((c) => c[0])).toEqual(key === null ? [unencrypted] : []);
+    const logged = calls.filter((c) => c.cmd === 'plugin:log|log').map((c) => c.args as { level: number; message: string });
+    expect(logged.filter((r) => r.message.startsWith(unencrypted)).length).toBe(key === null ? 1 : 0);
+    expect(logged.every((r) => r.level === 4 && !r.message.includes('12345') && !r.message.includes('kkkk'))).toBe(true);
+  });
+});
+
+describe('usable database keys', () => {
+  it.each([
+    ['hex', 'a3f9'.repeat(16), true],
+    ['with a quote and accents', "clé d'accès ✓", true],
+    ['as long as the store keeps', 'k'.repeat(1280), true],
+    ['one longer', 'k'.repeat(1281), false],
+    ['empty', '', false],
+    ['blank', ' \t ', false],
+    ['a line break inside', 'ab\ncd', false],
+    ['a DEL inside', 'ab\u007fcd', false],
+    ['a number', 12345, false],
+    ['null', null, false],
+  ])('%s', (_, value, usable) => {
+    expect(replica.usableDbKey(value)).toBe(usable);
   });
 });
 
@@ -53,6 +80,23 @@ describe('replica handle', () => {
     expect(replica.getDb()).toBe(first);
     expect(first.options).toEqual({ dbFilename: 'tavrin-u1.db', encryptionKey: "it's" });
     expect(replica.replicaFileName('u2', null)).toBe('tavrin-u2-plain.db');
+  });
+
+  it('tells whether the open replica is unencrypted, and forgets it when closed', async () => {
+    const seen: boolean[] = [];
+    replica.subscribePlainReplica(() => seen.push(replica.currentPlainReplica()));
+    expect(replica.currentPlainReplica()).toBe(false);
+    replica.openDb('u1', null);
+    replica.openDb('u1', 'k');
+    expect(replica.currentPlainReplica()).toBe(true);
+    await replica.closeAndClear();
+    replica.openDb('u1', 'k');
+    expect(replica.currentPlainReplica()).toBe(false);
+    replica.openDb('u1', null);
+    await replica.closeDb();
+    replica.openDb('u2', null);
+    await replica.closeDb();
+    expect(seen).toEqual([true, false, true, false]);
   });
 
   it('clears, closes and drops the handle, and the next open is a fresh one', async () => {

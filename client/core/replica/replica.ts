@@ -1,3 +1,4 @@
+import { valueStore } from '../live/valueStore';
 import { followSyncStatus, resetSyncStatus } from '../sync/status';
 import type { ReplicaDatabase } from './database';
 import { createPowerSyncDatabase } from './powersync';
@@ -10,6 +11,14 @@ interface OpenReplica {
 }
 
 let open: OpenReplica | null = null;
+
+// Whether the open replica was opened without a key; false while none is open.
+const plain = valueStore(false);
+
+/** Whether the open replica is unencrypted on this computer; false while none is open. */
+export const currentPlainReplica = plain.get;
+/** Call `listener` after every change of `currentPlainReplica`; return the unsubscribe function. */
+export const subscribePlainReplica = plain.subscribe;
 
 /** The replica file of a user: one file with a key, another without, never mixed. */
 export function replicaFileName(userId: string, key: string | null): string {
@@ -28,6 +37,7 @@ export function openDb(userId: string, key: string | null): void {
     ...(key === null ? {} : { encryptionKey: key }),
   });
   open = { db, stopStatus: followSyncStatus(db) };
+  plain.set(key === null);
 }
 
 /** Whether a replica is open (it may still be opening in the background). */
@@ -55,6 +65,7 @@ export async function closeAndClear(): Promise<void> {
   } finally {
     stopStatus();
     open = null;
+    plain.set(false);
     resetSyncStatus();
     // Closing releases the worker and its hold on the file, which a later openDb of the
     // same user needs.
@@ -71,6 +82,7 @@ export async function closeDb(): Promise<void> {
   const { db, stopStatus } = open;
   stopStatus();
   open = null;
+  plain.set(false);
   resetSyncStatus();
   await db.close().catch(() => undefined);
 }

@@ -63,4 +63,12 @@ describe('login view', () => {
     await act(async () => fail('error sending request'));
     expect(screen.getByRole('alert').textContent).toBe('error sending request');
   });
+
+  it('shows a few hundred characters of a long failure', async () => {
+    signIn.mockRejectedValue(new Error('k'.repeat(4_000_000)));
+    render(<LoginView />);
+    fill('claire@martin.test', 'secret');
+    await act(async () => fireEvent.submit(submit().form!));
+    expect(screen.getByRole('alert').textContent).toBe(`${'k'.repeat(300)}…`);
+  });
 });

@@ -1,9 +1,10 @@
 import { useState, type FormEvent } from 'react';
+import { cutServiceText } from '../text';
 import './login.css';
 import { signIn } from './lifecycle';
 
 function messageOf(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
+  return cutServiceText(failure instanceof Error ? failure.message : String(failure));
 }
 
 /** The sign-in form shown while nobody is signed in. */

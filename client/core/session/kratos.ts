@@ -1,4 +1,4 @@
-import { hostRequest } from '../api';
+import { hostRequest, readAnswerJson } from '../api';
 import { kratosUrl } from '../config';
 import { AuthError } from './AuthError';
 import { recordFromSession, type SessionRecord } from './record';
@@ -11,7 +11,7 @@ function identityCall<T>(path: string, init: RequestInit, read: (response: Respo
 
 async function jsonOrNull(response: Response): Promise<unknown> {
   try {
-    return JSON.parse(await response.text());
+    return await readAnswerJson(response);
   } catch {
     return null;
   }
@@ -36,7 +36,7 @@ function refusalText(body: unknown): string {
 export async function passwordLogin(email: string, password: string): Promise<SessionRecord> {
   const flow = await identityCall('/self-service/login/api', { method: 'GET', headers: { Accept: 'application/json' } }, async (start) => {
     if (!start.ok) throw new Error(`initialisation du flux de connexion: ${start.status}`);
-    return (await start.json()) as { id?: unknown };
+    return readAnswerJson<{ id?: unknown }>(start);
   });
 
   const submit: RequestInit = {
@@ -49,7 +49,7 @@ export async function passwordLogin(email: string, password: string): Promise<Se
       const text = refusalText(await jsonOrNull(submitted));
       throw new AuthError(text === '' ? `Connexion refusée (${submitted.status})` : text);
     }
-    return (await submitted.json()) as { session_token?: unknown; session?: unknown };
+    return readAnswerJson<{ session_token?: unknown; session?: unknown }>(submitted);
   });
   if (typeof answer.session_token !== 'string' || answer.session_token === '') {
     throw new AuthError('Kratos n’a pas renvoyé de session_token');
@@ -66,7 +66,7 @@ export async function whoami(token: string): Promise<SessionRecord | null> {
   return identityCall('/sessions/whoami', { method: 'GET', headers: { Authorization: `Bearer ${token}` } }, async (response) => {
     if (response.status === 401 || response.status === 403) return null;
     if (!response.ok) throw new Error(`whoami: ${response.status}`);
-    return recordFromSession(await response.json(), token);
+    return recordFromSession(await readAnswerJson(response), token);
   });
 }
 

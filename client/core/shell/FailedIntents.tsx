@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import type { FailedIntent } from '../queue';
+import { cutServiceText } from '../text';
 import { Icon } from '../views';
 
 export interface FailedIntentsProps {
@@ -23,7 +24,7 @@ export function FailedIntents({ intents, onRetry, onDrop }: FailedIntentsProps) 
       <button
         type="button"
         className="status-item status-failed"
-        title={`Refusées par le service — ${latest.message}`}
+        title={`Refusées par le service — ${cutServiceText(latest.message)}`}
         aria-expanded={open}
         aria-controls="failed-intents"
         onClick={() => setOpen(!open)}
@@ -45,7 +46,7 @@ export function FailedIntents({ intents, onRetry, onDrop }: FailedIntentsProps) 
               <li key={intent.id} className="failed-intent" data-intent={intent.id}>
                 <span className="failed-intent-name">{intent.operation}</span>
                 <span className="failed-intent-message selectable">
-                  {intent.status} — {intent.message}
+                  {intent.status} — {cutServiceText(intent.message)}
                 </span>
                 <span className="failed-intent-actions">
                   <button type="button" onClick={() => onRetry(intent)}>

@@ -11,6 +11,7 @@ function status(fields: Partial<Omit<SyncStatusView, 'dataFlowStatus'>> & Partia
 }
 
 const streamDown = new Error('stream closed: 503');
+const PLAIN_TOOLTIP = 'Aucune clé de chiffrement n’a pu être obtenue : les données synchronisées sont enregistrées en clair sur ce poste';
 
 describe('sync indicator', () => {
   it.each([
@@ -24,6 +25,8 @@ describe('sync indicator', () => {
     ['busy but offline keeps the reason first', status({ uploading: true, downloadError: streamDown }), null, 'syncing', 'Synchronisation…', 'Hors ligne — stream closed: 503', 'stream closed: 503'],
     ['connected hides an old error', status({ connected: true, downloadError: streamDown }), 'old', 'synced', 'Connecté', 'Connecté au serveur de synchronisation', null],
     ['never connected, nothing known', status(), null, 'offline', 'Hors ligne', 'Hors ligne — les données locales restent lisibles', null],
+    ['a download error of megabytes', status({ downloadError: new Error('d'.repeat(4_000_000)) }), null, 'offline', 'Hors ligne', `Hors ligne — ${'d'.repeat(300)}…`, `${'d'.repeat(300)}…`],
+    ['a connect failure of megabytes', status(), 'c'.repeat(4_000_000), 'offline', 'Hors ligne', `Hors ligne — ${'c'.repeat(300)}…`, `${'c'.repeat(300)}…`],
   ])('%s', (_, value, syncError, dot, word, tooltip, reason) => {
     expect(syncIndicator(value, syncError)).toEqual({ dot, word, tooltip, reason });
   });
@@ -33,6 +36,7 @@ const base: StatusBarInputs = {
   status: status({ connected: true }),
   syncError: null,
   queueDepth: 0,
+  plainReplica: false,
   failedIntents: [],
   onRetryFailed: () => undefined,
   onDropFailed: () => undefined,
@@ -70,6 +74,11 @@ describe('status bar items', () => {
       'stream closed: 503': 'stream closed: 503',
     }],
     ['nobody signed in', { email: null }, { 'Compte connecté': undefined, 'Heure locale': '14:05:09' }],
+    ['local data unencrypted', { plainReplica: true }, {
+      [PLAIN_TOOLTIP]: 'Données locales non chiffrées sur ce poste',
+    }],
+    ['local data encrypted', {}, { [PLAIN_TOOLTIP]: undefined }],
+    ['an account name of megabytes from the identity server', { email: 'e'.repeat(2_000_000) }, { 'Compte connecté': `${'e'.repeat(300)}…` }],
   ])('%s', (_, inputs, expected) => {
     render(<StatusBarView {...base} {...inputs} />);
     const shown = items();
@@ -108,6 +117,15 @@ describe('refused intents in the status bar', () => {
     fireEvent.click(within(rows[1]!).getByRole('button', { name: 'Abandonner' }));
     expect(onRetryFailed).toHaveBeenCalledExactlyOnceWith(refused[0]);
     expect(onDropFailed).toHaveBeenCalledExactlyOnceWith(refused[1]);
+  });
+
+  it('shows a few hundred characters of a long message, stored before messages were cut', () => {
+    const long = { ...refused[0]!, message: 'm'.repeat(20 * 1024 * 1024) };
+    render(<StatusBarView {...base} failedIntents={[long]} />);
+    const count = screen.getByRole('button', { name: '1 en échec' });
+    expect(count.getAttribute('title')).toBe(`Refusées par le service — ${'m'.repeat(300)}…`);
+    fireEvent.click(count);
+    expect(screen.getByRole('listitem').textContent).toBe(`item.status404 — ${'m'.repeat(300)}…RéessayerAbandonner`);
   });
 
   it('shows nothing while none is refused', () => {

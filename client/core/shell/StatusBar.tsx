@@ -1,7 +1,9 @@
-import type { ReactNode } from 'react';
+import { useSyncExternalStore, type ReactNode } from 'react';
 import { useTenantName } from '../api/useTenantName';
 import { dropFailedIntent, retryFailedIntent, useFailedIntents, useQueueDepth, type FailedIntent } from '../queue';
+import { currentPlainReplica, subscribePlainReplica } from '../replica';
 import { useSyncError, useSyncStatus, type SyncStatusView } from '../sync';
+import { cutServiceText } from '../text';
 import { Icon } from '../views';
 import { formatTime, useNow } from './clock';
 import { FailedIntents } from './FailedIntents';
@@ -13,6 +15,8 @@ export interface StatusBarInputs {
   syncError: string | null;
   /** Rows waiting in the offline queue. */
   queueDepth: number;
+  /** Whether the local data is kept unencrypted on this computer (no usable database key). */
+  plainReplica: boolean;
   /** Intents the service refused for good, oldest first. */
   failedIntents: readonly FailedIntent[];
   onRetryFailed: (intent: FailedIntent) => void;
@@ -34,7 +38,7 @@ function Item({ icon, tooltip, className, children }: { icon?: string; tooltip: 
 }
 
 /** The status bar drawn from its inputs. */
-export function StatusBarView({ status, syncError, queueDepth, failedIntents, onRetryFailed, onDropFailed, tenantName, email, now }: StatusBarInputs) {
+export function StatusBarView({ status, syncError, queueDepth, plainReplica, failedIntents, onRetryFailed, onDropFailed, tenantName, email, now }: StatusBarInputs) {
   const sync = syncIndicator(status, syncError);
   return (
     <footer className="status-bar">
@@ -53,6 +57,15 @@ export function StatusBarView({ status, syncError, queueDepth, failedIntents, on
         </Item>
       )}
       <FailedIntents intents={failedIntents} onRetry={onRetryFailed} onDrop={onDropFailed} />
+      {plainReplica && (
+        <Item
+          icon="lock-open"
+          tooltip="Aucune clé de chiffrement n’a pu être obtenue : les données synchronisées sont enregistrées en clair sur ce poste"
+          className="status-plain"
+        >
+          Données locales non chiffrées sur ce poste
+        </Item>
+      )}
       <span className="status-gap" />
       {status.lastSyncedAt && (
         <Item icon="refresh-cw" tooltip="Dernière synchronisation réussie">
@@ -66,7 +79,7 @@ export function StatusBarView({ status, syncError, queueDepth, failedIntents, on
       )}
       {email !== null && (
         <Item icon="user" tooltip="Compte connecté">
-          {email}
+          {cutServiceText(email)}
         </Item>
       )}
       <Item icon="clock" tooltip="Heure locale" className="status-clock">
@@ -93,6 +106,7 @@ export function StatusBar({ email }: { email: string }) {
       status={useSyncStatus()}
       syncError={useSyncError()}
       queueDepth={useQueueDepth()}
+      plainReplica={useSyncExternalStore(subscribePlainReplica, currentPlainReplica)}
       failedIntents={failed.state === 'ready' ? failed.rows : []}
       onRetryFailed={retry}
       onDropFailed={drop}

@@ -1,4 +1,5 @@
 import type { SyncStatusView } from '../sync';
+import { cutServiceText } from '../text';
 
 export type SyncDot = 'syncing' | 'synced' | 'offline';
 
@@ -14,7 +15,9 @@ export interface SyncIndicator {
 export function syncIndicator(status: SyncStatusView, syncError: string | null): SyncIndicator {
   const { connected, connecting } = status;
   const busy = status.dataFlowStatus.downloading || status.dataFlowStatus.uploading;
-  const reason = connected || connecting ? null : (syncError ?? status.dataFlowStatus.downloadError?.message ?? null);
+  // The sync service's own text may be anything: it is shown and put in a tooltip.
+  const found = connected || connecting ? null : (syncError ?? status.dataFlowStatus.downloadError?.message ?? null);
+  const reason = found === null ? null : cutServiceText(found);
 
   const [dot, word]: [SyncDot, string] = connecting
     ? ['syncing', 'Connexion…']

@@ -1,6 +1,7 @@
 import { SyncStreamConnectionMethod } from '@powersync/web';
 import { getDb } from '../replica';
 import { createConnector } from './connector';
+import { cutServiceText } from '../text';
 import { setSyncError } from './syncError';
 
 /**
@@ -14,7 +15,7 @@ export async function connectSync(): Promise<void> {
   try {
     await getDb().connect(createConnector(), { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
   } catch (error) {
-    setSyncError(error instanceof Error ? error.message : String(error));
+    setSyncError(cutServiceText(error instanceof Error ? error.message : String(error)));
     console.error('[tavrin] sync connect failed', error);
     throw error;
   }

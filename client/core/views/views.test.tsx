@@ -38,6 +38,9 @@ describe('empty and error views', () => {
     ['an ordinary error', new Error('whoami: 500'), 'Error: whoami: 500'],
     ['a bridge refusal text', 'url not allowed on the configured scope', 'url not allowed on the configured scope'],
     ['a plain object', { code: 1 }, '[object Object]'],
+    ['a long service message', new ApiError(500, 'é'.repeat(400_000)), `ApiError: ${'é'.repeat(300)}…`],
+    ['a long ordinary message', new Error('x'.repeat(400_000)), `Error: ${'x'.repeat(300)}…`],
+    ['a long host text', 'y'.repeat(400_000), `${'y'.repeat(300)}…`],
   ])('shows %s in its text form', (_, error, text) => {
     render(<ErrorView error={error} />);
     expect(screen.getByText('Chargement impossible')).toBeTruthy();

@@ -63,6 +63,14 @@ describe('reading a chat response', () => {
     await expect(readAnswer(streamed([': keep-alive\n\n']))).resolves.toBe(EMPTY_ANSWER);
   });
 
+  it.each([
+    ['content nested 500 000 deep', `data: {"content":${'['.repeat(500_000)}${']'.repeat(500_000)}}\n`],
+    ['a line nested 500 000 deep', `data: ${'{"a":'.repeat(500_000)}1${'}'.repeat(500_000)}\n`],
+  ])('reads %s as an answer of the service it cannot read', async (_, body) => {
+    const failure: unknown = await readAnswer(streamed([body])).catch((error: unknown) => error);
+    expect(failure).toMatchObject({ name: 'Error', message: 'Réponse du service illisible' });
+  });
+
   it('refuses a body past its bound', async () => {
     const big = 'x'.repeat(1024 * 1024);
     const chunks = Array.from({ length: MAX_ANSWER_BODY_BYTES / big.length + 1 }, () => big);

@@ -1,3 +1,5 @@
+import { nestedTooDeep, UNREADABLE_ANSWER } from '../../core/text';
+
 /** What the answer reads as when the stream carried no text at all. */
 export const EMPTY_ANSWER = '(réponse vide)';
 
@@ -7,7 +9,8 @@ export const MAX_ANSWER_BODY_BYTES = 8 * 1024 * 1024;
 /**
  * The answer carried by a Server-Sent Events body: the `content` of every "data:" line
  * that holds a JSON object, in order. The end marker, empty data and lines that are not
- * JSON are skipped; a line ending in a carriage return reads like one without.
+ * JSON are skipped; a line ending in a carriage return reads like one without. Throw
+ * "Réponse du service illisible" for a line nested deeper than any answer is.
  */
 export function answerFromEvents(body: string): string {
   let answer = '';
@@ -22,6 +25,7 @@ export function answerFromEvents(body: string): string {
 }
 
 function contentOf(data: string): string {
+  if (nestedTooDeep(data)) throw new Error(UNREADABLE_ANSWER);
   let parsed: unknown;
   try {
     parsed = JSON.parse(data);

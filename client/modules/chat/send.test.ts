@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { askAssistant, SILENT_ASSISTANT } from './chatCall';
+import { ASSISTANT_DEADLINE_MS, askAssistant, SILENT_ASSISTANT } from './chatCall';
 import { failureText, sendQuestion } from './send';
 import { createConversationStore, type ChatMessage, type KeyValueStorage } from './store';
 
@@ -80,6 +80,7 @@ describe('sending a question', () => {
   it.each([
     ['an error gives its message', new Error('assistant indisponible (503)'), 'assistant indisponible (503)'],
     ['anything else its text form', 'réseau coupé', 'réseau coupé'],
+    ['a long text is cut', 'r'.repeat(1_000_000), `${'r'.repeat(300)}…`],
   ])('a failure keeps the question: %s', async (_, failure, text) => {
     const store = newStore();
     expect(await sendQuestion(store, 'Q', () => Promise.reject(failure))).toBe(text);
@@ -141,6 +142,21 @@ describe('the chat call', () => {
       const outcome = expect(asked).rejects.toThrow(SILENT_ASSISTANT);
       await vi.advanceTimersByTimeAsync(silenceMs + 20);
       await outcome;
+    });
+
+    it('is given up on when its pieces keep coming past the deadline', async () => {
+      // One piece every 50 s up to 250 s: never silent for a minute, never done either.
+      const pieces = Array.from({ length: 5 }, (_, n) => `data: {"content":"${n}"}\n`);
+      const asked = askAssistant(history, service(pieces, 50_000));
+      let outcome: unknown = 'pending';
+      asked.then(
+        () => (outcome = 'answered'),
+        (failure: unknown) => (outcome = failure),
+      );
+      await vi.advanceTimersByTimeAsync(ASSISTANT_DEADLINE_MS - 1);
+      expect(outcome).toBe('pending');
+      await vi.advanceTimersByTimeAsync(1);
+      expect(outcome).toMatchObject({ message: SILENT_ASSISTANT });
     });
 
     it('is waited for as long as its pieces keep coming', async () => {

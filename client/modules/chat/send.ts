@@ -1,8 +1,9 @@
+import { cutServiceText } from '../../core/text';
 import type { ChatMessage, ConversationStore } from './store';
 
-/** What a failed request shows: the message of an error, the text form of anything else. */
+/** What a failed request shows: the message of an error, the text form of anything else, cut when long. */
 export function failureText(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
+  return cutServiceText(failure instanceof Error ? failure.message : String(failure));
 }
 
 /**

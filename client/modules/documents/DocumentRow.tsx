@@ -1,12 +1,25 @@
 import { useState } from 'react';
+import { LinkRefused } from '../../core/links';
 import { Icon } from '../../core/views';
 import { deleteDocument, openDownload } from './actions';
 import type { StoredDocument } from './document';
 import { dateText, iconFor, sizeText } from './format';
 import { bumpDocuments } from './state';
 
-/** A row action's button: disabled while its own call runs; a failure is not reported. */
-function RowAction({ label, icon, className, run }: { label: string; icon: string; className: string; run: () => Promise<void> }) {
+interface RowActionProps {
+  label: string;
+  icon: string;
+  className: string;
+  run: () => Promise<void>;
+  /** Told the refusal's text when the service's link is not opened, null when the action starts. */
+  onRefused?: (text: string | null) => void;
+}
+
+/**
+ * A row action's button: disabled while its own call runs. A refused download link is
+ * reported; any other failure is not.
+ */
+function RowAction({ label, icon, className, run, onRefused }: RowActionProps) {
   const [running, setRunning] = useState(false);
   return (
     <button
@@ -17,8 +30,11 @@ function RowAction({ label, icon, className, run }: { label: string; icon: strin
       disabled={running}
       onClick={() => {
         setRunning(true);
+        onRefused?.(null);
         run()
-          .catch(() => undefined)
+          .catch((failure: unknown) => {
+            if (failure instanceof LinkRefused) onRefused?.(failure.message);
+          })
           .finally(() => setRunning(false));
       }}
     >
@@ -29,6 +45,7 @@ function RowAction({ label, icon, className, run }: { label: string; icon: strin
 
 export function DocumentRow({ doc }: { doc: StoredDocument }) {
   const { path } = doc;
+  const [refused, setRefused] = useState<string | null>(null);
   return (
     <tr className="documents-row" data-document={doc.id}>
       <td className="documents-name">
@@ -43,7 +60,7 @@ export function DocumentRow({ doc }: { doc: StoredDocument }) {
           <span className="documents-status">{doc.status}</span>
         ) : (
           <span className="documents-actions">
-            <RowAction label="Télécharger" icon="download" className="documents-download" run={() => openDownload(path)} />
+            <RowAction label="Télécharger" icon="download" className="documents-download" run={() => openDownload(path)} onRefused={setRefused} />
             <RowAction
               label="Supprimer"
               icon="trash-2"
@@ -53,6 +70,11 @@ export function DocumentRow({ doc }: { doc: StoredDocument }) {
                 bumpDocuments();
               }}
             />
+          </span>
+        )}
+        {refused !== null && (
+          <span className="documents-refused" role="alert">
+            {refused}
           </span>
         )}
       </td>

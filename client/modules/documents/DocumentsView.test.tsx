@@ -7,6 +7,7 @@ vi.mock(import('../../core/api'), async (original) => {
 });
 
 const { api, ApiError } = await import('../../core/api');
+const { apiUrl } = await import('../../core/config');
 const { DocumentsView } = await import('./DocumentsView');
 const { FolderPanel } = await import('./FolderPanel');
 const state = await import('./state');
@@ -156,8 +157,8 @@ describe('documents view', () => {
     expect([rowButton('a', 'documents-download').disabled, rowButton('a', 'documents-delete').disabled, rowButton('b', 'documents-download').disabled]).toEqual([true, false, false]);
     fireEvent.click(rowButton('b', 'documents-delete'));
     expect(rowButton('b', 'documents-delete').disabled).toBe(true);
-    await answer(last('/api/v1/documents/download'), { url: 'http://files/a' });
-    expect(opened).toHaveBeenCalledWith('http://files/a', '_blank');
+    await answer(last('/api/v1/documents/download'), { url: `${apiUrl}/files/a` });
+    expect(opened).toHaveBeenCalledWith(`${apiUrl}/files/a`, '_blank');
     expect(rowButton('a', 'documents-download').disabled).toBe(false);
 
     const lists = listingRequests();
@@ -169,5 +170,30 @@ describe('documents view', () => {
     await answer(last('/api/v1/documents?key'), undefined);
     expect(listingRequests()).toBe(lists + 1);
     expect(screen.getByText('Chargement…')).toBeTruthy();
+  });
+});
+
+describe('download links', () => {
+  it.each([
+    ['another site', 'https://example.com/a.pdf'],
+    ['mail', 'mailto:someone@example.com'],
+    ['a loopback port', 'http://127.0.0.1:1/a.pdf'],
+  ])('refuses a link to %s in its row and opens nothing', async (_, link) => {
+    const opened = vi.fn();
+    vi.stubGlobal('open', opened);
+    render(<DocumentsView />);
+    await answer(last('/api/v1/documents'), [doc('a'), doc('b')]);
+    fireEvent.click(rowButton('a', 'documents-download'));
+    await answer(last('/api/v1/documents/download'), { url: link });
+    expect(opened).not.toHaveBeenCalled();
+    expect(screen.getByRole('alert').textContent).toBe('Lien de téléchargement refusé : il ne mène pas au service');
+    expect(screen.getByRole('alert').closest('[data-document]')?.getAttribute('data-document')).toBe('a');
+    expect(rowButton('a', 'documents-download').disabled).toBe(false);
+
+    // The next download of the row starts without the old refusal.
+    fireEvent.click(rowButton('a', 'documents-download'));
+    expect(screen.queryByRole('alert')).toBeNull();
+    await answer(last('/api/v1/documents/download'), { url: `${apiUrl}/files/a` });
+    expect(opened).toHaveBeenCalledExactlyOnceWith(`${apiUrl}/files/a`, '_blank');
   });
 });

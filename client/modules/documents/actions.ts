@@ -1,5 +1,5 @@
 import { api, ApiError } from '../../core/api';
-import { insideHost, invoke } from '../../core/bridge';
+import { openDownloadLink } from '../../core/links';
 import { ALL_FOLDERS } from './state';
 
 const query = (key: string) => `?key=${encodeURIComponent(key)}`;
@@ -39,15 +39,13 @@ export async function uploadFiles(
 }
 
 /**
- * Ask for a download link and open it. Inside the host the link goes to the system's browser
- * directly: it arrives after the click's user gesture has ended, when the web view would
- * block a new window. Throw what the link request throws.
+ * Ask for a download link and open it (in the system's browser inside the host). Throw
+ * LinkRefused for a link off the service's origins, and what the link request throws.
  */
 export async function openDownload(key: string): Promise<void> {
   const answer = await api.get<{ url?: unknown }>(`/api/v1/documents/download${query(key)}`);
   if (typeof answer?.url !== 'string' || answer.url === '') return;
-  if (insideHost()) await invoke('plugin:shell|open', { path: answer.url });
-  else window.open(answer.url, '_blank');
+  await openDownloadLink(answer.url);
 }
 
 /** Delete the document stored under `key`. Throw what the call throws. */

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { api } from '../../core/api';
-import { insideHost, invoke } from '../../core/bridge';
+import { LinkRefused, openDownloadLink } from '../../core/links';
 
 interface EventDocument {
   id: string;
@@ -18,14 +18,12 @@ function documentsFrom(answer: unknown): EventDocument[] {
     .map((doc) => ({ id: String(doc.id ?? ''), name: String(doc.name ?? ''), status: String(doc.status ?? ''), path: typeof doc.path === 'string' ? doc.path : '' }));
 }
 
+// Opens the link in the system's browser inside the host; throws LinkRefused for a link
+// off the service's origins.
 async function openDocument(path: string): Promise<void> {
   const answer = await api.get<{ url?: unknown }>(`/api/v1/documents/download?key=${encodeURIComponent(path)}`);
   if (typeof answer?.url !== 'string' || answer.url === '') return;
-  // The link arrives after the click's user gesture has ended, and the web view blocks a
-  // window opened without one: inside the host, hand the link to the system's browser
-  // directly, which is where the host sends new windows anyway.
-  if (insideHost()) await invoke('plugin:shell|open', { path: answer.url });
-  else window.open(answer.url, '_blank');
+  await openDownloadLink(answer.url);
 }
 
 /**
@@ -34,6 +32,8 @@ async function openDocument(path: string): Promise<void> {
  */
 export function Attachments({ eventId }: { eventId: string }) {
   const [documents, setDocuments] = useState<EventDocument[]>([]);
+  // The document whose link was refused, with the refusal's text.
+  const [refused, setRefused] = useState<{ id: string; text: string } | null>(null);
   useEffect(() => {
     let shown = true;
     api.get(`/api/v1/documents?event_id=${encodeURIComponent(eventId)}`).then(
@@ -58,13 +58,23 @@ export function Attachments({ eventId }: { eventId: string }) {
               disabled={!openable}
               title={openable ? 'Ouvrir' : 'Analyse antivirus en cours…'}
               onClick={() => {
-                // A refused download link is not reported: the click just has no effect.
-                if (doc.path !== '') openDocument(doc.path).catch(() => undefined);
+                if (doc.path === '') return;
+                setRefused(null);
+                // A failed link request is not reported: the click just has no effect. A link
+                // off the service is, so that the user knows why nothing opens.
+                openDocument(doc.path).catch((failure: unknown) => {
+                  if (failure instanceof LinkRefused) setRefused({ id: doc.id, text: failure.message });
+                });
               }}
             >
               <span className="feed-attachment-name">📎 {doc.name}</span>
               <span className="feed-attachment-state">{openable ? 'Ouvrir' : 'Analyse…'}</span>
             </button>
+            {refused?.id === doc.id && (
+              <span className="feed-attachment-refused" role="alert">
+                {refused.text}
+              </span>
+            )}
           </li>
         );
       })}

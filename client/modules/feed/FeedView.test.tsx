@@ -48,6 +48,7 @@ vi.mock(import('../../core/api'), async (original) => {
 
 const { enqueue } = await import('../../core/queue');
 const { api } = await import('../../core/api');
+const { apiUrl } = await import('../../core/config');
 const { FeedView } = await import('./FeedView');
 const state = await import('./state');
 
@@ -324,7 +325,7 @@ describe('attachments', () => {
     const bridge = host ? installFakeBridge({ 'plugin:shell|open': () => null }) : undefined;
     const opened = vi.spyOn(window, 'open').mockReturnValue(null);
     vi.mocked(api.get).mockImplementation(async (path) =>
-      path.startsWith('/api/v1/documents/download') ? { url: 'http://127.0.0.1:8470/files/d1?sig=x' } : documents,
+      path.startsWith('/api/v1/documents/download') ? { url: `${apiUrl}/files/d1?sig=x` } : documents,
     );
     render(<FeedView />);
     deliver([item('a', { category: 'EMAIL', source_event_id: 'ev/1?x' })]);
@@ -339,9 +340,27 @@ describe('attachments', () => {
     await act(async () => fireEvent.click(buttons[1]!));
     await act(async () => fireEvent.click(buttons[0]!));
     expect(vi.mocked(api.get)).toHaveBeenLastCalledWith('/api/v1/documents/download?key=t%2Fev%201%2Fbail.pdf');
-    const link = 'http://127.0.0.1:8470/files/d1?sig=x';
+    const link = `${apiUrl}/files/d1?sig=x`;
     expect(bridge?.calls ?? []).toEqual(host ? [{ cmd: 'plugin:shell|open', args: { path: link } }] : []);
     expect(opened.mock.calls).toEqual(host ? [] : [[link, '_blank']]);
+  });
+
+  it.each([
+    ['inside the host', true],
+    ['in a plain browser', false],
+  ])('says why a link off the service is not opened, %s', async (_, host) => {
+    const bridge = host ? installFakeBridge({ 'plugin:shell|open': () => null }) : undefined;
+    const opened = vi.spyOn(window, 'open').mockReturnValue(null);
+    vi.mocked(api.get).mockImplementation(async (path) =>
+      path.startsWith('/api/v1/documents/download') ? { url: 'mailto:someone@example.com' } : documents,
+    );
+    render(<FeedView />);
+    deliver([item('a', { category: 'EMAIL', source_event_id: 'ev1' })]);
+    await act(async () => undefined);
+    await act(async () => fireEvent.click(document.querySelector<HTMLButtonElement>('.feed-attachment')!));
+    expect(screen.getByRole('alert').textContent).toBe('Lien de téléchargement refusé : il ne mène pas au service');
+    expect(bridge?.calls ?? []).toEqual([]);
+    expect(opened).not.toHaveBeenCalled();
   });
 
   it('drops the documents of an event no longer shown', async () => {

@@ -29,6 +29,14 @@ describe('import report lines', () => {
     expect(failureText(new ApiError(413, 'Envoi trop volumineux'))).toBe('Envoi trop volumineux');
     expect(failureText('bridge refused')).toBe('bridge refused');
   });
+
+  it('cuts the service’s long texts', () => {
+    const long = 'z'.repeat(1_000_000);
+    const cut = `${'z'.repeat(300)}…`;
+    expect(failureText(new Error(long))).toBe(cut);
+    expect(receiptLine({ jobs: 1, message: long })).toBe(`1 fichier(s) envoyé(s) \u2014 ${cut}.`);
+    expect(errorLines([{ line: 2, reason: long }])).toEqual([`Ligne 2 : ${cut}`]);
+  });
 });
 
 describe('service answers', () => {

@@ -1,3 +1,4 @@
+import { cutServiceText } from '../../core/text';
 import type { FileReceipt, ImportReport, RowError } from './answers';
 
 /** Rejected rows listed under a report; the rest are counted on one more line. */
@@ -9,14 +10,14 @@ export const summaryTail = (report: ImportReport): string =>
 
 /** "Ligne 4 : Nom manquant" for the first rejected rows in the order given, then "… +N autres" when some are left. */
 export function errorLines(errors: readonly RowError[]): string[] {
-  const listed = errors.slice(0, LISTED_ERRORS).map((error) => `Ligne ${error.line} : ${error.reason}`);
+  const listed = errors.slice(0, LISTED_ERRORS).map((error) => `Ligne ${error.line} : ${cutServiceText(error.reason)}`);
   const rest = errors.length - listed.length;
   return rest > 0 ? [...listed, `… +${rest} autres`] : listed;
 }
 
 /** "3 fichier(s) envoyé(s) — analyse en cours." */
 export const receiptLine = (receipt: FileReceipt): string =>
-  `${receipt.jobs} fichier(s) envoyé(s) — ${receipt.message}.`;
+  `${receipt.jobs} fichier(s) envoyé(s) — ${cutServiceText(receipt.message)}.`;
 
-/** The text a failed upload shows: an error's message (the service's own text for a refusal), else the value as text. */
-export const failureText = (failure: unknown): string => (failure instanceof Error ? failure.message : String(failure));
+/** The text a failed upload shows: an error's message (the service's own text for a refusal), else the value as text; cut when long. */
+export const failureText = (failure: unknown): string => cutServiceText(failure instanceof Error ? failure.message : String(failure));

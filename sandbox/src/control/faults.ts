@@ -5,11 +5,18 @@
  *   the connection (a response cut short);
  * - "drop": on the sync stream, sends a checkpoint's lines and closes the connection where
  *   its `checkpoint_complete` would go (a stream dropped mid-checkpoint);
- * - "slow": lets the service answer, `delayMs` late (an answer overtaken by a later one).
+ * - "slow": lets the service answer, `delayMs` late (an answer overtaken by a later one);
+ * - "large": answers `status` with `body` whose "{fill}" becomes `fillBytes` letters, streamed
+ *   without a Content-Length (a hostile answer of any size, read until the client gives up).
  */
-export type FaultKind = "status" | "cut" | "drop" | "slow";
+export type FaultKind = "status" | "cut" | "drop" | "slow" | "large";
 
-export const faultKinds: readonly FaultKind[] = ["status", "cut", "drop", "slow"];
+export const faultKinds: readonly FaultKind[] = ["status", "cut", "drop", "slow", "large"];
+
+/** Where a "large" fault's body takes its filler. */
+export const fillMarker = "{fill}";
+/** The largest filler a "large" fault sends: more than any client should read. */
+export const maxFillBytes = 512 * 1024 * 1024;
 
 /** A route made to fail a number of times, for fault tests. */
 export interface Fault {
@@ -21,6 +28,7 @@ export interface Fault {
   remaining: number;
   body?: string;       // raw body; a JSON {"message"} when absent
   delayMs?: number;    // for "slow" faults
+  fillBytes?: number;  // for "large" faults
 }
 
 export class Faults {

@@ -8,7 +8,7 @@ import { getRow, putRow, removeRow } from "../store/rows.js";
 import { revokeSessions } from "../identity/repo.js";
 import { demoSignIns, resetData, seedDemo } from "../seed/demo.js";
 import { publish } from "../updates/publish.js";
-import { faultKinds, type FaultKind } from "./faults.js";
+import { faultKinds, fillMarker, maxFillBytes, type FaultKind } from "./faults.js";
 import { unpublish } from "../updates/manifest.js";
 
 export class ControlError extends Error {
@@ -80,10 +80,16 @@ export function controlRoutes(env: Env, services: Record<string, Service>): Rout
         if (kind === "drop" && b.service !== "sync") throw new ControlError(400, "only the sync stream can be dropped");
         const delayMs = b.delay_ms ?? 2000;
         if (!Number.isInteger(delayMs) || (delayMs as number) < 0 || (delayMs as number) > 60000) throw new ControlError(400, "delay_ms must be 0 to 60000");
+        const fillBytes = b.fill_bytes;
+        if (kind === "large") {
+          if (typeof b.body !== "string" || b.body.split(fillMarker).length !== 2) throw new ControlError(400, `body must hold ${fillMarker} once`);
+          if (!Number.isInteger(fillBytes) || (fillBytes as number) < 1 || (fillBytes as number) > maxFillBytes) throw new ControlError(400, `fill_bytes must be 1 to ${maxFillBytes}`);
+        }
         env.faults.add({
           service: String(b.service), kind, path: b.path, status: status as number, remaining: times as number,
           method: typeof b.method === "string" ? b.method.toUpperCase() : undefined, body: typeof b.body === "string" ? b.body : undefined,
           delayMs: kind === "slow" ? delayMs as number : undefined,
+          fillBytes: kind === "large" ? fillBytes as number : undefined,
         });
         sendJson(ctx.res, 201, env.faults.all());
       },

@@ -3,7 +3,7 @@ import type { Server as HttpsServer } from "node:https";
 import type { Socket } from "node:net";
 import { EventEmitter } from "node:events";
 import type { Duplex } from "node:stream";
-import { faultBody, type Fault, type FaultKind, type Faults } from "../control/faults.js";
+import { faultBody, fillMarker, type Fault, type FaultKind, type Faults } from "../control/faults.js";
 
 export type Mode = "up" | "refuse" | "hang";
 
@@ -47,9 +47,13 @@ export class Service extends EventEmitter {
         return;
       }
       const path = new URL(req.url ?? "/", "http://x").pathname;
-      const fault = this.faults.take(this.name, req.method ?? "GET", path, ["status", "cut", "slow"]);
+      const fault = this.faults.take(this.name, req.method ?? "GET", path, ["status", "cut", "slow", "large"]);
       if (fault?.kind === "slow") {
         setTimeout(() => handler(req, res), fault.delayMs ?? 0);
+        return;
+      }
+      if (fault?.kind === "large") {
+        sendLarge(res, fault);
         return;
       }
       if (fault?.kind === "cut") cutShort(res);
@@ -143,3 +147,32 @@ function cutShort(res: ServerResponse): void {
     return res;
   }) as ServerResponse["end"];
 }
+
+const fillPiece = Buffer.alloc(64 * 1024, "a");
+
+/**
+ * Answers a "large" fault: the head without a Content-Length, the body's text before the
+ * marker, `fillBytes` letters piece by piece as fast as the client reads them, then the
+ * text after it. Stops when the client closes the connection.
+ */
+function sendLarge(res: ServerResponse, fault: Fault): void {
+  const [before = "", after = ""] = (fault.body ?? fillMarker).split(fillMarker);
+  res.writeHead(fault.status, { "Content-Type": "application/json" });
+  res.write(before);
+  let left = fault.fillBytes ?? 0;
+  let closed = false;
+  res.on("close", () => (closed = true));
+  const pump = (): void => {
+    while (!closed && left > 0) {
+      const piece = left >= fillPiece.length ? fillPiece : fillPiece.subarray(0, left);
+      left -= piece.length;
+      if (!res.write(piece)) {
+        res.once("drain", pump);
+        return;
+      }
+    }
+    if (!closed) res.end(after);
+  };
+  pump();
+}
+

@@ -61,6 +61,29 @@ test("a slow route answers late, so a later request overtakes it", async () => {
   assert.deepEqual(order, ["fast", "slow"]);
 });
 
+test("a large route streams its filled body without a length, and lets a client give up early", async () => {
+  const fill = 3 * 1024 * 1024;
+  const fault = { service: "api", path: "/api/v1/tenant/config", kind: "large", status: 413, body: '{"message":"{fill}"}', fill_bytes: fill };
+  assert.equal((await control(t.urls, "POST", "/faults", fault)).status, 201);
+  const large = await config();
+  assert.equal(large.status, 413);
+  assert.equal(large.headers.get("content-length"), null);
+  assert.equal((JSON.parse(await large.text()) as { message: string }).message, "a".repeat(fill));
+
+  // 512 MiB offered: the client reads one piece and leaves; the service goes on answering.
+  assert.equal((await control(t.urls, "POST", "/faults", { ...fault, status: 200, fill_bytes: 512 * 1024 * 1024 })).status, 201);
+  const abort = new AbortController();
+  const huge = await config(abort.signal);
+  const reader = huge.body!.getReader();
+  assert.ok(((await reader.read()).value?.length ?? 0) > 0);
+  abort.abort();
+  assert.equal((await config()).status, 200);
+
+  for (const bad of [{ body: "no marker" }, { body: "{fill}{fill}" }, { fill_bytes: 0 }, { fill_bytes: 513 * 1024 * 1024 }, { body: undefined }]) {
+    assert.equal((await control(t.urls, "POST", "/faults", { ...fault, ...bad })).status, 400, JSON.stringify(bad));
+  }
+});
+
 test("rows written through the control port are the service's own changes", async () => {
   const tenant = organisationId(demoOrganisations[0]);
   const id = "0b7a1b7e-5f1e-4c59-8d37-3a8f0f7c1e2d";

@@ -1,0 +1,1 @@
+export { LinkRefused, openDownloadLink } from './downloadLink';

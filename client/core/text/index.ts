@@ -1,0 +1,2 @@
+export { cutServiceText, SERVICE_TEXT_LIMIT } from './serviceText';
+export { nestedTooDeep, parseServiceJson, UNREADABLE_ANSWER } from './serviceJson';
