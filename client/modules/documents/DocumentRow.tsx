@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { Icon } from '../../core/views';
+import { Icon, type RowProps } from '../../core/views';
 import { deleteDocument, openDownload } from './actions';
 import type { StoredDocument } from './document';
 import { dateText, iconFor, sizeText } from './format';
@@ -27,10 +27,11 @@ function RowAction({ label, icon, className, run }: { label: string; icon: strin
   );
 }
 
-export function DocumentRow({ doc }: { doc: StoredDocument }) {
+/** One file of the listing; `row` places it in the row window. */
+export function DocumentRow({ doc, row }: { doc: StoredDocument; row: RowProps }) {
   const { path } = doc;
   return (
-    <tr className="documents-row" data-document={doc.id}>
+    <tr className="documents-row" data-document={doc.id} {...row}>
       <td className="documents-name">
         <Icon name={iconFor(doc.contentType)} size={16} />
         <span>{doc.name}</span>
