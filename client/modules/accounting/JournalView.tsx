@@ -22,9 +22,9 @@ function EntryRow({ entry, row }: { entry: JournalEntry; row: RowProps }) {
 
 /** The month's entries; only the rows in sight are drawn, so a month of thousands opens at once. */
 function EntryTable({ entries }: { entries: JournalEntry[] }) {
-  const drawn = useRowWindow(entries.length, ENTRY_ROW_HEIGHT);
+  const { parts, below, box, list, row } = useRowWindow(entries.length, ENTRY_ROW_HEIGHT);
   return (
-    <div className="accounting-scroll" {...drawn.box}>
+    <div className="accounting-scroll" {...box}>
       <table className="accounting-table accounting-journal">
         <thead>
           <tr>
@@ -35,17 +35,17 @@ function EntryTable({ entries }: { entries: JournalEntry[] }) {
             <th className="accounting-amount">Montant</th>
           </tr>
         </thead>
-        <tbody ref={drawn.list}>
-          {drawn.parts.map(({ index, gap }) => {
+        <tbody ref={list}>
+          {parts.map(({ index, gap }) => {
             const entry = entries[index] as JournalEntry;
             return (
               <Fragment key={entry.id}>
                 {gap > 0 && <tr className="accounting-gap" aria-hidden style={{ height: gap }} />}
-                <EntryRow entry={entry} row={drawn.row(index)} />
+                <EntryRow entry={entry} row={row(index)} />
               </Fragment>
             );
           })}
-          {drawn.below > 0 && <tr className="accounting-gap" aria-hidden style={{ height: drawn.below }} />}
+          {below > 0 && <tr className="accounting-gap" aria-hidden style={{ height: below }} />}
         </tbody>
       </table>
     </div>

@@ -81,9 +81,9 @@ export const DOCUMENT_ROW_HEIGHT = 36;
 
 /** The listing; only the rows in sight are drawn, so a folder of thousands of files opens at once. */
 function Table({ documents }: { documents: StoredDocument[] }) {
-  const drawn = useRowWindow(documents.length, DOCUMENT_ROW_HEIGHT);
+  const { parts, below, box, list, row } = useRowWindow(documents.length, DOCUMENT_ROW_HEIGHT);
   return (
-    <div className="documents-scroll" {...drawn.box}>
+    <div className="documents-scroll" {...box}>
       <table className="documents-table">
         <colgroup>
           <col />
@@ -101,17 +101,17 @@ function Table({ documents }: { documents: StoredDocument[] }) {
             <th aria-label="Actions" />
           </tr>
         </thead>
-        <tbody ref={drawn.list}>
-          {drawn.parts.map(({ index, gap }) => {
+        <tbody ref={list}>
+          {parts.map(({ index, gap }) => {
             const doc = documents[index] as StoredDocument;
             return (
               <Fragment key={doc.id}>
                 {gap > 0 && <tr className="documents-gap" aria-hidden style={{ height: gap }} />}
-                <DocumentRow doc={doc} row={drawn.row(index)} />
+                <DocumentRow doc={doc} row={row(index)} />
               </Fragment>
             );
           })}
-          {drawn.below > 0 && <tr className="documents-gap" aria-hidden style={{ height: drawn.below }} />}
+          {below > 0 && <tr className="documents-gap" aria-hidden style={{ height: below }} />}
         </tbody>
       </table>
     </div>
