@@ -17,6 +17,7 @@ function List({ count, measured }: { count: number; measured?: boolean }) {
         </Fragment>
       ))}
       {drawn.below > 0 && <div className="gap" style={{ height: drawn.below }} />}
+      <button type="button" className="to-end" onClick={drawn.scrollToEnd} />
     </div>
   );
 }
@@ -63,5 +64,21 @@ describe('row window', () => {
     scrollTo(26 * 400 + 20 * 40);
     expect(rows()[0]).toBe('r40');
     expect(rows()).toContain('r46');
+  });
+
+  it('goes to the end and stays there until the user scrolls up', () => {
+    render(<List count={10_000} />);
+    // No layout here: the box says how tall its content is, and scrollTop is kept within it.
+    let top = 0;
+    Object.defineProperties(box(), {
+      scrollHeight: { get: () => 10_000 * 40 },
+      clientHeight: { get: () => 400 },
+      scrollTop: { get: () => top, set: (value: number) => (top = Math.min(Math.max(0, value), 10_000 * 40 - 400)) },
+    });
+    fireEvent.click(document.querySelector('.to-end')!);
+    expect(rows().at(-1)).toBe('r9999');
+    scrollTo(100 * 40);
+    expect(rows()).toContain('r100');
+    expect(rows()).not.toContain('r9999');
   });
 });
