@@ -1,0 +1,227 @@
+// Long lists in the real program with the large organisation: the accounting journal's
+// fullest month (about 4 000 entries) and a documents folder of 10 000 files.
+// - Opening: from the view's answer (parsed, as the API facade hands it over) to the frame
+//   after the rows in sight are in the page, and to that frame painted. Goal: 50 ms at most.
+// - Scrolling: the list moved by one screen at every frame, 120 frames; the time between
+//   frames, the rendering work of each frame (from its start to its paint), and the time from
+//   the scroll event to the rows of the new place in the page. Goal: p95 of 16 ms at most.
+
+import { startApp } from '../../e2e/lib/harness.ts';
+import { clearFaults, demoPassword } from '../../e2e/lib/sandbox.ts';
+import { signInThroughView } from '../../e2e/lib/session.ts';
+import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
+import { medianAndP95, ms, percentile } from '../lib/stats.ts';
+
+const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
+const samples = Number(process.env.TAVRIN_BENCH_SAMPLES ?? 10);
+const documents = Number(process.env.TAVRIN_BENCH_DOCUMENTS ?? 10000);
+/** The folder sandbox/src/seed/bulk-documents.ts fills. */
+const bulkFolder = 'Archives numérisées';
+const scrollFrames = 120;
+
+const line = (what: string, values: number[]) => `${what}: ${medianAndP95(values)}`;
+
+/** Waits until the status bar has said "Connecté" for three seconds: the first sync is over. */
+async function syncSettled(session: Session): Promise<void> {
+  let since = Date.now();
+  await waitFor(async () => {
+    const word = await session.execute<string>(`return document.querySelector('.status-sync')?.textContent ?? '';`);
+    if (word !== 'Connecté') since = Date.now();
+    return Date.now() - since >= 3000;
+  }, 'the first synchronisation to end', 900000);
+}
+
+interface Opening {
+  /** From the answer handed to the view to the rows in the page (before layout and paint). */
+  inPage: number;
+  /** From the answer to the next frame, and to that frame painted. */
+  frame: number;
+  painted: number;
+  /** From the request leaving to its answer handed over: the service and the bridge. */
+  request: number;
+  drawn: number;
+}
+
+/**
+ * Runs `start` (which makes the view ask for `path`) and times the view's answer to its rows
+ * (`rows`, a selector) in the page. The facade's `get` is the view's own road to the service;
+ * it is wrapped only to mark when the request leaves and when its answer comes back.
+ */
+function opening(session: Session, path: string, rows: string, start: string): Promise<Opening> {
+  return session.executeAsync<Opening>(`
+    const done = arguments[arguments.length - 1];
+    const [path, rows] = arguments;
+    const api = window.__TAVRIN_AUTOMATION__.api;
+    const get = api.get;
+    const marks = {};
+    api.get = (asked) => {
+      if (asked !== path) return get(asked);
+      marks.sent = performance.now();
+      return get(asked).then((answer) => {
+        marks.answered = performance.now();
+        return answer;
+      });
+    };
+    const observer = new MutationObserver(() => {
+      if (marks.answered === undefined || !document.querySelector(rows)) return;
+      observer.disconnect();
+      api.get = get;
+      const inPage = performance.now();
+      requestAnimationFrame(() => {
+        const frame = performance.now();
+        setTimeout(() => done({
+          inPage: inPage - marks.answered, frame: frame - marks.answered, painted: performance.now() - marks.answered,
+          request: marks.answered - marks.sent, drawn: document.querySelectorAll(rows).length,
+        }));
+      });
+    });
+    observer.observe(document.body, { childList: true, subtree: true });
+    ${start}`, path, rows);
+}
+
+interface Scrolling {
+  /** Between the starts of consecutive frames. */
+  intervals: number[];
+  /** From the start of a frame to its paint. */
+  rendering: number[];
+  /** From a scroll event to the rows of the new place in the page. */
+  rowsIn: number[];
+  /** Rows in the page at the end, and the rows of the list. */
+  drawn: number;
+  reached: number;
+}
+
+/** Moves `box` down by one screen at every frame from the top, `scrollFrames` times. */
+function scrolling(session: Session, box: string, rows: string): Promise<Scrolling> {
+  return session.executeAsync<Scrolling>(`
+    const done = arguments[arguments.length - 1];
+    const [selector, rows, frames] = arguments;
+    const box = document.querySelector(selector);
+    const result = { intervals: [], rendering: [], rowsIn: [] };
+    let scrolledAt = null;
+    const onScroll = () => { scrolledAt = performance.now(); };
+    box.addEventListener('scroll', onScroll);
+    const observer = new MutationObserver(() => {
+      if (scrolledAt === null) return;
+      result.rowsIn.push(performance.now() - scrolledAt);
+      scrolledAt = null;
+    });
+    observer.observe(box, { childList: true, subtree: true });
+    box.scrollTop = 0;
+    let last = null, n = 0;
+    const step = () => {
+      const start = performance.now();
+      if (last !== null) result.intervals.push(start - last);
+      last = start;
+      setTimeout(() => result.rendering.push(performance.now() - start));
+      if (n++ === frames) {
+        setTimeout(() => {
+          observer.disconnect();
+          box.removeEventListener('scroll', onScroll);
+          const placed = [...document.querySelectorAll(rows + '[data-row]')].map((row) => Number(row.dataset.row));
+          done({ ...result, drawn: placed.length, reached: Math.max(...placed) });
+        }, 100);
+        return;
+      }
+      box.scrollTop += box.clientHeight;
+      requestAnimationFrame(step);
+    };
+    // Let the page settle after the opening before the first frame counts.
+    setTimeout(() => requestAnimationFrame(step), 300);`, box, rows, scrollFrames);
+}
+
+/** Leave for the on-call view and let it settle, so that only the measured view's work is timed. */
+const AWAY = `
+  await new Promise((resolve) => {
+    location.hash = '/acme/astreinte';
+    const drawn = () => !document.querySelector('.page-frame-content table') && document.querySelector('.oncall-list, .centred-view');
+    const check = () => (drawn() ? setTimeout(resolve, 300) : requestAnimationFrame(check));
+    check();
+  });`;
+
+const report = (what: string, opens: Opening[], scroll: Scrolling) => {
+  console.log(`${what}: ${opens[0]!.drawn} rows drawn at the opening, ${samples} openings`);
+  console.log(line('  answer → rows in the page', opens.map((o) => o.inPage)));
+  console.log(line('  answer → next frame', opens.map((o) => o.frame)));
+  console.log(line('  answer → that frame painted (goal ≤ 50 ms)', opens.map((o) => o.painted)));
+  console.log(line('  (request → answer: service, bridge and JSON, not the view)', opens.map((o) => o.request)));
+  console.log(`  scrolled ${scrollFrames} screens, one per frame, down to row ${scroll.reached}; ${scroll.drawn} rows in the page at the end`);
+  console.log(line('  frame start → its paint (goal p95 ≤ 16 ms)', scroll.rendering));
+  console.log(line('  scroll event → the new rows in the page', scroll.rowsIn));
+  const frame = 1000 / 60;
+  const long = scroll.intervals.filter((interval) => interval > frame * 1.5).length;
+  console.log(`  between frames: ${medianAndP95(scroll.intervals)}, max ${ms(percentile(scroll.intervals, 100))}; ${long} of ${scroll.intervals.length} longer than 1.5 frames of 60 Hz`);
+};
+
+async function journal(session: Session): Promise<void> {
+  // The fullest of the twelve months the journal offers.
+  const months = await session.executeAsync<{ month: string; entries: number }[]>(`
+    const done = arguments[arguments.length - 1];
+    const api = window.__TAVRIN_AUTOMATION__.api;
+    const options = [...document.querySelectorAll('.accounting-month option')].map((o) => o.value);
+    Promise.all(options.map((month) => api.get('/api/v1/modules/accounting/journal?month=' + month)
+      .then((j) => ({ month, entries: j.entries.length })))).then(done, (e) => done([{ month: String(e), entries: -1 }]));`);
+  const fullest = months.reduce((a, b) => (b.entries > a.entries ? b : a));
+  const other = months.reduce((a, b) => (b.entries < a.entries ? b : a));
+  console.log(`journal: months ${months.map((m) => `${m.month} ${m.entries}`).join(', ')}`);
+  const choose = (month: string) => `
+    const select = document.querySelector('.accounting-month');
+    Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, ${JSON.stringify(month)});
+    select.dispatchEvent(new Event('change', { bubbles: true }));`;
+  const path = (month: string) => `/api/v1/modules/accounting/journal?month=${month}`;
+  const opens: Opening[] = [];
+  for (let n = 0; n < samples; n++) {
+    // From another month, shown and settled, to the fullest one.
+    await session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        ${choose(other.month)}
+        await new Promise((resolve) => {
+          const check = () => (!document.querySelector('.accounting-loading') ? setTimeout(resolve, 300) : requestAnimationFrame(check));
+          check();
+        });
+      })().then(done);`);
+    opens.push(await opening(session, path(fullest.month), '.accounting-journal tbody tr[data-row]', choose(fullest.month)));
+  }
+  const scroll = await scrolling(session, '.accounting-scroll', '.accounting-journal tbody tr');
+  report(`journal of ${fullest.month}, ${fullest.entries} entries`, opens, scroll);
+}
+
+async function documentsFolder(session: Session): Promise<void> {
+  await session.execute(`location.hash = '/documents';`);
+  // The folder is chosen once in the side panel; the view keeps it while the user is away.
+  await waitFor(() => session.execute<boolean>(`
+    const entry = [...document.querySelectorAll('.documents-folder')].find((b) => b.textContent.includes(arguments[0]));
+    if (entry) entry.click();
+    return entry !== undefined;`, bulkFolder), 'the large folder in the side panel', 60000);
+  await waitFor(() => session.execute<boolean>(`return document.querySelectorAll('tr[data-document]').length > 0;`), 'the large folder', 60000);
+  const opens: Opening[] = [];
+  const path = `/api/v1/documents?folder=${encodeURIComponent(bulkFolder)}`;
+  for (let n = 0; n < samples; n++) {
+    await session.executeAsync(`const done = arguments[arguments.length - 1]; (async () => { ${AWAY} })().then(done);`);
+    opens.push(await opening(session, path, 'tr[data-document]', `location.hash = '/documents';`));
+  }
+  const listed = await session.executeAsync<number>(`
+    const done = arguments[arguments.length - 1];
+    window.__TAVRIN_AUTOMATION__.api.get(arguments[0]).then((docs) => done(docs.length), () => done(-1));`, path);
+  const scroll = await scrolling(session, '.documents-scroll', 'tr[data-document]');
+  report(`documents folder of ${listed} files (${documents} asked)`, opens, scroll);
+}
+
+async function main(): Promise<void> {
+  await clearFaults();
+  const run = await startApp();
+  try {
+    const { session } = run;
+    await signInThroughView(session, benchUser, demoPassword);
+    await syncSettled(session);
+    await session.execute(`location.hash = '/accounting/journal';`);
+    await waitFor(() => session.execute<boolean>(`return document.querySelector('.accounting-month') !== null && !document.querySelector('.accounting-loading');`), 'the journal', 60000);
+    await journal(session);
+    await documentsFolder(session);
+  } finally {
+    await run.stop(true);
+  }
+}
+
+await main();
