@@ -2,15 +2,18 @@
 // fullest month (about 4 000 entries) and a documents folder of 10 000 files.
 // - Opening: from the view's answer (parsed, as the API facade hands it over) to the frame
 //   after the rows in sight are in the page, and to that frame painted. Goal: 50 ms at most.
-// - Scrolling: the list moved by one screen at every frame, 120 frames; the time between
-//   frames, the rendering work of each frame (from its start to its paint), and the time from
-//   the scroll event to the rows of the new place in the page. Goal: p95 of 16 ms at most.
+// - Scrolling: the list moved at every frame, 120 frames, by a wheel's notch and by a whole
+//   screen (a fling); the time between frames, the rendering work of each frame (from its
+//   start to its paint), and the time from the scroll event to the rows of the new place in
+//   the page. Goal: p95 of 16 ms at most.
+// Each against its floor in the same page: the same rows put in the page by hand, and as many
+// plain rows all in the page scrolled alike (what the browser alone costs on this machine).
 
 import { startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword } from '../../e2e/lib/sandbox.ts';
 import { signInThroughView } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
-import { medianAndP95, ms, percentile } from '../lib/stats.ts';
+import { median, medianAndP95, ms, percentile } from '../lib/stats.ts';
 
 const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
 const samples = Number(process.env.TAVRIN_BENCH_SAMPLES ?? 10);
@@ -91,11 +94,14 @@ interface Scrolling {
   reached: number;
 }
 
-/** Moves `box` down by one screen at every frame from the top, `scrollFrames` times. */
-function scrolling(session: Session, box: string, rows: string): Promise<Scrolling> {
+/** A mouse wheel's notch, in CSS pixels; `null` for a whole screen (a fling). */
+type Step = number | null;
+
+/** Moves `box` down by `step` at every frame from the top, `scrollFrames` times. */
+function scrolling(session: Session, box: string, rows: string, step: Step): Promise<Scrolling> {
   return session.executeAsync<Scrolling>(`
     const done = arguments[arguments.length - 1];
-    const [selector, rows, frames] = arguments;
+    const [selector, rows, frames, by] = arguments;
     const box = document.querySelector(selector);
     const result = { intervals: [], rendering: [], rowsIn: [] };
     let scrolledAt = null;
@@ -123,11 +129,63 @@ function scrolling(session: Session, box: string, rows: string): Promise<Scrolli
         }, 100);
         return;
       }
-      box.scrollTop += box.clientHeight;
+      box.scrollTop += by ?? box.clientHeight;
       requestAnimationFrame(step);
     };
     // Let the page settle after the opening before the first frame counts.
-    setTimeout(() => requestAnimationFrame(step), 300);`, box, rows, scrollFrames);
+    setTimeout(() => requestAnimationFrame(step), 300);`, box, rows, scrollFrames, step);
+}
+
+/**
+ * The floors, in the same page: the rows in sight of `box` copied by hand into a plain table
+ * over it, to the frame painted (what drawing those rows costs the browser alone); then as
+ * many plain rows as the scrolling passes over, all in the page, scrolled the same way (what
+ * scrolling costs the browser when nothing has to be drawn anew).
+ */
+async function floors(session: Session, box: string, rows: string, count: number, step: Step): Promise<{ drawn: number[]; scroll: Scrolling }> {
+  const drawn: number[] = [];
+  for (let n = 0; n < samples; n++) {
+    drawn.push(await session.executeAsync<number>(`
+      const done = arguments[arguments.length - 1];
+      const [selector, rows] = arguments;
+      const box = document.querySelector(selector);
+      const html = [...box.querySelectorAll(rows)].map((row) => row.outerHTML).join('');
+      const started = performance.now();
+      const floor = document.createElement('div');
+      floor.className = box.className;
+      const rect = box.getBoundingClientRect();
+      Object.assign(floor.style, { position: 'fixed', left: rect.left + 'px', top: rect.top + 'px', width: rect.width + 'px', height: rect.height + 'px', zIndex: 50, background: 'var(--color-bg0)' });
+      floor.innerHTML = '<table class="' + box.querySelector('table').className + '"><tbody>' + html + '</tbody></table>';
+      document.body.append(floor);
+      requestAnimationFrame(() => setTimeout(() => {
+        const elapsed = performance.now() - started;
+        floor.remove();
+        done(elapsed);
+      }));`, box, rows));
+  }
+  await session.execute(`
+    const [selector, rows, count] = arguments;
+    const box = document.querySelector(selector);
+    const sample = [...box.querySelectorAll(rows)].slice(0, 30);
+    const floor = document.createElement('div');
+    floor.id = 'bench-floor';
+    floor.className = box.className;
+    const rect = box.getBoundingClientRect();
+    Object.assign(floor.style, { position: 'fixed', left: rect.left + 'px', top: rect.top + 'px', width: rect.width + 'px', height: rect.height + 'px', zIndex: 50, background: 'var(--color-bg0)' });
+    const table = document.createElement('table');
+    table.className = box.querySelector('table').className;
+    const body = table.appendChild(document.createElement('tbody'));
+    for (let i = 0; i < count; i++) {
+      const row = sample[i % sample.length].cloneNode(true);
+      row.dataset.row = String(i);
+      body.append(row);
+    }
+    floor.append(table);
+    document.body.append(floor);
+    void floor.offsetHeight;`, box, rows, count);
+  const scroll = await scrolling(session, '#bench-floor', '#bench-floor tr', step);
+  await session.execute(`document.getElementById('bench-floor').remove();`);
+  return { drawn, scroll };
 }
 
 /** Leave for the on-call view and let it settle, so that only the measured view's work is timed. */
@@ -139,19 +197,33 @@ const AWAY = `
     check();
   });`;
 
-const report = (what: string, opens: Opening[], scroll: Scrolling) => {
+const WHEEL = 120;
+
+/** Opens, then scrolls with the wheel and flings, and prints each against its floor. */
+async function measureList(session: Session, what: string, opens: Opening[], box: string, rows: string): Promise<void> {
   console.log(`${what}: ${opens[0]!.drawn} rows drawn at the opening, ${samples} openings`);
   console.log(line('  answer → rows in the page', opens.map((o) => o.inPage)));
   console.log(line('  answer → next frame', opens.map((o) => o.frame)));
   console.log(line('  answer → that frame painted (goal ≤ 50 ms)', opens.map((o) => o.painted)));
   console.log(line('  (request → answer: service, bridge and JSON, not the view)', opens.map((o) => o.request)));
-  console.log(`  scrolled ${scrollFrames} screens, one per frame, down to row ${scroll.reached}; ${scroll.drawn} rows in the page at the end`);
-  console.log(line('  frame start → its paint (goal p95 ≤ 16 ms)', scroll.rendering));
-  console.log(line('  scroll event → the new rows in the page', scroll.rowsIn));
   const frame = 1000 / 60;
-  const long = scroll.intervals.filter((interval) => interval > frame * 1.5).length;
-  console.log(`  between frames: ${medianAndP95(scroll.intervals)}, max ${ms(percentile(scroll.intervals, 100))}; ${long} of ${scroll.intervals.length} longer than 1.5 frames of 60 Hz`);
-};
+  const long = (intervals: number[]) => intervals.filter((interval) => interval > frame * 1.5).length;
+  for (const step of [WHEEL, null] as Step[]) {
+    const scroll = await scrolling(session, box, rows, step);
+    const floor = await floors(session, box, rows + '[data-row]', scroll.reached + 40, step);
+    if (step === WHEEL) {
+      console.log(line('    floor: the same rows put in the page by hand → painted', floor.drawn));
+      console.log(`    answer → painted / floor, medians: ${(median(opens.map((o) => o.painted)) / median(floor.drawn)).toFixed(2)}x`);
+    }
+    console.log(`  scrolled by ${step === null ? 'a screen' : `${step} px`} at each of ${scrollFrames} frames, down to row ${scroll.reached}; ${scroll.drawn} rows in the page at the end`);
+    console.log(line('    frame start → its paint (goal p95 ≤ 16 ms)', scroll.rendering));
+    console.log(line('      floor: the same rows all in the page, plain, scrolled alike', floor.scroll.rendering));
+    console.log(line('    scroll event → the new rows in the page', scroll.rowsIn));
+    console.log(`    between frames: ${medianAndP95(scroll.intervals)}, max ${ms(percentile(scroll.intervals, 100))}; ${long(scroll.intervals)} of ${scroll.intervals.length} longer than 1.5 frames of 60 Hz`);
+    console.log(`      floor: ${medianAndP95(floor.scroll.intervals)}, max ${ms(percentile(floor.scroll.intervals, 100))}; ${long(floor.scroll.intervals)} longer than 1.5 frames`);
+    console.log(`      between frames / floor, p95: ${(percentile(scroll.intervals, 95) / percentile(floor.scroll.intervals, 95)).toFixed(2)}x`);
+  }
+}
 
 async function journal(session: Session): Promise<void> {
   // The fullest of the twelve months the journal offers.
@@ -183,8 +255,7 @@ async function journal(session: Session): Promise<void> {
       })().then(done);`);
     opens.push(await opening(session, path(fullest.month), '.accounting-journal tbody tr[data-row]', choose(fullest.month)));
   }
-  const scroll = await scrolling(session, '.accounting-scroll', '.accounting-journal tbody tr');
-  report(`journal of ${fullest.month}, ${fullest.entries} entries`, opens, scroll);
+  await measureList(session, `journal of ${fullest.month}, ${fullest.entries} entries`, opens, '.accounting-scroll', '.accounting-journal tbody tr');
 }
 
 async function documentsFolder(session: Session): Promise<void> {
@@ -204,8 +275,7 @@ async function documentsFolder(session: Session): Promise<void> {
   const listed = await session.executeAsync<number>(`
     const done = arguments[arguments.length - 1];
     window.__TAVRIN_AUTOMATION__.api.get(arguments[0]).then((docs) => done(docs.length), () => done(-1));`, path);
-  const scroll = await scrolling(session, '.documents-scroll', 'tr[data-document]');
-  report(`documents folder of ${listed} files (${documents} asked)`, opens, scroll);
+  await measureList(session, `documents folder of ${listed} files (${documents} asked)`, opens, '.documents-scroll', 'tr[data-document]');
 }
 
 async function main(): Promise<void> {

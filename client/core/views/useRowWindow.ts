@@ -40,6 +40,10 @@ export interface RowProps {
   ref?: (element: HTMLElement | null) => () => void;
 }
 
+/** Whether two rows' properties place and measure them alike: lets a memoised row skip a redraw. */
+export const sameRowProps = (a: RowProps, b: RowProps): boolean =>
+  a['data-row'] === b['data-row'] && a['data-row-key'] === b['data-row-key'] && a.ref === b.ref;
+
 export interface RowWindow {
   /** The rows to draw, each with the room to leave before it, and the room after the last. */
   parts: WindowPart[];

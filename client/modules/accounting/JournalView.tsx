@@ -1,5 +1,5 @@
-import { Fragment, useState } from 'react';
-import { EmptyView, ErrorView, PageFrame, useRowWindow, type RowProps } from '../../core/views';
+import { Fragment, memo, useState } from 'react';
+import { EmptyView, ErrorView, PageFrame, sameRowProps, useRowWindow, type RowProps } from '../../core/views';
 import { formatAmount } from './amount';
 import { readJournal, type JournalEntry } from './answers';
 import { monthChoices, monthKey } from './months';
@@ -8,7 +8,8 @@ import { useAnswer } from './useAnswer';
 /** Height of a row, in CSS pixels; `.accounting-journal td` makes rows this high. */
 export const ENTRY_ROW_HEIGHT = 34;
 
-function EntryRow({ entry, row }: { entry: JournalEntry; row: RowProps }) {
+/** One entry; drawn again only when it changed or moved. */
+const EntryRow = memo(function EntryRow({ entry, row }: { entry: JournalEntry; row: RowProps }) {
   return (
     <tr {...row}>
       <td className="accounting-primary">{entry.label}</td>
@@ -18,7 +19,7 @@ function EntryRow({ entry, row }: { entry: JournalEntry; row: RowProps }) {
       <td className="accounting-amount accounting-primary">{formatAmount(entry.amount)}</td>
     </tr>
   );
-}
+}, (a, b) => a.entry === b.entry && sameRowProps(a.row, b.row));
 
 /** The month's entries; only the rows in sight are drawn, so a month of thousands opens at once. */
 function EntryTable({ entries }: { entries: JournalEntry[] }) {

@@ -1,5 +1,5 @@
-import { useState } from 'react';
-import { Icon, type RowProps } from '../../core/views';
+import { memo, useState } from 'react';
+import { Icon, sameRowProps, type RowProps } from '../../core/views';
 import { deleteDocument, openDownload } from './actions';
 import type { StoredDocument } from './document';
 import { dateText, iconFor, sizeText } from './format';
@@ -27,8 +27,8 @@ function RowAction({ label, icon, className, run }: { label: string; icon: strin
   );
 }
 
-/** One file of the listing; `row` places it in the row window. */
-export function DocumentRow({ doc, row }: { doc: StoredDocument; row: RowProps }) {
+/** One file of the listing; `row` places it in the row window. Drawn again only when it changed or moved. */
+export const DocumentRow = memo(function DocumentRow({ doc, row }: { doc: StoredDocument; row: RowProps }) {
   const { path } = doc;
   return (
     <tr className="documents-row" data-document={doc.id} {...row}>
@@ -59,4 +59,4 @@ export function DocumentRow({ doc, row }: { doc: StoredDocument; row: RowProps }
       </td>
     </tr>
   );
-}
+}, (a, b) => a.doc === b.doc && sameRowProps(a.row, b.row));
