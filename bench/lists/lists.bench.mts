@@ -85,13 +85,15 @@ function opening(session: Session, path: string, rows: string, start: string): P
 interface Scrolling {
   /** Between the starts of consecutive frames. */
   intervals: number[];
-  /** From the start of a frame to its paint. */
+  /** From the start of a frame (its scroll event, when it has one) to its paint. */
   rendering: number[];
   /** From a scroll event to the rows of the new place in the page. */
   rowsIn: number[];
-  /** Rows in the page at the end, and the rows of the list. */
+  /** Rows in the page at the end, and the last of them. */
   drawn: number;
   reached: number;
+  /** Frames whose view, once painted, showed a gap instead of rows at its top, middle or bottom. */
+  gaps: number;
 }
 
 /** A mouse wheel's notch, in CSS pixels; `null` for a whole screen (a fling). */
@@ -103,10 +105,15 @@ function scrolling(session: Session, box: string, rows: string, step: Step): Pro
     const done = arguments[arguments.length - 1];
     const [selector, rows, frames, by] = arguments;
     const box = document.querySelector(selector);
-    const result = { intervals: [], rendering: [], rowsIn: [] };
-    let scrolledAt = null;
-    const onScroll = () => { scrolledAt = performance.now(); };
-    box.addEventListener('scroll', onScroll);
+    const result = { intervals: [], rendering: [], rowsIn: [], gaps: 0 };
+    let scrolledAt = null, began = null;
+    // Captured on the document, before the view's own handler draws the rows.
+    const onScroll = (event) => {
+      if (event.target !== box) return;
+      scrolledAt = performance.now();
+      began ??= scrolledAt;
+    };
+    document.addEventListener('scroll', onScroll, true);
     const observer = new MutationObserver(() => {
       if (scrolledAt === null) return;
       result.rowsIn.push(performance.now() - scrolledAt);
@@ -115,22 +122,33 @@ function scrolling(session: Session, box: string, rows: string, step: Step): Pro
     observer.observe(box, { childList: true, subtree: true });
     box.scrollTop = 0;
     let last = null, n = 0;
+    // The scroll lands between frames, as the wheel's does: the next frame's scroll event draws it.
     const step = () => {
-      const start = performance.now();
-      if (last !== null) result.intervals.push(start - last);
-      last = start;
-      setTimeout(() => result.rendering.push(performance.now() - start));
-      if (n++ === frames) {
-        setTimeout(() => {
-          observer.disconnect();
-          box.removeEventListener('scroll', onScroll);
-          const placed = [...document.querySelectorAll(rows + '[data-row]')].map((row) => Number(row.dataset.row));
-          done({ ...result, drawn: placed.length, reached: Math.max(...placed) });
-        }, 100);
-        return;
-      }
-      box.scrollTop += by ?? box.clientHeight;
-      requestAnimationFrame(step);
+      const now = performance.now();
+      if (last !== null) result.intervals.push(now - last);
+      last = now;
+      // The frame's work starts at its scroll event when there is one.
+      const start = began ?? now;
+      setTimeout(() => {
+        result.rendering.push(performance.now() - start);
+        began = null;
+        // What the box shows now: a row at its top, middle and bottom, or a gap left by the window.
+        const r = box.getBoundingClientRect();
+        const head = box.querySelector('thead')?.getBoundingClientRect().height ?? 0;
+        const seen = [r.top + head + 4, (r.top + r.bottom) / 2, r.bottom - 4].map((y) => document.elementFromPoint(r.left + 24, y)?.closest('tr'));
+        if (n > 1 && seen.some((row) => !row || !row.matches(rows + '[data-row]')) && box.scrollTop + box.clientHeight < box.scrollHeight - 40) result.gaps++;
+        if (n++ === frames) {
+          setTimeout(() => {
+            observer.disconnect();
+            document.removeEventListener('scroll', onScroll, true);
+            const placed = [...document.querySelectorAll(rows + '[data-row]')].map((row) => Number(row.dataset.row));
+            done({ ...result, drawn: placed.length, reached: Math.max(...placed) });
+          }, 100);
+          return;
+        }
+        box.scrollTop += by ?? box.clientHeight;
+        requestAnimationFrame(step);
+      });
     };
     // Let the page settle after the opening before the first frame counts.
     setTimeout(() => requestAnimationFrame(step), 300);`, box, rows, scrollFrames, step);
@@ -219,6 +237,7 @@ async function measureList(session: Session, what: string, opens: Opening[], box
     console.log(line('    frame start → its paint (goal p95 ≤ 16 ms)', scroll.rendering));
     console.log(line('      floor: the same rows all in the page, plain, scrolled alike', floor.scroll.rendering));
     console.log(line('    scroll event → the new rows in the page', scroll.rowsIn));
+    console.log(`    frames painted with a gap in sight instead of rows: ${scroll.gaps} of ${scrollFrames}`);
     console.log(`    between frames: ${medianAndP95(scroll.intervals)}, max ${ms(percentile(scroll.intervals, 100))}; ${long(scroll.intervals)} of ${scroll.intervals.length} longer than 1.5 frames of 60 Hz`);
     console.log(`      floor: ${medianAndP95(floor.scroll.intervals)}, max ${ms(percentile(floor.scroll.intervals, 100))}; ${long(floor.scroll.intervals)} longer than 1.5 frames`);
     console.log(`      between frames / floor, p95: ${(percentile(scroll.intervals, 95) / percentile(floor.scroll.intervals, 95)).toFixed(2)}x`);

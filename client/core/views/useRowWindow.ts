@@ -1,4 +1,5 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type FocusEvent, type UIEvent } from 'react';
+import { flushSync } from 'react-dom';
 import { drawnRows, rowAt, rowTops, type WindowPart } from './rowWindow';
 
 const followWindowHeight = (change: () => void) => {
@@ -104,7 +105,9 @@ export function useRowWindow(count: number, rowHeight: number, { keys }: RowWind
     const box = event.currentTarget;
     if (box.scrollHeight - box.clientHeight - box.scrollTop > 1) pinned.current = false;
     anchor.current = null;
-    follow(box);
+    // Drawn within the scroll event, before the frame that shows the new place is painted:
+    // a later render would paint one frame of gap first.
+    flushSync(() => follow(box));
   };
 
   const record = useCallback((element: HTMLElement) => {
