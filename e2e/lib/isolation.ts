@@ -22,7 +22,14 @@ export async function startFromSeededWorld(): Promise<void> {
 
 /** Every entry the program keeps in the session's credential store. */
 async function forgetStoredSecrets(): Promise<void> {
-  await run('secret-tool', ['clear', 'service', 'com.tavrin.app']);
+  // secret-tool answers 1 when nothing matched, as in the fresh keyring of each run: only
+  // an entry still there after it is a failure.
+  await run('secret-tool', ['clear', 'service', 'com.tavrin.app']).catch(() => undefined);
+  const left = await run('secret-tool', ['search', '--all', 'service', 'com.tavrin.app']).then(
+    ({ stdout, stderr }) => `${stdout}${stderr}`.trim(),
+    () => '',
+  );
+  if (left !== '') throw new Error(`the credential store still holds entries of com.tavrin.app:\n${left}`);
 }
 
 // The runner's own process loads this too; only the processes that run a file start afresh.
