@@ -255,6 +255,8 @@ async function journal(session: Session): Promise<void> {
   const fullest = months.reduce((a, b) => (b.entries > a.entries ? b : a));
   const other = months.reduce((a, b) => (b.entries < a.entries ? b : a));
   console.log(`journal: months ${months.map((m) => `${m.month} ${m.entries}`).join(', ')}`);
+  // The organisation is seeded once per sandbox state: another benchmark may have seeded it first with fewer leases.
+  if (fullest.entries < 3000) console.log(`  note: the fullest month holds ${fullest.entries} entries, not about 4 000: the large organisation was seeded before with fewer leases`);
   const choose = (month: string) => `
     const select = document.querySelector('.accounting-month');
     Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, ${JSON.stringify(month)});
