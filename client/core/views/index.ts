@@ -4,5 +4,6 @@ export { errorText } from './errorText';
 export { Icon, type IconProps } from './Icon';
 export { PageFrame, type PageFrameProps } from './PageFrame';
 export { reachedPercent, UploadProgress } from './UploadProgress';
-export { rowWindow, useRowWindow, type RowWindow } from './rowWindow';
+export { drawnRows, rowTops, rowWindow, type DrawnRows, type WindowPart } from './rowWindow';
+export { sameRowProps, useRowWindow, type RowProps, type RowWindow, type RowWindowOptions } from './useRowWindow';
 export { useReloadable, type Reloadable } from './useReloadable';

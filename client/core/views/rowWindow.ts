@@ -1,38 +1,75 @@
-import { useState, useSyncExternalStore, type UIEvent } from 'react';
-
 /** Rows drawn beyond each edge of the visible part, so that a short scroll shows no gap. */
 const OVERSCAN = 6;
 
-const followWindowHeight = (change: () => void) => {
-  window.addEventListener('resize', change);
-  return () => window.removeEventListener('resize', change);
-};
-const windowHeight = () => window.innerHeight;
-
-export interface RowWindow {
-  /** Index of the first row to draw and one past the last. */
-  first: number;
-  end: number;
-  /** Room in pixels for the rows left out above and below. */
-  above: number;
-  below: number;
-  onScroll: (event: UIEvent<HTMLElement>) => void;
-}
-
 /** Which of `count` rows of `rowHeight` pixels to draw in a list that scrolls on its own. */
-export function rowWindow(count: number, rowHeight: number, firstVisible: number, height: number): Omit<RowWindow, 'onScroll'> {
+export function rowWindow(count: number, rowHeight: number, firstVisible: number, height: number) {
   const first = Math.max(0, Math.min(firstVisible, count) - OVERSCAN);
   const end = Math.min(count, firstVisible + Math.ceil(height / rowHeight) + OVERSCAN);
   return { first, end, above: first * rowHeight, below: Math.max(0, count - end) * rowHeight };
 }
 
 /**
- * Draws only the rows of a long list that can be seen: thousands of leases or rents would
- * otherwise take the page seconds to lay out. The window's height bounds the visible part.
+ * The top of every row, in pixels from the top of the list, and the list's height last:
+ * `tops[i]` for row i, `tops[count]` for the whole. A row of unknown height (`heightOf`
+ * answers undefined) counts `estimate`.
  */
-export function useRowWindow(count: number, rowHeight: number): RowWindow {
-  const [firstVisible, setFirstVisible] = useState(0);
-  const height = useSyncExternalStore(followWindowHeight, windowHeight);
-  const onScroll = (event: UIEvent<HTMLElement>) => setFirstVisible(Math.floor(event.currentTarget.scrollTop / rowHeight));
-  return { ...rowWindow(count, rowHeight, firstVisible, height), onScroll };
+export function rowTops(count: number, estimate: number, heightOf: (index: number) => number | undefined = () => undefined): Float64Array {
+  const tops = new Float64Array(count + 1);
+  for (let index = 0; index < count; index++) tops[index + 1] = (tops[index] as number) + (heightOf(index) ?? estimate);
+  return tops;
+}
+
+/** The last row whose top is at or above `y`: the row at `y` (0 when `y` is above every row). */
+export function rowAt(tops: ArrayLike<number>, y: number): number {
+  let low = 0;
+  let high = tops.length - 2;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if ((tops[middle] as number) <= y) low = middle;
+    else high = middle - 1;
+  }
+  return Math.max(0, low);
+}
+
+/** A row to draw, with the room to leave before it for the rows left out since the previous one. */
+export interface WindowPart {
+  index: number;
+  gap: number;
+}
+
+export interface DrawnRows {
+  /** The rows to draw, in order. */
+  parts: WindowPart[];
+  /** Room after the last drawn row for the rows left out below it. */
+  below: number;
+  /** The visible rows and those around them, `kept` aside: first and one past the last. */
+  first: number;
+  end: number;
+}
+
+/**
+ * The rows to draw of a list laid out by `tops` (see `rowTops`), scrolled `offset` pixels
+ * into it, of which `height` pixels can be seen: the rows in sight, a few around them,
+ * and `kept` (the row holding the keyboard focus) wherever it is, so that scrolling never
+ * takes the focus away.
+ */
+export function drawnRows(tops: ArrayLike<number>, offset: number, height: number, kept?: number): DrawnRows {
+  const count = tops.length - 1;
+  if (count <= 0) return { parts: [], below: 0, first: 0, end: 0 };
+  const firstVisible = rowAt(tops, Math.max(0, offset));
+  const lastVisible = rowAt(tops, Math.max(0, offset + height - 1));
+  const first = Math.max(0, firstVisible - OVERSCAN);
+  const end = Math.min(count, lastVisible + 1 + OVERSCAN);
+  const indexes: number[] = [];
+  const keep = kept !== undefined && kept >= 0 && kept < count;
+  if (keep && kept < first) indexes.push(kept);
+  for (let index = first; index < end; index++) indexes.push(index);
+  if (keep && kept >= end) indexes.push(kept);
+  let bottom = 0;
+  const parts = indexes.map((index) => {
+    const part = { index, gap: (tops[index] as number) - bottom };
+    bottom = tops[index + 1] as number;
+    return part;
+  });
+  return { parts, below: (tops[count] as number) - bottom, first, end };
 }

@@ -1,13 +1,17 @@
-import { useState } from 'react';
-import { EmptyView, ErrorView, PageFrame } from '../../core/views';
+import { Fragment, memo, useState } from 'react';
+import { EmptyView, ErrorView, PageFrame, sameRowProps, useRowWindow, type RowProps } from '../../core/views';
 import { formatAmount } from './amount';
 import { readJournal, type JournalEntry } from './answers';
 import { monthChoices, monthKey } from './months';
 import { useAnswer } from './useAnswer';
 
-function EntryRow({ entry }: { entry: JournalEntry }) {
+/** Height of a row, in CSS pixels; `.accounting-journal td` makes rows this high. */
+export const ENTRY_ROW_HEIGHT = 34;
+
+/** One entry; drawn again only when it changed or moved. */
+const EntryRow = memo(function EntryRow({ entry, row }: { entry: JournalEntry; row: RowProps }) {
   return (
-    <tr>
+    <tr {...row}>
       <td className="accounting-primary">{entry.label}</td>
       <td className="accounting-secondary">{entry.reference}</td>
       <td className="accounting-secondary">{entry.paidAt}</td>
@@ -15,26 +19,37 @@ function EntryRow({ entry }: { entry: JournalEntry }) {
       <td className="accounting-amount accounting-primary">{formatAmount(entry.amount)}</td>
     </tr>
   );
-}
+}, (a, b) => a.entry === b.entry && sameRowProps(a.row, b.row));
 
+/** The month's entries; only the rows in sight are drawn, so a month of thousands opens at once. */
 function EntryTable({ entries }: { entries: JournalEntry[] }) {
+  const { parts, below, box, list, row } = useRowWindow(entries.length, ENTRY_ROW_HEIGHT);
   return (
-    <table className="accounting-table">
-      <thead>
-        <tr>
-          <th>Locataire</th>
-          <th>Lot</th>
-          <th>Encaissé le</th>
-          <th>Moyen</th>
-          <th className="accounting-amount">Montant</th>
-        </tr>
-      </thead>
-      <tbody>
-        {entries.map((entry) => (
-          <EntryRow key={entry.id} entry={entry} />
-        ))}
-      </tbody>
-    </table>
+    <div className="accounting-scroll" {...box}>
+      <table className="accounting-table accounting-journal">
+        <thead>
+          <tr>
+            <th>Locataire</th>
+            <th>Lot</th>
+            <th>Encaissé le</th>
+            <th>Moyen</th>
+            <th className="accounting-amount">Montant</th>
+          </tr>
+        </thead>
+        <tbody ref={list}>
+          {parts.map(({ index, gap }) => {
+            const entry = entries[index] as JournalEntry;
+            return (
+              <Fragment key={entry.id}>
+                {gap > 0 && <tr className="accounting-gap" aria-hidden style={{ height: gap }} />}
+                <EntryRow entry={entry} row={row(index)} />
+              </Fragment>
+            );
+          })}
+          {below > 0 && <tr className="accounting-gap" aria-hidden style={{ height: below }} />}
+        </tbody>
+      </table>
+    </div>
   );
 }
 
@@ -48,6 +63,7 @@ export function JournalView() {
 
   return (
     <PageFrame title="Journal" subtitle="Loyers encaissés du mois.">
+      <div className="accounting-body">
       <div className="accounting-toolbar">
         <select className="accounting-month" aria-label="Mois" value={month} onChange={(event) => setMonth(event.target.value)}>
           {choices.map((choice) => (
@@ -68,6 +84,7 @@ export function JournalView() {
         <EmptyView text="Aucun encaissement" hint="Rien encaissé sur ce mois." />
       )}
       {journal.state === 'ready' && journal.value.entries.length > 0 && <EntryTable entries={journal.value.entries} />}
+      </div>
     </PageFrame>
   );
 }

@@ -139,6 +139,20 @@ describe('journal view', () => {
     expect((screen.getByLabelText('Mois') as HTMLSelectElement).value).toBe('2025-06');
     expect(screen.getByText('Chargement…')).toBeTruthy();
   });
+
+  it('draws only the rows in sight of a month of 10 000 entries', async () => {
+    render(<JournalView />);
+    await request(journalPath('2025-06')).answer({ total: 1, entries: Array.from({ length: 10_000 }, (_, i) => entry(`e${i}`)) });
+    const firstCells = () => cells().filter((row) => row.length > 0).map((row) => row[0]);
+    expect(firstCells().length).toBeLessThan(60);
+    expect(firstCells()[0]).toBe('Locataire e0');
+    const box = document.querySelector('.accounting-scroll')!;
+    box.scrollTop = 4000 * 34;
+    fireEvent.scroll(box);
+    expect(firstCells()).toContain('Locataire e4000');
+    expect(firstCells()).not.toContain('Locataire e0');
+    expect(firstCells().length).toBeLessThan(60);
+  });
 });
 
 describe('balance view', () => {

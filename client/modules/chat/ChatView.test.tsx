@@ -106,4 +106,32 @@ describe('assistant view', () => {
     expect(bubbles()).toEqual(['Q', 'R']);
     expect(screen.getByRole('alert').textContent).toMatch(/n’a pas pu être enregistré/);
   });
+
+  it('draws only the messages in sight of a conversation of 10 000', async () => {
+    const messages: ChatMessage[] = Array.from({ length: 10_000 }, (_, i) => ({ role: i % 2 ? 'assistant' : 'user', content: `m${i}` }));
+    await start([stored('a', 'Longue', messages)]);
+    expect(bubbles().length).toBeGreaterThan(0);
+    expect(bubbles().length).toBeLessThan(60);
+    const area = document.querySelector('.chat-messages')!;
+    area.scrollTop = 6000 * 64;
+    fireEvent.scroll(area);
+    expect(bubbles()).toContain('m6000');
+    expect(bubbles().length).toBeLessThan(60);
+  });
+
+  it('draws only the entries in sight of 10 000 conversations; the active one stays marked when it comes back', async () => {
+    await start(Array.from({ length: 10_000 }, (_, i) => stored(`c${i}`, `Conversation ${i}`, [])));
+    expect(titles().length).toBeLessThan(60);
+    fireEvent.click(screen.getByText('Conversation 3'));
+    const history = document.querySelector('.chat-history')!;
+    const scrollTo = (top: number) => {
+      history.scrollTop = top;
+      fireEvent.scroll(history);
+    };
+    scrollTo(9000 * 30);
+    expect(titles()).toContain('Conversation 9000');
+    expect(titles()).not.toContain('Conversation 3');
+    scrollTo(0);
+    expect(document.querySelector('.chat-entry[aria-current="true"]')?.textContent).toBe('Conversation 3');
+  });
 });

@@ -1,5 +1,6 @@
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { Icon } from '../../core/views';
+import { Fragment, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { Icon, useRowWindow } from '../../core/views';
+import type { ChatMessage } from './store';
 import { askAssistant } from './chatCall';
 import { conversations, useConversations } from './conversations';
 import { sendQuestion } from './send';
@@ -7,14 +8,33 @@ import { sendQuestion } from './send';
 export const WELCOME_TEXT = 'Posez une question sur vos immeubles, baux, incidents… Il propose, vous validez.';
 export const PLACEHOLDER = 'Votre question…  (Entrée pour envoyer, Maj+Entrée pour un saut de ligne)';
 
+/** A first guess of a message's height with the space under it, in CSS pixels, until it is drawn and measured. */
+const MESSAGE_ESTIMATE = 64;
+
+function Message({ message }: { message: ChatMessage }) {
+  return message.role === 'user' ? (
+    <div className="chat-bubble chat-bubble-user">{message.content}</div>
+  ) : (
+    <>
+      <span className="chat-avatar">
+        <Icon name="sparkles" size={14} />
+      </span>
+      <div className="chat-bubble chat-bubble-assistant">{message.content}</div>
+    </>
+  );
+}
+
 /** The chat with the service's assistant, on the active conversation. */
 export function ChatView({ ask = askAssistant }: { ask?: typeof askAssistant }) {
   const { conversations: list, activeId, saveError } = useConversations();
-  const messages = list.find((record) => record.id === activeId)?.messages ?? [];
+  const messages = list.find((record) => record.id === activeId)?.messages;
+  const count = messages?.length ?? 0;
+  // Messages differ in height: each is measured once drawn, under a key of its conversation and place.
+  const keys = useMemo(() => Array.from({ length: count }, (_, index) => `${activeId}:${index}`), [activeId, count]);
+  const { parts, below, box, list: thread, row, scrollToEnd } = useRowWindow(count, MESSAGE_ESTIMATE, { keys });
   const [input, setInput] = useState('');
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const end = useRef<HTMLDivElement>(null);
   const alive = useRef(true);
 
   useEffect(() => {
@@ -24,9 +44,8 @@ export function ChatView({ ask = askAssistant }: { ask?: typeof askAssistant }) 
     };
   }, []);
 
-  useEffect(() => {
-    end.current?.scrollIntoView?.({ block: 'end' });
-  }, [messages.length, busy]);
+  // Before the frame is drawn, so the area never shows its top first.
+  useLayoutEffect(() => scrollToEnd(), [count, busy, scrollToEnd]);
 
   const send = () => {
     if (busy) return;
@@ -51,29 +70,27 @@ export function ChatView({ ask = askAssistant }: { ask?: typeof askAssistant }) 
 
   return (
     <div className="chat-view">
-      <div className="chat-messages">
-        {messages.length === 0 ? (
+      <div className="chat-messages" {...box}>
+        {count === 0 ? (
           <div className="chat-welcome">
             <Icon name="sparkles" size={40} />
             <h1>Assistant TAVRIN</h1>
             <p>{WELCOME_TEXT}</p>
           </div>
         ) : (
-          <div className="chat-column">
-            {messages.map((message, index) =>
-              message.role === 'user' ? (
-                <div key={index} className="chat-row chat-row-user">
-                  <div className="chat-bubble chat-bubble-user">{message.content}</div>
-                </div>
-              ) : (
-                <div key={index} className="chat-row chat-row-assistant">
-                  <span className="chat-avatar">
-                    <Icon name="sparkles" size={14} />
-                  </span>
-                  <div className="chat-bubble chat-bubble-assistant">{message.content}</div>
-                </div>
-              ),
-            )}
+          <div className="chat-column chat-thread" ref={thread}>
+            {parts.map(({ index, gap }) => {
+              const message = messages?.[index] as ChatMessage;
+              return (
+                <Fragment key={keys[index]}>
+                  {gap > 0 && <div className="chat-gap" style={{ height: gap }} />}
+                  <div className={`chat-row chat-row-${message.role === 'user' ? 'user' : 'assistant'}`} {...row(index)}>
+                    <Message message={message} />
+                  </div>
+                </Fragment>
+              );
+            })}
+            {below > 0 && <div className="chat-gap" style={{ height: below }} />}
           </div>
         )}
         <div className="chat-column chat-status">
@@ -81,7 +98,6 @@ export function ChatView({ ask = askAssistant }: { ask?: typeof askAssistant }) 
           {error !== null && <p className="chat-error" role="alert">{error}</p>}
           {saveError !== null && <p className="chat-error chat-save-error" role="alert">{saveError}</p>}
         </div>
-        <div ref={end} />
       </div>
       <div className="chat-input-bar">
         <textarea

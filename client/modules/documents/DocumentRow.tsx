@@ -1,6 +1,6 @@
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import { LinkRefused } from '../../core/links';
-import { Icon } from '../../core/views';
+import { Icon, sameRowProps, type RowProps } from '../../core/views';
 import { deleteDocument, openDownload } from './actions';
 import type { StoredDocument } from './document';
 import { dateText, iconFor, sizeText } from './format';
@@ -43,11 +43,12 @@ function RowAction({ label, icon, className, run, onRefused }: RowActionProps) {
   );
 }
 
-export function DocumentRow({ doc }: { doc: StoredDocument }) {
+/** One file of the listing; `row` places it in the row window. Drawn again only when it changed or moved. */
+export const DocumentRow = memo(function DocumentRow({ doc, row }: { doc: StoredDocument; row: RowProps }) {
   const { path } = doc;
   const [refused, setRefused] = useState<string | null>(null);
   return (
-    <tr className="documents-row" data-document={doc.id}>
+    <tr className="documents-row" data-document={doc.id} {...row}>
       <td className="documents-name">
         <Icon name={iconFor(doc.contentType)} size={16} />
         <span>{doc.name}</span>
@@ -80,4 +81,4 @@ export function DocumentRow({ doc }: { doc: StoredDocument }) {
       </td>
     </tr>
   );
-}
+}, (a, b) => a.doc === b.doc && sameRowProps(a.row, b.row));

@@ -171,6 +171,23 @@ describe('documents view', () => {
     expect(listingRequests()).toBe(lists + 1);
     expect(screen.getByText('Chargement…')).toBeTruthy();
   });
+
+  it('draws only the rows in sight of a folder of 10 000 files, and keeps the focused row while it scrolls away', async () => {
+    render(<DocumentsView />);
+    await answer(last('/api/v1/documents'), Array.from({ length: 10_000 }, (_, i) => doc(`d${i}`)));
+    const drawn = () => [...document.querySelectorAll<HTMLElement>('[data-document]')].map((row) => row.dataset.document);
+    expect(drawn().length).toBeLessThan(60);
+    expect(drawn()[0]).toBe('d0');
+
+    act(() => rowButton('d1', 'documents-download').focus());
+    const box = document.querySelector('.documents-scroll')!;
+    box.scrollTop = 6000 * 36;
+    fireEvent.scroll(box);
+    expect(drawn()).toContain('d6000');
+    expect(drawn()).not.toContain('d100');
+    expect(drawn().length).toBeLessThan(60);
+    expect(document.activeElement).toBe(rowButton('d1', 'documents-download'));
+  });
 });
 
 describe('download links', () => {

@@ -1,6 +1,6 @@
-import { useEffect, useRef, useState } from 'react';
+import { Fragment, useEffect, useRef, useState } from 'react';
 import { api } from '../../core/api';
-import { EmptyView, ErrorView, Icon, PageFrame, reachedPercent, UploadProgress } from '../../core/views';
+import { EmptyView, ErrorView, Icon, PageFrame, reachedPercent, UploadProgress, useRowWindow } from '../../core/views';
 import { listingPath, uploadFiles } from './actions';
 import { documentsFrom, type StoredDocument } from './document';
 import { DocumentRow } from './DocumentRow';
@@ -76,24 +76,45 @@ function Toolbar() {
   );
 }
 
+/** Height of a row, in CSS pixels; `.documents-table td` makes rows this high. */
+export const DOCUMENT_ROW_HEIGHT = 36;
+
+/** The listing; only the rows in sight are drawn, so a folder of thousands of files opens at once. */
 function Table({ documents }: { documents: StoredDocument[] }) {
+  const { parts, below, box, list, row } = useRowWindow(documents.length, DOCUMENT_ROW_HEIGHT);
   return (
-    <table className="documents-table">
-      <thead>
-        <tr>
-          <th>Nom</th>
-          <th>Dossier</th>
-          <th className="documents-size">Taille</th>
-          <th>Modifié</th>
-          <th aria-label="Actions" />
-        </tr>
-      </thead>
-      <tbody>
-        {documents.map((doc) => (
-          <DocumentRow key={doc.id} doc={doc} />
-        ))}
-      </tbody>
-    </table>
+    <div className="documents-scroll" {...box}>
+      <table className="documents-table">
+        <colgroup>
+          <col />
+          <col className="documents-col-folder" />
+          <col className="documents-col-size" />
+          <col className="documents-col-date" />
+          <col className="documents-col-actions" />
+        </colgroup>
+        <thead>
+          <tr>
+            <th>Nom</th>
+            <th>Dossier</th>
+            <th className="documents-size">Taille</th>
+            <th>Modifié</th>
+            <th aria-label="Actions" />
+          </tr>
+        </thead>
+        <tbody ref={list}>
+          {parts.map(({ index, gap }) => {
+            const doc = documents[index] as StoredDocument;
+            return (
+              <Fragment key={doc.id}>
+                {gap > 0 && <tr className="documents-gap" aria-hidden style={{ height: gap }} />}
+                <DocumentRow doc={doc} row={row(index)} />
+              </Fragment>
+            );
+          })}
+          {below > 0 && <tr className="documents-gap" aria-hidden style={{ height: below }} />}
+        </tbody>
+      </table>
+    </div>
   );
 }
 
@@ -103,6 +124,7 @@ export function DocumentsView() {
   const listing = useListing(folder, version);
   return (
     <PageFrame title="Documents" subtitle="Fichiers archivés du tenant.">
+      <div className="documents-body">
       <Toolbar />
       {listing.state === 'failed' && <ErrorView error={listing.error} />}
       {listing.state === 'loading' && <p className="documents-loading">Chargement…</p>}
@@ -112,6 +134,7 @@ export function DocumentsView() {
         ) : (
           <Table documents={listing.documents} />
         ))}
+      </div>
     </PageFrame>
   );
 }

@@ -1,8 +1,9 @@
-import { useState } from 'react';
+import { Fragment, useMemo, useState } from 'react';
 import { api } from '../../core/api';
-import { EmptyView, ErrorView, PageFrame } from '../../core/views';
+import { EmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
 import { addressLine, buildingBody, buildingPath, BUILDINGS_PATH, type Building, type BuildingFields } from './building';
 import { BuildingDialog } from './BuildingDialog';
+import { gridLines, useGridColumns } from './gridLines';
 import { useBuildings } from './useBuildings';
 
 type Dialog = { open: false } | { open: true; building: Building | null };
@@ -19,6 +20,35 @@ function BuildingCard({ building, onEdit }: { building: Building; onEdit: () => 
       <p className="syndic-card-address">{addressLine(building)}</p>
       <p className="syndic-card-lots">{building.lotsCount} lot(s)</p>
     </article>
+  );
+}
+
+/** A first guess of a line of cards' height, in CSS pixels, until the line is drawn and measured. */
+const LINE_ESTIMATE = 100;
+
+/**
+ * The cards, a line of one to three at a time by the window's width; only the lines in
+ * sight are drawn (names and addresses wrap, so each line is measured once drawn).
+ */
+function BuildingGrid({ buildings, onEdit }: { buildings: Building[]; onEdit: (building: Building) => void }) {
+  const columns = useGridColumns();
+  const lines = useMemo(() => gridLines(buildings, columns), [buildings, columns]);
+  const keys = useMemo(() => lines.map((line) => `${columns}:${line.map((b) => b.id).join(',')}`), [lines, columns]);
+  const { parts, below, box, row } = useRowWindow(lines.length, LINE_ESTIMATE, { keys });
+  return (
+    <div className="syndic-scroll" {...box}>
+      {parts.map(({ index, gap }) => (
+        <Fragment key={keys[index]}>
+          {gap > 0 && <div style={{ height: gap }} />}
+          <div className="syndic-grid" {...row(index)}>
+            {(lines[index] ?? []).map((building) => (
+              <BuildingCard key={building.id} building={building} onEdit={() => onEdit(building)} />
+            ))}
+          </div>
+        </Fragment>
+      ))}
+      {below > 0 && <div style={{ height: below }} />}
+    </div>
   );
 }
 
@@ -43,6 +73,7 @@ export function BuildingsView() {
 
   return (
     <PageFrame title="Résidences" subtitle="Immeubles gérés en copropriété.">
+      <div className="syndic-body">
       <div className="syndic-toolbar">
         <button type="button" className="syndic-button syndic-button-accent" onClick={() => setDialog({ open: true, building: null })}>
           Nouvelle résidence
@@ -52,12 +83,9 @@ export function BuildingsView() {
       {error === null && buildings === null && <p className="syndic-loading">Chargement…</p>}
       {error === null && buildings?.length === 0 && <EmptyView text="Aucune résidence" hint="Créez-en une pour commencer." />}
       {buildings !== null && buildings.length > 0 && (
-        <div className="syndic-grid">
-          {buildings.map((building) => (
-            <BuildingCard key={building.id} building={building} onEdit={() => setDialog({ open: true, building })} />
-          ))}
-        </div>
+        <BuildingGrid buildings={buildings} onEdit={(building) => setDialog({ open: true, building })} />
       )}
+      </div>
       {dialog.open && (
         <BuildingDialog
           building={dialog.building}

@@ -205,6 +205,22 @@ describe('buildings', () => {
     await first!.answer([chartrons, bruxelles]);
     expect(cards()).toHaveLength(1);
   });
+
+  it('draws only the cards in sight of 10 000 buildings, and keeps the focused one while it scrolls away', async () => {
+    await opened(Array.from({ length: 10_000 }, (_, i) => ({ ...chartrons, id: `b${i}`, name: `Résidence ${i}` })));
+    expect(cards().length).toBeLessThan(60);
+    expect(cards()[0]).toContain('Résidence 0');
+    const edit = () => document.querySelector<HTMLElement>('[data-row="1"] .syndic-card-edit')!;
+    act(() => edit().focus());
+    const box = document.querySelector('.syndic-scroll')!;
+    box.scrollTop = 5000 * 100;
+    fireEvent.scroll(box);
+    expect(cards().some((c) => c?.startsWith('Résidence 5000Modifier'))).toBe(true);
+    expect(cards().length).toBeLessThan(60);
+    expect(document.activeElement).toBe(edit());
+    fireEvent.click(edit());
+    expect(field('Nom').value).toBe('Résidence 1');
+  });
 });
 
 describe('general meetings', () => {
@@ -239,5 +255,18 @@ describe('general meetings', () => {
     await take('GET', MEETINGS).answer({ items: [] });
     expect(screen.getByText('Error: Réponse du service illisible')).toBeTruthy();
     expect(screen.queryByText('Réessayer')).toBeNull();
+  });
+
+  it('draws only the rows in sight of 10 000 meetings', async () => {
+    render(<MeetingsView />);
+    await take('GET', MEETINGS).answer(Array.from({ length: 10_000 }, (_, i) => ({ id: `m${i}`, date: `n° ${i}`, status: 'Tenue' })));
+    const details = () => [...document.querySelectorAll('.syndic-meeting-detail')].map((n) => n.textContent);
+    expect(details().length).toBeLessThan(60);
+    expect(details()[0]).toBe('n° 0');
+    const box = document.querySelector('.syndic-scroll')!;
+    box.scrollTop = 7000 * 64;
+    fireEvent.scroll(box);
+    expect(details()).toContain('n° 7000');
+    expect(details()).not.toContain('n° 0');
   });
 });

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { addressLine, buildingBody, buildingPath, readBuildings, UNREADABLE } from './building';
 import { meetingDetail, meetingTitle, readMeetings } from './meeting';
+import { gridLines } from './gridLines';
 
 describe('address line', () => {
   it.each([
@@ -73,5 +74,15 @@ describe('buildings on the wire', () => {
 
   it('puts the id in the path as one segment', () => {
     expect(buildingPath('a/b?c')).toBe('/api/v1/modules/syndic/buildings/a%2Fb%3Fc');
+  });
+});
+
+describe('lines of cards', () => {
+  it.each([
+    [1, [['a'], ['b'], ['c'], ['d']]],
+    [2, [['a', 'b'], ['c', 'd']]],
+    [3, [['a', 'b', 'c'], ['d']]],
+  ])('%i column(s)', (columns, lines) => {
+    expect(gridLines(['a', 'b', 'c', 'd'], columns)).toEqual(lines);
   });
 });

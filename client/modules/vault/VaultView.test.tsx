@@ -307,4 +307,28 @@ describe('create and delete', () => {
     fireEvent.click(screen.getByText('EDF'));
     expect(detail()?.textContent).toContain('Fournisseur');
   });
+
+  it('draws only the rows in sight of 10 000 entries; the selection and the focus survive their row scrolling away and back', async () => {
+    const many = Array.from({ length: 10_000 }, (_, i) => entry(`s${i}`, `Compte ${i}`, 'Banque'));
+    await opened(many);
+    expect(rows().length).toBeLessThan(60);
+    const first = () => document.querySelector<HTMLElement>('[data-row="1"]')!;
+    fireEvent.click(first());
+    act(() => first().focus());
+    const list = document.querySelector('.vault-list')!;
+    const scrollTo = (top: number) => {
+      list.scrollTop = top;
+      fireEvent.scroll(list);
+    };
+    scrollTo(8000 * 46);
+    expect(rows().some((r) => r?.startsWith('Compte 8000'))).toBe(true);
+    expect(rows().length).toBeLessThan(60);
+    expect(document.activeElement).toBe(first());
+    // Away from the rows, the focused one goes; back in sight, it is still the selected one.
+    act(() => screen.getByPlaceholderText('Rechercher…').focus());
+    expect(rows().some((r) => r?.startsWith('Compte 1Banque'))).toBe(false);
+    scrollTo(0);
+    expect(document.querySelector('.vault-row-selected')?.textContent).toBe('Compte 1Banque');
+    expect(detail()?.textContent).toContain('Compte 1');
+  });
 });

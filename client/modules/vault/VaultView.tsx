@@ -54,12 +54,11 @@ export function VaultView() {
             <Icon name="plus" size={16} />
           </button>
         </div>
-        <div className="vault-list">
+        <VaultRows entries={shown} selected={selected} onSelect={setSelected}>
           {error !== null && <ErrorView error={error} />}
           {error === null && entries === null && <p className="vault-loading">Chargement…</p>}
           {error === null && entries?.length === 0 && <EmptyView text="Coffre vide" hint="Ajoutez un identifiant." />}
-          <VaultRows entries={shown} selected={selected} onSelect={setSelected} />
-        </div>
+        </VaultRows>
       </div>
       {entry ? (
         <VaultDetail key={entry.logicalName} entry={entry} onDelete={() => remove(entry.name)} />
