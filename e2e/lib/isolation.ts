@@ -22,7 +22,14 @@ export async function startFromSeededWorld(): Promise<void> {
 
 /** Every entry the program keeps in the session's credential store. */
 async function forgetStoredSecrets(): Promise<void> {
-  await run('secret-tool', ['clear', 'service', 'com.tavrin.app']);
+  try {
+    await run('secret-tool', ['clear', 'service', 'com.tavrin.app']);
+  } catch (error) {
+    // secret-tool answers 1, saying nothing, when there was nothing to clear (a fresh
+    // keyring); a real failure says why on its error output.
+    const failure = error as { code?: number; stderr?: string };
+    if (failure.code !== 1 || failure.stderr) throw error;
+  }
 }
 
 // The runner's own process loads this too; only the processes that run a file start afresh.
