@@ -17,7 +17,8 @@ std::string page_text(nlohmann::json value);
 
 class channel_message {
   public:
-    // Every JSON value is a message. NOLINTNEXTLINE(google-explicit-constructor)
+    // Implicit: every JSON value is a message.
+    // NOLINTNEXTLINE(google-explicit-constructor)
     channel_message(const nlohmann::json& value);
     // The text head + *body + tail; each part is JSON text already.
     channel_message(std::string head, std::shared_ptr<const std::string> body, std::string tail);
