@@ -3,10 +3,20 @@
 #include "bridge/args.hpp"
 
 namespace tavrin::app {
+namespace {
+
+result<std::string> event_name(const bridge::call& c) {
+    auto event = bridge::string_arg(c, "event");
+    if (event && event->size() > max_event_name_bytes)
+        return fail(bridge::invalid_arg(c, "event", "an event name has at most " + std::to_string(max_event_name_bytes) + " bytes"));
+    return event;
+}
+
+}  // namespace
 
 void event_hub::register_commands(bridge::registry& commands) {
     commands.add("plugin:event|listen", [this](bridge::call c) {
-        auto event = bridge::string_arg(c, "event");
+        auto event = event_name(c);
         if (!event) return c.respond(event.take_error());
         auto channel = bridge::channel_arg(c, "handler");
         if (!channel) return c.respond(channel.take_error());
@@ -24,18 +34,25 @@ void event_hub::register_commands(bridge::registry& commands) {
         c.respond(bridge::json(nullptr));
     });
     const auto emit_command = [this](bridge::call c) {
-        auto event = bridge::string_arg(c, "event");
+        auto event = event_name(c);
         if (!event) return c.respond(event.take_error());
-        emit(*event, c.args.value("payload", bridge::json(nullptr)));
-        c.respond(bridge::json(nullptr));
+        const auto payload = c.args.find("payload");
+        auto sent = emit(*event, payload == c.args.end() ? bridge::json(nullptr) : std::move(*payload));
+        c.respond(sent ? result<bridge::json>(bridge::json(nullptr)) : result<bridge::json>(sent.take_error()));
     };
     commands.add("plugin:event|emit", emit_command);
     commands.add("plugin:event|emit_to", emit_command);
 }
 
-void event_hub::emit(const std::string& event, const bridge::json& payload) {
+result<void> event_hub::emit(const std::string& event, bridge::json payload) {
+    auto text = std::make_shared<const std::string>(bridge::page_text(std::move(payload)));
+    if (text->size() > max_event_payload_bytes)
+        return fail("event payload too large (" + std::to_string(text->size()) + " bytes, at most " +
+                    std::to_string(max_event_payload_bytes) + ")");
+    const std::string head = R"({"event":)" + bridge::json(event).dump(-1, ' ', false, bridge::json::error_handler_t::replace);
     for (const auto& [id, l] : listeners_)
-        if (l.event == event) l.emit(l.channel, {{"event", event}, {"id", id}, {"payload", payload}});
+        if (l.event == event) l.emit(l.channel, {head + R"(,"id":)" + std::to_string(id) + R"(,"payload":)", text, "}"});
+    return {};
 }
 
 }  // namespace tavrin::app

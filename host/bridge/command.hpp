@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bridge/channel_message.hpp"
 #include "core/result.hpp"
 
 namespace tavrin::bridge {
@@ -31,7 +32,7 @@ struct caller {
 using responder = std::function<void(result<json>)>;
 
 // Sends one message to a page-side channel. Any thread; messages keep their order.
-using channel_sender = std::function<void(std::uint64_t channel_id, json message)>;
+using channel_sender = std::function<void(std::uint64_t channel_id, channel_message message)>;
 
 struct call {
     std::string command;

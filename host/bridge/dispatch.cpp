@@ -3,28 +3,15 @@
 #include <atomic>
 #include <memory>
 
+#include "bridge/channel_message.hpp"
 #include "bridge/message.hpp"
-#include "core/base64.hpp"
 #include "core/ui_thread.hpp"
 
 namespace tavrin::bridge {
-namespace {
-
-// Binary values inside a JSON answer take their page form.
-void to_page_form(json& value) {
-    if (value.is_binary()) {
-        value = json{{"$bytes", base64::encode(value.get_binary())}};
-    } else if (value.is_structured()) {
-        for (auto& element : value) to_page_form(element);
-    }
-}
-
-}  // namespace
 
 page_reply reply_for(json answer) {
     if (answer.is_binary()) return {page_reply::form::bytes, std::move(answer.get_binary())};
-    to_page_form(answer);
-    const std::string text = answer.dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::string text = page_text(std::move(answer));
     return {page_reply::form::json, {text.begin(), text.end()}};
 }
 

@@ -52,15 +52,18 @@ std::string websocket_form(const std::string& origin) {
 policy configured_policy(std::string_view api_url, std::string_view kratos_url,
                          std::string_view powersync_url) {
     const std::string sync_origin = origin_of(powersync_url);
-    return policy{{
+    policy p{{
         {"default-src", {"'self'"}},
         {"script-src", {"'self'", "'wasm-unsafe-eval'"}},
         {"style-src", {"'self'", "'unsafe-inline'"}},
-        {"connect-src",
-         {"'self'", "ipc:", "http://ipc.localhost", origin_of(api_url), origin_of(kratos_url),
-          sync_origin, websocket_form(sync_origin), "http://localhost:8080",
-          "http://localhost:8081"}},
+        {"connect-src", {"'self'"}},
     }};
+    // Only the deployment's own services: the page's bridge does not go through fetch (a
+    // web process module on Linux, chrome.webview on Windows), and any other origin here is
+    // one a redirect from the service could send the page's requests to.
+    for (const auto& origin : {origin_of(api_url), origin_of(kratos_url), sync_origin, websocket_form(sync_origin)})
+        if (!origin.empty()) p.add_source("connect-src", origin);
+    return p;
 }
 
 std::string document_policy(const policy& configured, std::span<const std::string_view> script_digests,

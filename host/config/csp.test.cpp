@@ -12,9 +12,33 @@ TEST(Policy, ConfiguredPolicyListsDirectivesInOrderWithServiceOrigins) {
                                "https://sync.example.fr:8443/path");
     EXPECT_EQ(p.text(),
               "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' "
-              "'unsafe-inline'; connect-src 'self' ipc: http://ipc.localhost "
+              "'unsafe-inline'; connect-src 'self' "
               "https://api.example.fr https://id.example.fr https://sync.example.fr:8443 "
-              "wss://sync.example.fr:8443 http://localhost:8080 http://localhost:8081");
+              "wss://sync.example.fr:8443");
+}
+
+// connect-src holds the deployment's origins and nothing else: a local listener is reachable
+// only when the deployment itself names it.
+TEST(Policy, ConnectSourcesAreOnlyTheDeploymentsOrigins) {
+    const auto connect_sources = [](const tavrin::config::policy& p) {
+        for (const auto& [name, sources] : p.directives)
+            if (name == "connect-src") return sources;
+        return std::vector<std::string>{};
+    };
+    const struct {
+        const char* api;
+        const char* kratos;
+        const char* sync;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"https://api.example.fr/v1", "https://id.example.fr", "https://sync.example.fr",
+         {"'self'", "https://api.example.fr", "https://id.example.fr", "https://sync.example.fr", "wss://sync.example.fr"}},
+        {"http://localhost:8080", "http://localhost:8080/id", "http://localhost:8081",
+         {"'self'", "http://localhost:8080", "http://localhost:8081", "ws://localhost:8081"}},
+        {"http://127.0.0.1:8470", "http://127.0.0.1:8471", "http://127.0.0.1:8472",
+         {"'self'", "http://127.0.0.1:8470", "http://127.0.0.1:8471", "http://127.0.0.1:8472", "ws://127.0.0.1:8472"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(connect_sources(configured_policy(c.api, c.kratos, c.sync)), c.expected) << c.api;
 }
 
 TEST(Policy, DocumentPolicyAddsScriptAndInlineDigestsOnce) {

@@ -1,7 +1,10 @@
 #include <windows.h>
 // After windows.h:
+#include <aclapi.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+
+#include <vector>
 
 #include "core/paths.hpp"
 #include "core/windows.wide.hpp"
@@ -14,6 +17,32 @@ std::string cannot_create(const std::filesystem::path& dir, DWORD code) {
            std::to_string(code);
 }
 
+// The token's user, or the owner it gives what it creates (the Administrators group for an
+// elevated administrator), owns `dir`.
+bool owned_by_this_user(const std::filesystem::path& dir) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(dir.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    HANDLE token = nullptr;
+    bool mine = false;
+    if (owner && ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        for (const auto kind : {TokenUser, TokenOwner}) {
+            DWORD size = 0;
+            ::GetTokenInformation(token, kind, nullptr, 0, &size);
+            std::vector<unsigned char> buffer(size);
+            if (size == 0 || !::GetTokenInformation(token, kind, buffer.data(), size, &size)) continue;
+            const PSID sid = kind == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
+                                               : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+            if (::EqualSid(owner, sid)) mine = true;
+        }
+        ::CloseHandle(token);
+    }
+    ::LocalFree(descriptor);
+    return mine;
+}
+
 }  // namespace
 
 std::filesystem::path user_data_dir() {
@@ -23,6 +52,13 @@ std::filesystem::path user_data_dir() {
         dir = std::filesystem::path(folder) / L"com.tavrin.app";
     ::CoTaskMemFree(folder);
     if (!dir.empty()) (void)make_private_dir(dir);
+    return dir;
+}
+
+result<std::filesystem::path> prepare_user_data_dir() {
+    const auto dir = user_data_dir();
+    if (dir.empty()) return fail("the Local AppData folder cannot be found");
+    if (auto made = make_private_dir(dir); !made) return made.take_error();
     return dir;
 }
 
@@ -38,6 +74,9 @@ result<void> make_private_dir(const std::filesystem::path& dir) {
     const DWORD kind = ::GetFileAttributesW(dir.c_str());
     if (kind == INVALID_FILE_ATTRIBUTES || !(kind & FILE_ATTRIBUTE_DIRECTORY) || (kind & FILE_ATTRIBUTE_REPARSE_POINT))
         return fail(cannot_create(dir, ERROR_DIRECTORY));
+    if (!owned_by_this_user(dir))
+        return fail("the folder " + wide::to_utf8(dir.native()).value_or("?") +
+                    " belongs to another user: it cannot hold this program's data");
     return {};
 }
 

@@ -11,8 +11,8 @@
 
 namespace tavrin::http::cookie_file {
 
-// The file's text, or nothing when it is missing, not a regular file, a link, or larger
-// than `max_bytes`.
+// The file's text, at most its first `max_bytes` bytes; nothing when it is missing, not a
+// regular file, or a link.
 std::string read(const std::filesystem::path& file, std::uint64_t max_bytes);
 
 // Writes `text` to a fresh file of the user's own with a unique name beside `file`

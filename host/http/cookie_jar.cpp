@@ -3,20 +3,15 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "core/utf8_path.hpp"
 #include "http/cookie_file.hpp"
 
 namespace tavrin::http {
-namespace {
 
-// More than any real jar; a larger file is not ours to read.
-constexpr std::uint64_t max_file_size = 16 << 20;
-
-}  // namespace
-
-result<std::unique_ptr<cookie_jar>> cookie_jar::open(std::filesystem::path file) {
-    std::unique_ptr<cookie_jar> jar(new cookie_jar());
+result<std::unique_ptr<cookie_jar>> cookie_jar::open(std::filesystem::path file, options opts) {
+    std::unique_ptr<cookie_jar> jar(new cookie_jar(opts));
     jar->file_ = std::move(file);
     std::error_code ec;
     if (jar->file_.has_parent_path()) std::filesystem::create_directories(jar->file_.parent_path(), ec);
@@ -35,31 +30,88 @@ result<std::unique_ptr<cookie_jar>> cookie_jar::open(std::filesystem::path file)
     CURL* h = jar->reader_.get();
     curl_easy_setopt(h, CURLOPT_SHARE, sh);
     curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
-    // Read by us rather than by libcurl, which would follow a link. One cookie a line;
-    // libcurl skips lines it cannot read.
-    const std::string text = cookie_file::read(jar->file_, max_file_size);
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const auto end = rest.find('\n');
-        const std::string line(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-        if (!line.empty() && (line.front() != '#' || line.starts_with("#HttpOnly_")))
-            curl_easy_setopt(h, CURLOPT_COOKIELIST, line.c_str());
-    }
+    jar->load();
+    jar->saver_ = std::thread([raw = jar.get()] { raw->save_when_due(); });
     return jar;
 }
 
+// Read by us rather than by libcurl, which would follow a link. One cookie a line, oldest
+// first; a file cut at the bound loses its last, partial line. The limits apply from the
+// start: the ages are learnt from the file's order.
+void cookie_jar::load() {
+    const std::string text = cookie_file::read(file_, options_.max_file_bytes);
+    std::string_view rest = text;
+    std::vector<std::string> lines;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        if (end == std::string_view::npos && text.size() == options_.max_file_bytes) break;
+        lines.emplace_back(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    }
+    for (const auto& line : ages_.keep(std::move(lines), options_.limits))
+        curl_easy_setopt(reader_.get(), CURLOPT_COOKIELIST, line.c_str());
+}
+
+result<std::unique_ptr<cookie_jar>> cookie_jar::open(std::filesystem::path file) {
+    return open(std::move(file), options{});
+}
+
 cookie_jar::~cookie_jar() {
-    if (reader_) (void)save();
+    bool dirty = false;
+    if (saver_.joinable()) {
+        {
+            const std::lock_guard hold(state_lock_);
+            stopping_ = true;
+            dirty = dirty_;
+        }
+        wake_.notify_all();
+        saver_.join();
+    }
+    if (dirty && reader_) (void)save();
+}
+
+void cookie_jar::changed() {
+    {
+        const std::lock_guard hold(state_lock_);
+        dirty_ = true;
+    }
+    wake_.notify_all();
+}
+
+// The saving thread: waits for a change, then for the interval since its last write.
+void cookie_jar::save_when_due() {
+    auto last = std::chrono::steady_clock::now() - options_.save_interval;
+    std::unique_lock hold(state_lock_);
+    for (;;) {
+        wake_.wait(hold, [this] { return dirty_ || stopping_; });
+        if (stopping_) return;
+        if (wake_.wait_until(hold, last + options_.save_interval, [this] { return stopping_; })) return;
+        dirty_ = false;
+        hold.unlock();
+        (void)save();
+        last = std::chrono::steady_clock::now();
+        hold.lock();
+    }
 }
 
 result<void> cookie_jar::save() {
+    const std::lock_guard hold(reader_lock_);
     curl_slist* raw = nullptr;
     if (curl_easy_getinfo(reader_.get(), CURLINFO_COOKIELIST, &raw) != CURLE_OK)
         return fail("cannot list the cookies");
-    const slist_ptr cookies(raw);
+    const slist_ptr listed(raw);
+    std::vector<std::string> lines;
+    for (const curl_slist* line = listed.get(); line; line = line->next) lines.emplace_back(line->data);
+    const std::size_t before = lines.size();
+    auto kept = ages_.keep(std::move(lines), options_.limits);
+    if (kept.size() != before) {
+        // libcurl cannot drop one cookie by its identity: the jar is filled again with the
+        // ones kept, oldest first.
+        curl_easy_setopt(reader_.get(), CURLOPT_COOKIELIST, "ALL");
+        for (const auto& line : kept) curl_easy_setopt(reader_.get(), CURLOPT_COOKIELIST, line.c_str());
+    }
     std::string text = "# Netscape HTTP Cookie File\n";
-    for (const curl_slist* line = cookies.get(); line; line = line->next) text.append(line->data).push_back('\n');
+    for (const auto& line : kept) text.append(line).push_back('\n');
     return cookie_file::replace(file_, text);
 }
 

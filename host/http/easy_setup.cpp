@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/utf8_path.hpp"
+#include "http/private_sockets.hpp"
 
 namespace tavrin::http {
 namespace {
@@ -82,6 +83,7 @@ result<slist_ptr> configure_request(CURL* h, const network_request& r, const tra
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
     curl_easy_setopt(h, CURLOPT_SHARE, s.share);
+    open_private_sockets(h);
     // The shared jar holds the cookies, but each handle must still switch cookies on.
     curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(s.chunk_size));

@@ -23,6 +23,7 @@ class http_bridge::state final : public transfer::owner {
     std::unique_ptr<cookie_jar> jar;
     std::unique_ptr<io_loop> io;
     body_counters counters;
+    std::unique_ptr<body_budget> budget;  // before the tables: their transfers give back to it
     transfer_settings settings;
     table requests;
     table responses;
@@ -32,8 +33,8 @@ class http_bridge::state final : public transfer::owner {
     // when its last handle goes.
     std::atomic<std::size_t> handles{0};
 
-    void add_request(std::uint64_t id, prepared_request request) {
-        requests.emplace(id, std::make_shared<transfer>(id, std::move(request), *this, settings));
+    void add_request(std::uint64_t id, prepared_request request, body_budget::reservation held) {
+        requests.emplace(id, std::make_shared<transfer>(id, std::move(request), std::move(held), *this, settings));
     }
 
     void release_all() {
@@ -46,7 +47,7 @@ class http_bridge::state final : public transfer::owner {
             handles -= t->size();
             t->clear();
         }
-        if (cookies) (void)jar->save();
+        if (cookies) jar->changed();
     }
 
     std::uint64_t register_response(std::uint64_t request_id) override {
@@ -60,9 +61,9 @@ class http_bridge::state final : public transfer::owner {
         for (table* t : {&requests, &responses}) {
             const auto it = t->find(id);
             if (it == t->end()) continue;
-            // Written back as soon as a request that set cookies is over, so that a crash
-            // later on does not lose them.
-            if (it->second->sets_cookies()) (void)jar->save();
+            // Written back soon after a request that set cookies is over (by the jar's own
+            // thread), so that a crash later on does not lose them.
+            if (it->second->sets_cookies()) jar->changed();
             t->erase(it);
             --handles;
         }
@@ -85,6 +86,12 @@ namespace {
 
 std::string invalid_handle(std::uint64_t id) { return "resource id " + std::to_string(id) + " is invalid"; }
 
+std::size_t body_size(const prepared_request& request) {
+    if (const auto* memory = std::get_if<memory_request>(&request)) return memory->content.bytes.size();
+    const auto& body = std::get<network_request>(request).body;
+    return body ? body->size() : 0;
+}
+
 }  // namespace
 
 http_bridge::http_bridge(std::unique_ptr<state> s) : state_(std::move(s)) {}
@@ -94,6 +101,7 @@ result<std::unique_ptr<http_bridge>> http_bridge::create(url_scope scope, std::f
     auto s = std::make_unique<state>();
     if (!s->library.ok()) return fail("libcurl cannot be initialised");
     s->scope = std::move(scope);
+    s->budget = std::make_unique<body_budget>(opts.max_prepared_bytes);
     auto jar = cookie_jar::open(std::move(cookie_file));
     if (!jar) return jar.take_error();
     s->jar = std::move(*jar);
@@ -102,6 +110,10 @@ result<std::unique_ptr<http_bridge>> http_bridge::create(url_scope scope, std::f
     s->io = std::move(*io);
     s->settings = {&s->scope, s->io->multi(), s->jar->share(), std::move(opts.ca_file), body_chunk_limit, &s->counters};
     return std::unique_ptr<http_bridge>(new http_bridge(std::move(s)));
+}
+
+result<std::unique_ptr<http_bridge>> http_bridge::create(url_scope scope, std::filesystem::path cookie_file) {
+    return create(std::move(scope), std::move(cookie_file), options{});
 }
 
 http_bridge::~http_bridge() {
@@ -121,10 +133,16 @@ void http_bridge::fetch(bridge::call c) {
                               "): send, read or cancel the earlier ones first"));
     auto request = read_client_config(c, state_->scope);
     if (!request) return c.respond(request.take_error());
+    auto held = state_->budget->reserve(body_size(*request));
+    if (!held) return c.respond(held.take_error());
     // Answered at once: the registration is queued before anything the page can send next.
     const std::uint64_t id = state_->next_id++;
     ++state_->handles;
-    state_->io->post([s = state_.get(), id, request = std::move(*request)]() mutable { s->add_request(id, std::move(request)); });
+    // Shared only to fit the task queue, which copies its tasks; the task alone holds it.
+    auto reservation = std::make_shared<body_budget::reservation>(std::move(*held));
+    state_->io->post([s = state_.get(), id, request = std::move(*request), reservation]() mutable {
+        s->add_request(id, std::move(request), std::move(*reservation));
+    });
     c.respond(bridge::json(id));
 }
 
@@ -136,7 +154,7 @@ void http_bridge::fetch_send(bridge::call c) {
         const auto channel = bridge::channel_arg(c, "onProgress");
         if (!channel) return c.respond(channel.take_error());
         progress = [emit = c.emit, channel = *channel](std::uint64_t sent, std::uint64_t total) {
-            emit(channel, {{"sent", sent}, {"total", total}});
+            emit(channel, bridge::json{{"sent", sent}, {"total", total}});
         };
     }
     state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond), progress = std::move(progress)]() mutable {
@@ -184,7 +202,8 @@ void http_bridge::release_page() {
 }
 
 bridge_stats http_bridge::stats() const {
-    return {state_->counters.buffered.load(), state_->counters.peak.load(), state_->handles.load()};
+    return {state_->counters.buffered.load(), state_->counters.peak.load(), state_->handles.load(),
+            state_->budget->used()};
 }
 
 std::filesystem::path default_cookie_file() { return paths::user_data_dir() / ".cookies"; }

@@ -15,8 +15,9 @@
 // allow-list, and a proxy the page names must be inside it too.
 //
 // A page holds at most max_open_handles handles at once (prepared, in flight, or with a
-// body not read to its end); when the page that made them goes away (the web view loads a
-// new document), release_page() drops them all.
+// body not read to its end), and its requests not yet sent hold at most
+// options::max_prepared_bytes of bodies in all (see body_budget.hpp); when the page that
+// made them goes away (the web view loads a new document), release_page() drops them all.
 
 #include <cstddef>
 #include <filesystem>
@@ -27,6 +28,7 @@
 
 #include "bridge/command.hpp"
 #include "bridge/registry.hpp"
+#include "http/body_budget.hpp"
 #include "http/url_scope.hpp"
 
 namespace tavrin::http {
@@ -37,6 +39,7 @@ struct bridge_stats {
     std::size_t buffered_body_bytes = 0;  // body bytes received and not yet read by the page
     std::size_t peak_buffered_body_bytes = 0;
     std::size_t open_handles = 0;
+    std::size_t prepared_bytes = 0;  // held by requests not yet over with their bodies
 };
 
 class http_bridge {
@@ -45,11 +48,13 @@ class http_bridge {
         // Certificate authorities trusted instead of the system's; for tests against a
         // loopback server with its own certificate. Verification itself is never off.
         std::optional<std::filesystem::path> ca_file;
+        std::size_t max_prepared_bytes = http::max_prepared_bytes;
     };
 
     // Loads the cookie jar from `cookie_file` and starts the I/O thread.
     static result<std::unique_ptr<http_bridge>> create(url_scope scope, std::filesystem::path cookie_file,
-                                                       options opts = {});
+                                                       options opts);
+    static result<std::unique_ptr<http_bridge>> create(url_scope scope, std::filesystem::path cookie_file);
     // Fails every call still waiting with "Request canceled" and writes the cookie jar.
     ~http_bridge();
     http_bridge(const http_bridge&) = delete;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -44,10 +45,8 @@ bool write_all(int fd, std::string_view text) {
 std::string read(const std::filesystem::path& file, std::uint64_t max_bytes) {
     const file_descriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uint64_t>(info.st_size) > max_bytes)
-        return {};
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    std::string text(static_cast<std::size_t>(std::min<std::uint64_t>(info.st_size, max_bytes)), '\0');
     std::size_t got = 0;
     while (got < text.size()) {
         const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);

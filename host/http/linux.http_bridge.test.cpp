@@ -82,10 +82,11 @@ class HttpBridge : public ::testing::Test {
         fs::remove_all(dir);
     }
 
-    std::unique_ptr<http_bridge> make_bridge(bool trust_test_ca = true) const {
+    std::unique_ptr<http_bridge> make_bridge(bool trust_test_ca = true, std::size_t budget = max_prepared_bytes) const {
         auto scope = url_scope::from_origins({server->http_origin(), server->https_origin()});
         http_bridge::options opts;
         if (trust_test_ca) opts.ca_file = sandbox_tls("ca.pem");
+        opts.max_prepared_bytes = budget;
         auto b = http_bridge::create(std::move(*scope), dir / ".cookies", opts);
         if (!b) throw std::runtime_error(b.message());
         return std::move(*b);
@@ -150,6 +151,70 @@ TEST_F(HttpBridge, BodiesAndTheirLength) {
     }
 }
 
+// Connected sockets of this process that a program it starts would inherit.
+std::vector<int> inheritable_connections() {
+    std::vector<int> found;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+        if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6) continue;
+        if ((fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0) found.push_back(fd);
+    }
+    return found;
+}
+
+// The connection the bridge keeps open after an answer is not handed to a restarted program.
+TEST_F(HttpBridge, ConnectionsCloseOnExec) {
+    auto r = round_trip(*bridge, request("GET", url("/echo")));
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(inheritable_connections(), std::vector<int>{});
+}
+
+// Bodies of requests not yet sent count against one budget over all handles; a request
+// that would pass it is refused, and sending, cancelling or leaving the page gives back.
+TEST_F(HttpBridge, PreparedBodiesShareOneBudget) {
+    constexpr std::size_t mib = 1024 * 1024;
+    bridge = make_bridge(true, 3 * mib);
+    const auto prepare = [&](std::size_t bytes, bool as_data_url = false) {
+        json config = request("POST", url("/echo"), json::array());
+        if (as_data_url) config = request("GET", "data:application/octet-stream;base64," + base64::encode(std::vector<std::uint8_t>(bytes, 'd')));
+        else config["data"] = json::binary(std::vector<std::uint8_t>(bytes, 'x'));
+        return call_as_is(*bridge, &http_bridge::fetch, {{"clientConfig", std::move(config)}});
+    };
+    const std::string refusal =
+        "too much request data waiting to be sent (at most 3 MiB in all): send or cancel the earlier requests first";
+
+    auto first = prepare(mib);
+    auto second = prepare(mib, true);
+    ASSERT_TRUE(first.ok() && second.ok()) << first.message() << second.message();
+    auto third = prepare(mib + 1);
+    ASSERT_FALSE(third.ok());
+    EXPECT_EQ(third.message(), refusal);
+    EXPECT_EQ(bridge->stats().prepared_bytes, 2 * mib);
+    EXPECT_EQ(bridge->stats().open_handles, 2u);
+
+    // Sent: its body is given back once it has gone out.
+    auto head = send(*bridge, first->get<std::uint64_t>());
+    ASSERT_TRUE(head.ok()) << head.message();
+    ASSERT_TRUE(read_body(*bridge, rid_of(head)).ok());
+    EXPECT_EQ(bridge->stats().prepared_bytes, mib);
+    auto fourth = prepare(2 * mib);
+    ASSERT_TRUE(fourth.ok()) << fourth.message();
+    EXPECT_FALSE(prepare(1).ok());
+
+    // Cancelled before it was sent.
+    ASSERT_TRUE(call(*bridge, &http_bridge::fetch_cancel, {{"rid", fourth->get<std::uint64_t>()}}).ok());
+    EXPECT_EQ(bridge->stats().prepared_bytes, mib);
+
+    // The page goes: everything is given back.
+    ASSERT_TRUE(prepare(2 * mib).ok());
+    bridge->release_page();
+    EXPECT_EQ(bridge->stats().prepared_bytes, 0u);
+    EXPECT_TRUE(prepare(3 * mib).ok());
+}
+
 // A large body comes from the page as bytes beside its message; the page can follow it out.
 TEST_F(HttpBridge, AttachedBodyGoesOutWithItsProgress) {
     const std::vector<std::uint8_t> body(3 * 1024 * 1024 + 17, 'x');
@@ -160,8 +225,9 @@ TEST_F(HttpBridge, AttachedBodyGoesOutWithItsProgress) {
 
     std::mutex guard;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
-    const bridge::channel_sender emit = [&](std::uint64_t channel, json message) {
+    const bridge::channel_sender emit = [&](std::uint64_t channel, const bridge::channel_message& sent) {
         EXPECT_EQ(channel, 9u);
+        const json message = json::parse(sent.text());
         const std::lock_guard lock(guard);
         told.emplace_back(message["sent"].get<std::uint64_t>(), message["total"].get<std::uint64_t>());
     };

@@ -34,9 +34,9 @@ void body_counters::add(std::size_t n) {
     }
 }
 
-transfer::transfer(std::uint64_t request_id, prepared_request request, owner& table,
+transfer::transfer(std::uint64_t request_id, prepared_request request, body_budget::reservation held, owner& table,
                    const transfer_settings& settings)
-    : request_id_(request_id), request_(std::move(request)), table_(table), settings_(settings) {
+    : request_id_(request_id), request_(std::move(request)), held_(std::move(held)), table_(table), settings_(settings) {
     if (auto* memory = std::get_if<memory_request>(&request_)) {
         final_head_ = {200, "OK", {{"content-type", memory->content.mime}}};
         pending_ = std::move(memory->content.bytes);
@@ -107,6 +107,7 @@ void transfer::cancel() {
         // Only the handle stays, until fetch_send asks for it; the bodies go now.
         phase_ = phase::canceled;
         request_ = network_request{};
+        held_.release();
         settings_.counters->remove(pending_.size() - pending_start_);
         pending_ = {};
         pending_start_ = 0;
@@ -141,6 +142,9 @@ void transfer::finish(CURLcode code) {
         refusal_ = next.message();
         code = CURLE_ABORTED_BY_CALLBACK;
     }
+    // No further hop: libcurl is done with the request body.
+    std::get<network_request>(request_).body.reset();
+    held_.release();
     if (code != CURLE_OK && phase_ == phase::sending) {
         phase_ = phase::closed;
         easy_.reset();

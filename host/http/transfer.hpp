@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bridge/command.hpp"
+#include "http/body_budget.hpp"
 #include "http/client_config.hpp"
 #include "http/curl_ptr.hpp"
 #include "http/response_head.hpp"
@@ -61,7 +62,10 @@ class transfer : public std::enable_shared_from_this<transfer> {
         ~owner() = default;
     };
 
-    transfer(std::uint64_t request_id, prepared_request request, owner& table, const transfer_settings& settings);
+    // `held` counts the request's body against the bridge's budget until the transfer is
+    // over with it.
+    transfer(std::uint64_t request_id, prepared_request request, body_budget::reservation held, owner& table,
+             const transfer_settings& settings);
     ~transfer();
     transfer(const transfer&) = delete;
     transfer& operator=(const transfer&) = delete;
@@ -105,6 +109,7 @@ class transfer : public std::enable_shared_from_this<transfer> {
     std::uint64_t request_id_;
     std::uint64_t response_id_ = 0;
     prepared_request request_;
+    body_budget::reservation held_;
     owner& table_;
     transfer_settings settings_;
     phase phase_ = phase::prepared;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -56,9 +57,9 @@ std::string read(const std::filesystem::path& file, std::uint64_t max_bytes) {
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     LARGE_INTEGER size{};
     if (h.get() == INVALID_HANDLE_VALUE || !is_plain_file(h.get()) || !GetFileSizeEx(h.get(), &size) ||
-        size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > max_bytes)
+        size.QuadPart < 0)
         return {};
-    std::string text(static_cast<std::size_t>(size.QuadPart), '\0');
+    std::string text(static_cast<std::size_t>(std::min<std::uint64_t>(size.QuadPart, max_bytes)), '\0');
     std::size_t got = 0;
     while (got < text.size()) {
         DWORD n = 0;

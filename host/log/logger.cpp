@@ -71,6 +71,20 @@ std::string record_text(std::string_view text, std::size_t max_bytes) {
     return out;
 }
 
+std::string target_text(std::string_view target) {
+    std::string escaped;
+    escaped.reserve(target.size());
+    for (char c : target) {
+        if (c == '[')
+            escaped += "%5B";
+        else if (c == ']')
+            escaped += "%5D";
+        else
+            escaped += c;
+    }
+    return record_text(escaped, max_target_bytes);
+}
+
 result<file_output> file_output::open(std::filesystem::path file, std::uint64_t max_bytes) {
     std::unique_ptr<std::FILE, closer> handle(open_log_file(file, false));
     if (!handle) return fail("cannot open the log file " + utf8_path(file));
@@ -81,11 +95,17 @@ result<file_output> file_output::open(std::filesystem::path file, std::uint64_t 
 
 file_output::file_output(std::filesystem::path file, std::uint64_t max_bytes,
                          std::unique_ptr<std::FILE, closer> handle, std::uint64_t size)
-    : path_(std::move(file)), max_bytes_(max_bytes), file_(std::move(handle)), size_(size) {}
+    : path_(std::move(file)), older_(path_), max_bytes_(max_bytes), file_(std::move(handle)), size_(size) {
+    older_ += ".1";
+}
 
 void file_output::start_afresh() {
     file_.reset();
     std::error_code ignored;
+    // Removed first: renaming onto an existing file fails on Windows. A link in either
+    // place is moved or removed itself, never followed.
+    std::filesystem::remove(older_, ignored);
+    std::filesystem::rename(path_, older_, ignored);
     std::filesystem::remove(path_, ignored);
     // Emptied on opening even when it could not be deleted.
     file_.reset(open_log_file(path_, true));
@@ -104,7 +124,7 @@ logger::logger(std::unique_ptr<file_output> file, std::FILE* console, level min)
 
 void logger::write(level lvl, std::string_view target, std::string_view message) {
     if (lvl < min_) return;
-    const std::string line = format_line(std::chrono::system_clock::now(), record_text(target, max_target_bytes),
+    const std::string line = format_line(std::chrono::system_clock::now(), target_text(target),
                                          lvl, record_text(message, max_message_bytes));
     const std::lock_guard hold(lock_);
     if (file_) file_->append(line);

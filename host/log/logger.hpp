@@ -31,13 +31,18 @@ std::string format_line(std::chrono::system_clock::time_point when, std::string_
 // that one record stays one line.
 std::string record_text(std::string_view text, std::size_t max_bytes);
 
+// A record's target as written: as record_text, with "[" and "]" written as %5B and %5D
+// so that a target (the page gives part of it) cannot close its field and forge a level.
+std::string target_text(std::string_view target);
+
 // The log file opened for appending, for the user alone; `afresh` empties it first. A
 // symbolic link in its place is never written through: it is removed and a plain file
 // started instead. nullptr when the file cannot be opened.
 std::FILE* open_log_file(const std::filesystem::path& file, bool afresh);
 
-// An append-only file that is started afresh (older records lost, none kept) when a line
-// would take it past `max_bytes`. Not synchronised: the logger holds the lock.
+// An append-only file that is started afresh when a line would take it past `max_bytes`;
+// the records it held are kept in one older file beside it (the file's name followed by
+// ".1"), which replaces the one kept before. Not synchronised: the logger holds the lock.
 class file_output {
   public:
     static result<file_output> open(std::filesystem::path file, std::uint64_t max_bytes);
@@ -53,6 +58,7 @@ class file_output {
     void start_afresh();
 
     std::filesystem::path path_;
+    std::filesystem::path older_;
     std::uint64_t max_bytes_;
     std::unique_ptr<std::FILE, closer> file_;
     std::uint64_t size_;

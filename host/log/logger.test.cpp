@@ -108,8 +108,31 @@ TEST(LogLine, OneRecordStaysOneLine) {
     const std::string written = slurp(console);
     std::fclose(console);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
-    EXPECT_TRUE(written.ends_with("[webview:x\\n[2025-03-04][09:15:02][y][ERROR] forged][INFO] one\\ntwo\\rthree\n"))
+    EXPECT_TRUE(written.ends_with("[webview:x\\n%5B2025-03-04%5D%5B09:15:02%5D%5By%5D%5BERROR%5D forged][INFO] one\\ntwo\\rthree\n"))
         << written;
+}
+
+// The page gives part of the target: whatever it holds, the line has one level field.
+TEST(LogLine, TargetCannotCloseItsFieldToForgeALevel) {
+    const struct {
+        const char* target;
+        const char* written;
+    } cases[] = {
+        {"webview:f (app.js:1:2)", "webview:f (app.js:1:2)"},
+        {"webview:x][ERROR] forged", "webview:x%5D%5BERROR%5D forged"},
+        {"webview:[", "webview:%5B"},
+        {"webview:]]", "webview:%5D%5D"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(target_text(c.target), c.written);
+        std::FILE* console = std::tmpfile();
+        logger log(nullptr, console);
+        log.write(level::info, c.target, "m");
+        const std::string written = slurp(console);
+        std::fclose(console);
+        EXPECT_EQ(written.substr(22), std::string("[") + c.written + "][INFO] m\n");
+        EXPECT_EQ(written.find("[ERROR]"), std::string::npos) << written;
+    }
 }
 
 TEST_F(temp_dir, FileStartsAfreshWhenALineWouldPassTheLimit) {
@@ -125,7 +148,22 @@ TEST_F(temp_dir, FileStartsAfreshWhenALineWouldPassTheLimit) {
         ASSERT_TRUE(out.ok());
         out->append(line);
         EXPECT_EQ(slurp(path), c.fresh ? line : std::string(c.before, 'a') + line) << c.before;
+        if (c.fresh) {
+            EXPECT_EQ(slurp(dir / "TAVRIN.log.1"), std::string(c.before, 'a'));
+        }
     }
+}
+
+// One older file is kept: each start afresh replaces it with the records just set aside.
+TEST_F(temp_dir, StartingAfreshKeepsOneOlderFile) {
+    const auto path = dir / "TAVRIN.log";
+    auto out = file_output::open(path, 10);
+    ASSERT_TRUE(out.ok());
+    for (const char* line : {"first\n", "second\n", "third\n"}) out->append(line);
+    EXPECT_EQ(slurp(path), "third\n");
+    EXPECT_EQ(slurp(dir / "TAVRIN.log.1"), "second\n");
+    EXPECT_FALSE(fs::exists(dir / "TAVRIN.log.1.1"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 
 TEST_F(temp_dir, ConsecutiveRunsAppendToTheSameFile) {

@@ -1,12 +1,16 @@
 #include "platform/linux.page_module.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <span>
 #include <string>
-#include <unistd.h>
+
+#include "core/paths.hpp"
 
 extern "C" const std::uint8_t tavrin_page_module_start[];
 extern "C" const std::uint8_t tavrin_page_module_end[];
@@ -14,54 +18,80 @@ extern "C" const std::uint8_t tavrin_page_module_end[];
 namespace tavrin::platform {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* module_name = "tavrin-page-bridge.so";
+// "run-<pid>-XXXXXX": the process that made the folder, for the clean-up of stale ones.
+constexpr const char* folder_prefix = "run-";
 
 std::span<const std::uint8_t> module_image() {
     return {tavrin_page_module_start, static_cast<std::size_t>(tavrin_page_module_end - tavrin_page_module_start)};
 }
 
-// FNV-1a: names the folder after the content; the content itself is compared byte for byte.
-std::string content_name(std::span<const std::uint8_t> image) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const auto b : image) hash = (hash ^ b) * 0x100000001b3ull;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+// The process a folder was made by, or 0 when the name is not one of ours.
+pid_t maker_of(const std::string& name) {
+    if (!name.starts_with(folder_prefix)) return 0;
+    const auto digits = name.substr(std::strlen(folder_prefix));
+    const auto end = digits.find('-');
+    if (end == 0 || end == std::string::npos || end > 9) return 0;
+    pid_t pid = 0;
+    for (char c : digits.substr(0, end)) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
 }
 
-bool holds(const std::filesystem::path& file, std::span<const std::uint8_t> image) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    const std::string content{std::istreambuf_iterator<char>(in), {}};
-    return content.size() == image.size() && std::equal(image.begin(), image.end(), content.begin(),
-                                                        [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+// Folders of programs that are gone, and anything else that is not a live program's folder
+// (including modules the earlier layout, one folder per content, left behind).
+void remove_stale(const fs::path& parent) {
+    std::error_code ec;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t pid = maker_of(it->path().filename().string());
+        if (pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM)) continue;
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
+
+result<void> write_module(const fs::path& file) {
+    const auto image = module_image();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return fail("the page module cannot be written to " + file.string() + ": " + std::strerror(errno));
+    std::size_t done = 0;
+    while (done < image.size()) {
+        const ssize_t n = ::write(fd, image.data() + done, image.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string reason = std::strerror(errno);
+            ::close(fd);
+            return fail("the page module cannot be written to " + file.string() + ": " + reason);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return fail("the page module cannot be written to " + file.string());
+    return {};
 }
 
 }  // namespace
 
-result<std::filesystem::path> install_page_module(const std::filesystem::path& parent) {
-    namespace fs = std::filesystem;
-    const auto image = module_image();
-    const auto name = content_name(image);
-    const auto folder = parent / name;
-    const auto file = folder / module_name;
-    std::error_code ec;
+result<page_module> page_module::install(const fs::path& parent) {
+    if (auto made = paths::make_private_dir(parent); !made) return made.take_error();
+    remove_stale(parent);
+    std::string pattern = (parent / (folder_prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        return fail("the page module's folder cannot be created: " + std::string(std::strerror(errno)));
+    page_module installed{fs::path(pattern)};
+    if (auto written = write_module(installed.folder_ / module_name); !written) return written.take_error();
+    return installed;
+}
 
-    if (!holds(file, image)) {
-        fs::create_directories(folder, ec);
-        if (ec) return fail("the page module's folder cannot be created: " + ec.message());
-        fs::permissions(parent, fs::perms::owner_all, fs::perm_options::replace, ec);
-        // Written beside its place and renamed over it: a reader never sees half a module.
-        const auto temp = folder / (std::string(module_name) + ".part-" + std::to_string(getpid()));
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-            if (!out.flush()) return fail("the page module cannot be written to " + temp.string());
-        }
-        fs::rename(temp, file, ec);
-        if (ec) return fail("the page module cannot be put in place: " + ec.message());
-    }
-    return folder;
+page_module::page_module(page_module&& other) noexcept : folder_(std::move(other.folder_)) { other.folder_.clear(); }
+
+page_module::~page_module() {
+    if (folder_.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
 }
 
 }  // namespace tavrin::platform

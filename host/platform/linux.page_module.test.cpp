@@ -1,13 +1,19 @@
 #include "platform/linux.page_module.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <vector>
+
+#include "core/test_files.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using tavrin::platform::page_module;
 
 std::string head_of(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -16,26 +22,67 @@ std::string head_of(const fs::path& file) {
     return head;
 }
 
-TEST(PageModule, WrittenOnceKeptWhileIntactAndRestoredWhenDamaged) {
-    const auto parent = fs::temp_directory_path() / ("page-module-" + std::to_string(getpid())) / "modules";
-    auto first = tavrin::platform::install_page_module(parent);
+std::vector<fs::path> entries(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
+    return out;
+}
+
+// A pid no process has: a child that has been reaped.
+pid_t gone_pid() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+constexpr auto not_private = fs::perms::group_all | fs::perms::others_all;
+
+// WebKit loads every module of the folder it is given: that folder holds ours alone, and
+// is one this start has just made, whatever was planted beside it.
+TEST(PageModule, EachStartGetsAFreshPrivateFolderHoldingOnlyTheModule) {
+    const tavrin::test_files::scratch scratch;
+    const auto parent = scratch.path() / "modules";
+    fs::create_directories(parent / "0123456789abcdef");
+    std::ofstream(parent / "0123456789abcdef" / "planted.so") << "planted";
+    std::ofstream(parent / "planted.so") << "planted";
+
+    auto first = page_module::install(parent);
     ASSERT_TRUE(first.ok()) << first.message();
-    const auto file = *first / "tavrin-page-bridge.so";
-    EXPECT_EQ(head_of(file), "\x7f" "ELF");
-    const auto size = fs::file_size(file);
-    EXPECT_EQ(fs::status(parent).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    auto second = page_module::install(parent);
+    ASSERT_TRUE(second.ok()) << second.message();
+    EXPECT_NE(first->folder(), second->folder());
+    for (const auto* m : {&*first, &*second}) {
+        EXPECT_EQ(m->folder().parent_path(), parent);
+        EXPECT_EQ(entries(m->folder()), std::vector<fs::path>{"tavrin-page-bridge.so"});
+        EXPECT_EQ(head_of(m->folder() / "tavrin-page-bridge.so"), "\x7f" "ELF");
+        EXPECT_EQ(fs::status(m->folder()).permissions() & not_private, fs::perms::none);
+    }
+    EXPECT_EQ(fs::status(parent).permissions() & not_private, fs::perms::none);
+    // What was planted, and the earlier layout's folders, are gone; a live program's stays.
+    EXPECT_FALSE(fs::exists(parent / "planted.so"));
+    EXPECT_FALSE(fs::exists(parent / "0123456789abcdef"));
+    EXPECT_TRUE(fs::exists(first->folder()));
+}
 
-    const auto written = fs::last_write_time(file);
-    auto again = tavrin::platform::install_page_module(parent);
-    ASSERT_TRUE(again.ok());
-    EXPECT_EQ(*again, *first);
-    EXPECT_EQ(fs::last_write_time(file), written);
+TEST(PageModule, FolderGoesWithItsProgramOrAtTheNextStartAfterACrash) {
+    const tavrin::test_files::scratch scratch;
+    const auto parent = scratch.path() / "modules";
+    fs::path folder;
+    {
+        auto installed = page_module::install(parent);
+        ASSERT_TRUE(installed.ok()) << installed.message();
+        folder = installed->folder();
+        ASSERT_TRUE(fs::exists(folder / "tavrin-page-bridge.so"));
+    }
+    EXPECT_FALSE(fs::exists(folder));
 
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << "half a module";
-    ASSERT_TRUE(tavrin::platform::install_page_module(parent).ok());
-    EXPECT_EQ(fs::file_size(file), size);
-    EXPECT_EQ(head_of(file), "\x7f" "ELF");
-    fs::remove_all(parent.parent_path());
+    const auto crashed = parent / ("run-" + std::to_string(gone_pid()) + "-AbCdEf");
+    fs::create_directories(crashed);
+    std::ofstream(crashed / "tavrin-page-bridge.so") << "old";
+    auto next = page_module::install(parent);
+    ASSERT_TRUE(next.ok()) << next.message();
+    EXPECT_FALSE(fs::exists(crashed));
 }
 
 }  // namespace

@@ -70,10 +70,10 @@ result<std::unique_ptr<web_view>> web_view::create(page_host& host, std::functio
     const auto profile = paths::user_data_dir() / "webview";
     for (const auto& folder : {profile, profile / "data", profile / "cache"})
         if (auto made = paths::make_private_dir(folder); !made) return made.take_error();
-    const auto modules = install_page_module(profile / "modules");
-    if (!modules) return modules.take_error();
+    auto module = page_module::install(profile / "modules");
+    if (!module) return module.take_error();
     tune_script_engine();
-    std::unique_ptr<web_view> view(new web_view(host, std::move(place), *modules));
+    std::unique_ptr<web_view> view(new web_view(host, std::move(place), std::move(*module)));
 #ifdef TAVRIN_AUTOMATION
     // Under WebDriver the driver asks for the view it controls; without a driver the build
     // behaves like the normal program.
@@ -86,9 +86,8 @@ result<std::unique_ptr<web_view>> web_view::create(page_host& host, std::functio
     return view;
 }
 
-web_view::web_view(page_host& host, std::function<void(WebKitWebView*)> place,
-                   const std::filesystem::path& page_modules)
-    : host_(host), place_(std::move(place)) {
+web_view::web_view(page_host& host, std::function<void(WebKitWebView*)> place, page_module module)
+    : host_(host), place_(std::move(place)), module_(std::move(module)) {
     const auto profile = paths::user_data_dir() / "webview";
     data_.reset(webkit_website_data_manager_new("base-data-directory", (profile / "data").c_str(),
                                                 "base-cache-directory", (profile / "cache").c_str(), nullptr));
@@ -113,7 +112,7 @@ web_view::web_view(page_host& host, std::function<void(WebKitWebView*)> place,
         webkit_user_script_unref(script);
     }
     // The page's bridge lives partly in the web process: WebKit loads our module there.
-    webkit_web_context_set_web_extensions_directory(context_.get(), page_modules.c_str());
+    webkit_web_context_set_web_extensions_directory(context_.get(), module_.folder().c_str());
 }
 
 // The view itself goes with the window that holds it; if it is still there, its signals stop
@@ -183,15 +182,15 @@ void web_view::allow_automation() {
                      this);
 }
 
-void web_view::emit(std::uint64_t channel_id, const bridge::json& message) { deliver(*page_, channel_id, message); }
+void web_view::emit(std::uint64_t channel_id, const bridge::channel_message& message) { deliver(*page_, channel_id, message); }
 
-void web_view::deliver(const page_link& page, std::uint64_t channel_id, const bridge::json& message) {
+void web_view::deliver(const page_link& page, std::uint64_t channel_id, const bridge::channel_message& message) {
     if (!page.view) return;
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "channel", "d", static_cast<double>(channel_id));
     g_variant_dict_insert_value(&arguments, "text",
-                                text_variant(message.dump(-1, ' ', false, bridge::json::error_handler_t::replace)));
+                                text_variant(message.text()));
     call_in_page(page.view, bridge::delivery_function(), g_variant_dict_end(&arguments));
 }
 
@@ -257,7 +256,7 @@ gboolean web_view::on_user_message(WebKitWebView* view, WebKitUserMessage* messa
     };
     // Channel messages go to the document that made the call, never to a later one.
     auto emit = [page = std::weak_ptr<page_link>(self->page_), document = self->page_->document](
-                    std::uint64_t channel, bridge::json message) {
+                    std::uint64_t channel, bridge::channel_message message) {
         run_on_ui([page, document, channel, message = std::move(message)] {
             const auto link = page.lock();
             if (link && link->document == document) deliver(*link, channel, message);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/linux.gobject_ptr.hpp"
+#include "platform/linux.page_module.hpp"
 #include "platform/linux.shared_bytes.hpp"
 #include "platform/window.hpp"
 
@@ -22,13 +23,13 @@ class web_view {
     static result<std::unique_ptr<web_view>> create(page_host& host, std::function<void(WebKitWebView*)> place);
     ~web_view();
 
-    void emit(std::uint64_t channel_id, const bridge::json& message);
+    void emit(std::uint64_t channel_id, const bridge::channel_message& message);
 
     web_view(const web_view&) = delete;
     web_view& operator=(const web_view&) = delete;
 
   private:
-    web_view(page_host& host, std::function<void(WebKitWebView*)> place, const std::filesystem::path& page_modules);
+    web_view(page_host& host, std::function<void(WebKitWebView*)> place, page_module module);
     WebKitWebView* make_view(bool controlled_by_automation);
     void allow_automation();
 
@@ -40,6 +41,7 @@ class web_view {
 
     page_host& host_;
     std::function<void(WebKitWebView*)> place_;
+    page_module module_;  // before the context: its folder stays while web processes may start
     gobject_ptr<WebKitWebsiteDataManager> data_;
     gobject_ptr<WebKitWebContext> context_;
     gobject_ptr<WebKitUserContentManager> content_;
@@ -55,7 +57,7 @@ class web_view {
     // Large byte answers on their way to the web process.
     std::shared_ptr<shared_bytes> shared_ = std::make_shared<shared_bytes>();
 
-    static void deliver(const page_link& page, std::uint64_t channel_id, const bridge::json& message);
+    static void deliver(const page_link& page, std::uint64_t channel_id, const bridge::channel_message& message);
 };
 
 }  // namespace tavrin::platform

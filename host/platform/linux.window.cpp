@@ -47,7 +47,7 @@ class gtk_main_window final : public main_window {
         return {};
     }
 
-    void emit(std::uint64_t channel_id, const bridge::json& message) override { web_->emit(channel_id, message); }
+    void emit(std::uint64_t channel_id, const bridge::channel_message& message) override { web_->emit(channel_id, message); }
     void run() override {
         gtk_widget_show_all(GTK_WIDGET(window_));
         gtk_main();

@@ -69,7 +69,7 @@ class main_window : public window_ops {
     static result<std::unique_ptr<main_window>> create(const config::window_settings& settings, page_host host);
 
     // Sends one message to a page-side channel. UI thread.
-    virtual void emit(std::uint64_t channel_id, const bridge::json& message) = 0;
+    virtual void emit(std::uint64_t channel_id, const bridge::channel_message& message) = 0;
     // Runs the event loop until the window closes or quit() is called.
     virtual void run() = 0;
     virtual void quit() = 0;

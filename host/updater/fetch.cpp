@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "core/utf8_path.hpp"
+#include "http/private_sockets.hpp"
 
 namespace tavrin::updater {
 namespace {
@@ -102,6 +103,7 @@ result<long> http_get(const http_request& request, const std::string& trust,
     curl_easy_setopt(h.get(), CURLOPT_USERAGENT, user_agent);
     curl_easy_setopt(h.get(), CURLOPT_ERRORBUFFER, error.data());
     curl_easy_setopt(h.get(), CURLOPT_NOSIGNAL, 1L);
+    http::open_private_sockets(h.get());
     curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT, 30L);
     // A stalled server ends the transfer instead of holding the worker for ever.
     curl_easy_setopt(h.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -1,6 +1,10 @@
 #include "updater/updater.hpp"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,9 +76,9 @@ answer run_command(updater& u, void (updater::*command)(bridge::call), const cha
     c.command = std::string("plugin:updater|") + name;
     c.args = std::move(args);
     c.respond = [&done](result<json> r) { done.set_value(std::move(r)); };
-    c.emit = [events](std::uint64_t channel, json message) {
+    c.emit = [events](std::uint64_t channel, const bridge::channel_message& message) {
         EXPECT_EQ(channel, 7u);
-        events->push_back(std::move(message));
+        events->push_back(json::parse(message.text()));
     };
     auto future = done.get_future();
     (u.*command)(std::move(c));
@@ -227,8 +231,10 @@ TEST_F(UpdaterTest, CheckAnswersNullARecordOrTheFailure) {
         {{"/same.json"}, json::object(), "null"},
         {{"/204.json", "/latest.json"}, json::object(), "null"},
         {{"/older.json"}, json::object(), "null"},
-        {{"/older.json"}, {{"allowDowngrades", true}}, "0.1.0"},
-        {{"/same.json"}, {{"allowDowngrades", true}}, "null"},
+        {{"/older.json"},
+         {{"allowDowngrades", true}},
+         "invalid args `allowDowngrades` for command `plugin:updater|check`: downgrades are not allowed"},
+        {{"/older.json"}, {{"allowDowngrades", false}}, "null"},
         {{"/latest.json"}, json::object(), "0.1.2"},
         {{"/{{target}}-{{arch}}/%7B%7Bcurrent_version%7D%7D.json"}, json::object(), "0.1.2"},
         {{"/500.json", "/latest.json"}, json::object(), "0.1.2"},
@@ -253,7 +259,17 @@ TEST_F(UpdaterTest, CheckAnswersNullARecordOrTheFailure) {
          json::object(),
          "None of the fallback platforms `[\"linux-x86_64-appimage\", \"linux-x86_64\"]` were "
          "found in the response `platforms` object"},
-        {{"/deb-only.json"}, {{"target", "linux-x86_64-deb"}}, "0.1.2"},
+        {{"/deb-only.json"},
+         {{"target", "linux-x86_64-deb"}},
+         "invalid args `target` for command `plugin:updater|check`: unknown updater target "
+         "`linux-x86_64-deb`"},
+        {{"/deb-only.json"},
+         {{"target", "linux-x86_64"}},
+         "None of the fallback platforms `[\"linux-x86_64\"]` were found"},
+        {{"/latest.json"}, {{"target", "linux-x86_64"}}, "0.1.2"},
+        {{"/latest.json"},
+         {{"proxy", "http://127.0.0.1:9"}},
+         "proxy not allowed on the configured scope: http://127.0.0.1:9"},
         {{"/latest.json"},
          {{"timeout", "soon"}},
          "invalid args `timeout` for command `plugin:updater|check`: invalid type: string "
@@ -428,6 +444,46 @@ TEST_F(UpdaterTest, DownloadRefusesUnknownHandlesAndMissingChannels) {
               "plugin:updater|download missing required key onEvent");
     EXPECT_TRUE(u->close((*record.value)["rid"]));
     EXPECT_FALSE(u->close((*record.value)["rid"]));
+}
+
+// The page names a proxy on a listening loopback port: every command refuses it before
+// anything connects there.
+TEST_F(UpdaterTest, PageProxyOutsideTheEndpointReachesNothing) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), length), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
+    fcntl(listener, F_SETFL, O_NONBLOCK);
+    const std::string proxy = "http://user:secret@127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+
+    const auto u = make({"/latest.json"});
+    const auto record = run_command(*u, &updater::check, "check", json::object());
+    ASSERT_TRUE(record.value.ok()) << record.value.message();
+    const json rid = (*record.value)["rid"];
+    const struct {
+        void (updater::*command)(bridge::call);
+        const char* name;
+        json args;
+    } calls[] = {
+        {&updater::check, "check", {{"proxy", proxy}}},
+        {&updater::download, "download", {{"rid", rid}, {"onEvent", {{"$channel", 7u}}}, {"proxy", proxy}}},
+        {&updater::download_and_install,
+         "download_and_install",
+         {{"rid", rid}, {"onEvent", {{"$channel", 7u}}}, {"proxy", proxy}}},
+    };
+    for (const auto& c : calls) {
+        const auto a = run_command(*u, c.command, c.name, c.args);
+        ASSERT_FALSE(a.value.ok()) << c.name;
+        EXPECT_EQ(a.value.message(), "proxy not allowed on the configured scope: " + proxy) << c.name;
+        EXPECT_TRUE(a.events.empty()) << c.name;
+    }
+    EXPECT_LT(accept(listener, nullptr, nullptr), 0);
+    close(listener);
+    EXPECT_EQ(installed(), "old");
 }
 
 TEST(UpdaterCreate, RefusesAKeyThatIsNotAMinisignPublicKey) {

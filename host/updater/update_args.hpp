@@ -1,17 +1,36 @@
 #pragma once
 // Strict reading of the updater commands' optional arguments (absent and null alike).
+//
+// The client sends none of them; a page that does is held to what cannot hurt: headers
+// that cannot smuggle a line in, bounded in number and size; a time limit that ends; a
+// proxy only on the update endpoint's own origin (a proxy sees the whole request, and a
+// free one would let a page send any bytes to any host and port); a target name among the
+// two this build is searched under; and never a downgrade, which would let whoever
+// answers the check have an older, genuinely signed release installed.
 
-#include <optional>
+#include <chrono>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "bridge/command.hpp"
+#include "http/url_scope.hpp"
 #include "updater/fetch.hpp"
 
 namespace tavrin::updater {
 
-// `headers` ([[name, value], ...]), `timeout` (milliseconds) and `proxy`.
-result<http_request> read_request_options(const bridge::call& c);
-result<std::optional<std::string>> optional_text_arg(const bridge::call& c, const char* name);
-result<bool> optional_flag_arg(const bridge::call& c, const char* name);
+inline constexpr std::size_t max_page_headers = 32;
+inline constexpr std::size_t max_page_header_bytes = 16 * 1024;  // names and values together
+inline constexpr std::chrono::milliseconds max_page_timeout = std::chrono::hours(1);
+
+// `headers` ([[name, value], ...]), `timeout` (milliseconds, 1 to max_page_timeout) and
+// `proxy` (a URL inside `proxy_scope`; libcurl gets the text that was checked).
+result<http_request> read_request_options(const bridge::call& c, const http::url_scope& proxy_scope);
+
+// `target`: one of `known`, which is then the only name searched; absent, all of `known`.
+result<std::vector<std::string>> read_targets(const bridge::call& c, std::vector<std::string> known);
+
+// `allowDowngrades`: false or absent; true is refused.
+result<void> refuse_downgrades(const bridge::call& c);
 
 }  // namespace tavrin::updater

@@ -59,24 +59,29 @@ result<std::unique_ptr<updater>> updater::create(settings s) {
     if (key_file.empty()) return fail("the updater public key is not valid Base64");
     auto key = parse_public_key(key_file);
     if (!key) return key.take_error();
-    return std::unique_ptr<updater>(new updater(std::move(s), *key));
+    std::vector<std::string> origins;
+    for (const auto& endpoint : s.endpoints)
+        origins.push_back(fill_url_variables(endpoint, s.target_platform, s.current_version));
+    auto scope = http::url_scope::from_origins(origins);
+    if (!scope) return scope.take_error();
+    return std::unique_ptr<updater>(new updater(std::move(s), *key, std::move(*scope)));
 }
 
-updater::updater(settings s, public_key key)
-    : settings_(std::move(s)), key_(key), trust_(trust_bundle(settings_.extra_ca)) {}
+updater::updater(settings s, public_key key, http::url_scope endpoint_scope)
+    : settings_(std::move(s)),
+      key_(key),
+      endpoint_scope_(std::move(endpoint_scope)),
+      trust_(trust_bundle(settings_.extra_ca)) {}
 
 void updater::check(bridge::call c) {
-    auto options = read_request_options(c);
+    auto options = read_request_options(c, endpoint_scope_);
     if (!options) return c.respond(options.take_error());
-    auto target = optional_text_arg(c, "target");
-    if (!target) return c.respond(target.take_error());
-    auto allow_downgrades = optional_flag_arg(c, "allowDowngrades");
-    if (!allow_downgrades) return c.respond(allow_downgrades.take_error());
-    auto targets = *target ? std::vector{**target} : target_names(settings_.target_platform);
+    auto targets = read_targets(c, target_names(settings_.target_platform));
+    if (!targets) return c.respond(targets.take_error());
+    if (auto refused = refuse_downgrades(c); !refused) return c.respond(refused.take_error());
     answer_from_worker(std::move(c), [this, options = std::move(*options),
-                                      targets = std::move(targets),
-                                      allow = *allow_downgrades](const std::atomic<bool>& stop) {
-        return run_check(options, targets, allow, stop);
+                                      targets = std::move(*targets)](const std::atomic<bool>& stop) {
+        return run_check(options, targets, stop);
     });
 }
 
@@ -93,7 +98,7 @@ void updater::answer_from_worker(bridge::call c, job j) {
 }
 
 result<json> updater::run_check(const http_request& options,
-                                const std::vector<std::string>& targets, bool allow_downgrades,
+                                const std::vector<std::string>& targets,
                                 const std::atomic<bool>& stop) {
     for (const auto& endpoint : settings_.endpoints)
         if (!is_https(endpoint))
@@ -150,7 +155,7 @@ result<json> updater::run_check(const http_request& options,
         return fail(last_error.value_or("Could not fetch a valid release JSON from the remote"));
 
     const auto running = *parse_version(settings_.current_version);
-    if (allow_downgrades ? found->ver == running : found->ver <= running) return json(nullptr);
+    if (found->ver <= running) return json(nullptr);
     auto pkg = pick_package(*found, targets);
     if (!pkg) return pkg.take_error();
 
@@ -247,12 +252,13 @@ result<updater::downloaded> updater::fetch_package(const release& r, http_reques
 }
 
 void updater::verified_download(bridge::call c, after_download finish) {
+    // The page's options first: a hostile one is refused whatever else the call holds.
+    auto options = read_request_options(c, endpoint_scope_);
+    if (!options) return c.respond(options.take_error());
     auto r = find_release(c, "rid");
     if (!r) return c.respond(r.take_error());
     auto channel = bridge::channel_arg(c, "onEvent");
     if (!channel) return c.respond(channel.take_error());
-    auto options = read_request_options(c);
-    if (!options) return c.respond(options.take_error());
     const bridge::call progress = c;
     answer_from_worker(std::move(c), [this, progress, r = std::move(*r), channel = *channel,
                                       options = std::move(*options),

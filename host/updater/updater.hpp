@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bridge/command.hpp"
+#include "http/url_scope.hpp"
 #include "updater/fetch.hpp"
 #include "updater/manifest.hpp"
 #include "updater/minisign.hpp"
@@ -44,7 +45,7 @@ settings deployment_settings();
 
 class updater {
   public:
-    // Fails when the public key is not a minisign public key.
+    // Fails when the public key is not a minisign public key, or an endpoint not a URL.
     static result<std::unique_ptr<updater>> create(settings s = deployment_settings());
 
     void check(bridge::call c);
@@ -61,9 +62,9 @@ class updater {
         package pkg;
     };
 
-    updater(settings s, public_key key);
+    updater(settings s, public_key key, http::url_scope endpoint_scope);
     result<bridge::json> run_check(const http_request& options,
-                                   const std::vector<std::string>& targets, bool allow_downgrades,
+                                   const std::vector<std::string>& targets,
                                    const std::atomic<bool>& stop);
     using downloaded = std::shared_ptr<const package_file>;
     result<downloaded> fetch_package(const release& r, http_request options, const bridge::call& c,
@@ -83,6 +84,8 @@ class updater {
 
     settings settings_;
     public_key key_;
+    // The endpoints' origins: the only proxy a page may name.
+    http::url_scope endpoint_scope_;
     std::string trust_;
     std::mutex lock_;
     std::uint64_t next_rid_ = 1;

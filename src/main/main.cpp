@@ -10,6 +10,7 @@
 #include "app/window_commands.hpp"
 #include "config/app_config.hpp"
 #include "context_thread.hpp"
+#include "core/paths.hpp"
 #include "log/log.hpp"
 #include "platform/window.hpp"
 #include "process/restart.hpp"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
 
     // The application: toolkit, services' set-up, built-in command groups.
     if (!platform::init_toolkit(argc, argv)) fatal("error while running TAVRIN: no display could be opened");
+    // Nothing is kept in, or loaded from, a data folder another user owns or may write into.
+    if (auto data = paths::prepare_user_data_dir(); !data) fatal("error while running TAVRIN: " + data.message());
     for (const auto& s : services)
         if (s.setup)
             if (auto ready = s.setup(); !ready) fatal("error while running TAVRIN: " + ready.message());
@@ -80,7 +83,8 @@ int main(int argc, char** argv) {
         if (shell::in_open_scope(url)) (void)shell::open_with_default_handler(url);
     };
     host.on_file_drop = [&events](const std::vector<std::string>& paths, int x, int y) {
-        events.emit("drag-drop", {{"paths", paths}, {"position", {{"x", x}, {"y", y}}}});
+        if (auto sent = events.emit("drag-drop", {{"paths", paths}, {"position", {{"x", x}, {"y", y}}}}); !sent)
+            log::warn("app", "dropped files not passed to the page: " + sent.message());
     };
 
     auto created = platform::main_window::create(config::main_window, std::move(host));
