@@ -19,7 +19,10 @@ const dayKey = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d
 const eventsPath = (first: Date) => {
   const bound = (d: Date) => encodeURIComponent(d.toISOString());
   const start = new Date(first.getFullYear(), first.getMonth(), first.getDate() - 7);
-  const end = new Date(first.getFullYear(), first.getMonth() + 1, 8);
+  // Up to the later of 7 days after the next month's first and the end of the grid's last day.
+  const afterNext = new Date(first.getFullYear(), first.getMonth() + 1, 8);
+  const afterGrid = new Date(first.getFullYear(), first.getMonth(), first.getDate() - ((first.getDay() + 6) % 7) + 42);
+  const end = afterGrid > afterNext ? afterGrid : afterNext;
   return `/api/v1/events?type=CALENDAR_EVENT_CREATED&start=${bound(start)}&end=${bound(end)}`;
 };
 

@@ -1,7 +1,8 @@
 // The assistant in the real program against the sandbox: a question sent with Enter gets
 // the service's streamed answer over the page's own connection; after a restart the
 // conversation is first and active; a 503 from the service shows its French error; signing
-// out and in again keeps the history.
+// out and in again keeps the history; another user of the same organisation signed in on
+// the same computer sees none of it.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
@@ -11,6 +12,7 @@ import { loginViewShown, signInThroughView, signOutThroughRail } from '../lib/se
 import { waitFor, type Session } from '../lib/webdriver.ts';
 
 const claire = 'claire.martin@martin-immobilier.test';
+const julien = 'julien.roux@martin-immobilier.test';
 const ENTER = '\uE007';
 
 interface Shown {
@@ -107,5 +109,26 @@ describe('assistant', () => {
     }, 'the kept conversation'))!;
     assert.equal(kept.titles[0], question.slice(0, 48));
     assert.equal(kept.bubbles.at(-1), 'Et les loyers impayés ?');
+  });
+
+  it('shows none of it to another user of the organisation on this computer, and all of it to its owner again', async () => {
+    const { session } = run!;
+    await signOutThroughRail(session);
+    await waitFor(() => loginViewShown(session), 'the login view');
+    await signInThroughView(session, julien, demoPassword);
+    await openAssistant(session);
+    await waitFor(() => session.find('.chat-panel-empty'), '"Aucune conversation." for the second user');
+    const theirs = await shown(session);
+    assert.deepEqual([theirs.titles, theirs.bubbles], [[], []]);
+
+    await signOutThroughRail(session);
+    await waitFor(() => loginViewShown(session), 'the login view');
+    await signInThroughView(session, claire, demoPassword);
+    await openAssistant(session);
+    const hers = (await waitFor(async () => {
+      const now = await shown(session);
+      return now.bubbles.length === 3 ? now : null;
+    }, 'her conversation back'))!;
+    assert.equal(hers.titles[0], question.slice(0, 48));
   });
 });

@@ -1,6 +1,7 @@
 // The documents module in the real program against the sandbox: files picked in the
 // system's file chooser go up one after the other into the folder shown, a refused file
-// stops the rest, a download opens the default browser, and a delete reloads the listing.
+// stops the rest, a file being scanned is followed by the listing on its own, a download
+// opens the default browser, and a delete reloads the listing.
 
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -128,6 +129,28 @@ describe('documents', () => {
     await waitFor(() => idle(session), '"Importer" again', 30000);
     assert.equal(await reached(), null, 'the bar is gone once the upload is over');
     assert.ok((await listing(session, '?folder=Baux')).some((d) => d.name === name), 'the file is stored');
+  });
+
+  it('follows a new file’s scan by itself: its French status while it runs, then its actions', async () => {
+    const { session } = run;
+    await control('POST', '/lifetimes', { scan_seconds: 5 });
+    try {
+      await showFolder(session, 'Baux');
+      const name = `suivi-${stamp}.txt`;
+      const row = () =>
+        session.execute<{ status: string | null; actions: boolean } | null>(
+          `const row = [...document.querySelectorAll('.documents-row')].find((r) => r.querySelector('.documents-name')?.textContent === arguments[0]);
+           return row ? { status: row.querySelector('.documents-status')?.textContent ?? null, actions: row.querySelector('.documents-download') !== null } : null;`,
+          name,
+        );
+      await choose(session, [file(name, 'Relevé suivi pendant son analyse')]);
+      const scanning = await waitFor(async () => ((await row())?.status ? row() : null), 'the file being scanned', 30000);
+      assert.equal(scanning!.status, 'Analyse en cours…');
+      // Nothing is pressed: the listing asks again by itself until the scan is over.
+      await waitFor(async () => (await row())?.actions === true, 'its actions once the scan is over', 30000);
+    } finally {
+      await control('POST', '/lifetimes', { scan_seconds: 1 });
+    }
   });
 
   it('opens a download in the default browser and deletes a file', async () => {

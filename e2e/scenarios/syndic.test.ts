@@ -16,6 +16,9 @@ const marc = 'marc.lefebvre@horizon-syndic.test';
 const BUILDINGS = '/api/v1/modules/syndic/buildings';
 
 interface Building { id: string; name: string; address: string; postal_code: string; city: string; country: string; lots_count: number }
+/** "2026-03-14" as users read it: "14/03/2026". */
+const frenchDay = (date: string) => date.replace(/^(\d{4})-(\d{2})-(\d{2})$/, '$3/$2/$1');
+
 interface Meeting { type?: string; building?: string | null; date: string; quorum?: number | null; status: string }
 
 /** A call to the service from the page, with the signed-in user's token. */
@@ -169,7 +172,7 @@ describe('condominium management', () => {
     await waitFor(async () => !(await shown(session)).dialog, 'the dialog closed');
   });
 
-  it('lists the general meetings as the service gives them', async () => {
+  it('lists the general meetings as the service gives them, their dates in French', async () => {
     const { session } = run;
     const meetings = await fromService<Meeting[]>(session, 'get', '/api/v1/syndic/ags');
     assert.ok(meetings.some((m) => m.quorum === 0) && meetings.some((m) => m.quorum == null), 'the demo has quorums 0 and none');
@@ -181,7 +184,7 @@ describe('condominium management', () => {
     }, 'the meetings');
     assert.deepEqual(rows, meetings.map((m) => [
       (m.type === 'extraordinary' ? 'AG extraordinaire' : 'AG ordinaire') + (m.building ? ` · ${m.building}` : ''),
-      m.quorum == null ? m.date : `${m.date} · quorum ${m.quorum}%`,
+      m.quorum == null ? frenchDay(m.date) : `${frenchDay(m.date)} · quorum ${m.quorum}%`,
       m.status,
     ]));
   });

@@ -30,6 +30,24 @@ export function readStoredSession(): StoredSession | null {
   }
 }
 
+/**
+ * Whose record is stored now (user and organisation), without changing anything: null when
+ * there is none or it cannot be read. Read before the restore, it names the user the
+ * previous run was signed in as.
+ */
+export function storedSessionOwner(): { userId: string; tenantId: string } | null {
+  let value: unknown;
+  try {
+    value = JSON.parse(localStorage.getItem(SESSION_KEY) ?? 'null');
+  } catch {
+    return null;
+  }
+  if (typeof value !== 'object' || value === null) return null;
+  const { userId, tenantId } = value as { userId?: unknown; tenantId?: unknown };
+  if (typeof userId !== 'string' || userId === '') return null;
+  return { userId, tenantId: typeof tenantId === 'string' ? tenantId : '' };
+}
+
 /** The token in the credential store, or null when there is none or the store fails. */
 export async function loadSessionToken(): Promise<string | null> {
   const token = await invoke<unknown>('load_db_key', { keyId: SESSION_TOKEN_ENTRY }).catch(() => null);

@@ -1,2 +1,3 @@
 export { cutServiceText, SERVICE_TEXT_LIMIT } from './serviceText';
 export { nestedTooDeep, parseServiceJson, UNREADABLE_ANSWER } from './serviceJson';
+export { frenchDate, isoInstant } from './frenchDate';

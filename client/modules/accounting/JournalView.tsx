@@ -1,4 +1,5 @@
 import { Fragment, memo, useState } from 'react';
+import { frenchDate } from '../../core/text';
 import { EmptyView, ErrorView, PageFrame, sameRowProps, useRowWindow, type RowProps } from '../../core/views';
 import { formatAmount } from './amount';
 import { readJournal, type JournalEntry } from './answers';
@@ -14,7 +15,7 @@ const EntryRow = memo(function EntryRow({ entry, row }: { entry: JournalEntry; r
     <tr {...row}>
       <td className="accounting-primary">{entry.label}</td>
       <td className="accounting-secondary">{entry.reference}</td>
-      <td className="accounting-secondary">{entry.paidAt}</td>
+      <td className="accounting-secondary">{frenchDate(entry.paidAt)}</td>
       <td className="accounting-tertiary">{entry.method === '' ? '—' : entry.method}</td>
       <td className="accounting-amount accounting-primary">{formatAmount(entry.amount)}</td>
     </tr>

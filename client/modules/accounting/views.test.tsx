@@ -65,8 +65,8 @@ describe('journal view', () => {
     expect(total()).toBe('Total encaissé : 1450.50 €');
     expect([...document.querySelectorAll('thead th')].map((th) => th.textContent)).toEqual(['Locataire', 'Lot', 'Encaissé le', 'Moyen', 'Montant']);
     expect(cells()).toEqual([
-      ['Locataire a', 'Lot a', '2025-06-03', 'Virement', '700.00 €'],
-      ['Locataire b', 'Lot b', '2025-06-03', '—', '750.50 €'],
+      ['Locataire a', 'Lot a', '03/06/2025', 'Virement', '700.00 €'],
+      ['Locataire b', 'Lot b', '03/06/2025', '—', '750.50 €'],
     ]);
   });
 

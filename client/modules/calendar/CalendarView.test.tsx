@@ -101,14 +101,15 @@ describe('calendar view', () => {
     expect(chips('2024-03-12')).toEqual(['En mars']);
   });
 
-  it('keeps the chosen day on "Aujourd’hui", its panel empty while loading', async () => {
+  it('keeps the chosen day on "Aujourd’hui", its panel saying the month loads', async () => {
     render(<CalendarView />);
     await take(pathOf(2024, 5)).answer([entry('a', local(2024, 4, 30, 9), 'Fin avril')]);
     fireEvent.click(cell('2024-04-30'));
     expect(panelRows()).toEqual(['Fin avril09:00']);
     click('Mois suivant');
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Juin 2024');
-    expect(panel()?.textContent).toContain('Aucun évènement.');
+    expect(panel()?.textContent).toContain('Chargement…');
+    expect(panel()?.textContent).not.toContain('Aucun évènement.');
     click('Aujourd’hui');
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Mai 2024');
     await take(pathOf(2024, 5)).answer([entry('a', local(2024, 4, 30, 9), 'Fin avril')]);
@@ -126,6 +127,6 @@ describe('calendar view', () => {
     click('Mois suivant');
     expect(screen.queryByRole('alert')).toBeNull();
     expect(document.querySelectorAll('.calendar-cell')).toHaveLength(42);
-    expect(panel()?.textContent).toContain('Aucun évènement.');
+    expect(panel()?.textContent).toContain('Chargement…');
   });
 });

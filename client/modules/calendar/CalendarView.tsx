@@ -34,7 +34,7 @@ export function CalendarView() {
       ) : (
         <div className="calendar-body">
           <MonthGrid month={month} byDay={byDay} today={dayKey(new Date())} selected={selected} onSelect={setSelected} />
-          {selected !== null && <DayPanel day={selected} entries={byDay.get(selected) ?? []} onClose={() => setSelected(null)} />}
+          {selected !== null && <DayPanel day={selected} entries={entries === null ? null : (byDay.get(selected) ?? [])} onClose={() => setSelected(null)} />}
         </div>
       )}
     </div>

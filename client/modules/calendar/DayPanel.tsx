@@ -4,7 +4,8 @@ import { dayOfKey } from './month';
 
 export interface DayPanelProps {
   day: string;
-  entries: readonly CalendarEntry[];
+  /** The day's entries, or null while the month loads. */
+  entries: readonly CalendarEntry[] | null;
   onClose: () => void;
 }
 
@@ -18,7 +19,9 @@ export function DayPanel({ day, entries, onClose }: DayPanelProps) {
           ✕
         </button>
       </div>
-      {entries.length === 0 ? (
+      {entries === null ? (
+        <p className="calendar-panel-empty">Chargement…</p>
+      ) : entries.length === 0 ? (
         <p className="calendar-panel-empty">Aucun évènement.</p>
       ) : (
         <ul className="calendar-panel-list">

@@ -13,13 +13,25 @@ describe('fetch window', () => {
   it.each([
     // Winter to summer time inside the window: the end is a local midnight two hours before UTC's.
     ['March 2024', local(2024, 3, 1), '2024-02-22T23:00:00.000Z', '2024-04-07T22:00:00.000Z'],
-    ['October 2024', local(2024, 10, 15), '2024-09-23T22:00:00.000Z', '2024-11-07T23:00:00.000Z'],
+    // The grid's last cells (up to 11 November) lie beyond the 7 days after the next month's first.
+    ['October 2024', local(2024, 10, 15), '2024-09-23T22:00:00.000Z', '2024-11-10T23:00:00.000Z'],
     ['December 2024, across the year end', local(2024, 12, 31), '2024-11-23T23:00:00.000Z', '2025-01-07T23:00:00.000Z'],
-    ['January 2025, from the previous year', local(2025, 1, 1), '2024-12-24T23:00:00.000Z', '2025-02-07T23:00:00.000Z'],
-    ['February 2024, a leap month', local(2024, 2, 29), '2024-01-24T23:00:00.000Z', '2024-03-07T23:00:00.000Z'],
+    ['January 2025, from the previous year', local(2025, 1, 1), '2024-12-24T23:00:00.000Z', '2025-02-09T23:00:00.000Z'],
+    ['February 2024, a leap month', local(2024, 2, 29), '2024-01-24T23:00:00.000Z', '2024-03-10T23:00:00.000Z'],
+    ['February 2021, 28 days from a Monday: 14 cells of March', local(2021, 2, 1), '2021-01-24T23:00:00.000Z', '2021-03-14T23:00:00.000Z'],
+    ['August 2021, from a Sunday: the 7 days after the next first reach further', local(2021, 8, 1), '2021-07-24T22:00:00.000Z', '2021-09-07T22:00:00.000Z'],
   ])('%s', (_, month, start, end) => {
     const window = fetchWindow(month);
     expect([window.start.toISOString(), window.end.toISOString()]).toEqual([start, end]);
+  });
+
+  it('holds every cell of the grid, for every month of ten years', () => {
+    const outside: string[] = [];
+    for (let month = local(2020, 1, 1); month < local(2030, 1, 1); month = addMonths(month, 1)) {
+      const { start, end } = fetchWindow(month);
+      for (const day of gridDays(month)) if (day < start || day >= end) outside.push(dayKey(day));
+    }
+    expect(outside).toEqual([]);
   });
 
   it('travels as UTC with milliseconds, colons encoded', () => {

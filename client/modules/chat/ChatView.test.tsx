@@ -1,8 +1,9 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ChatMessage, Conversation } from './store';
+import { historyKey, type ChatMessage, type Conversation } from './store';
 
-const KEY = 'tavrin.chat.conversations';
+const USER = { userId: 'u-anne', tenantId: 't-nord', email: 'anne@example.test', roles: [], expiresAt: '', token: 'jeton' };
+const KEY = historyKey(USER);
 const stored = (id: string, title: string, messages: ChatMessage[]): Conversation => ({ id, title, messages, updatedAt: 1 });
 
 // The store is read once when the client starts: each test starts a fresh client.
@@ -10,6 +11,8 @@ async function start(history?: Conversation[]) {
   localStorage.clear();
   if (history) localStorage.setItem(KEY, JSON.stringify(history));
   vi.resetModules();
+  const { setAuthed } = await import('../../core/session/store');
+  setAuthed(USER);
   const { ChatView } = await import('./ChatView');
   const { ConversationList } = await import('./ConversationList');
   let answer!: { resolve: (text: string) => void; reject: (failure: unknown) => void };
@@ -133,5 +136,23 @@ describe('assistant view', () => {
     expect(titles()).not.toContain('Conversation 3');
     scrollTo(0);
     expect(document.querySelector('.chat-entry[aria-current="true"]')?.textContent).toBe('Conversation 3');
+  });
+
+  it('shows the history kept for everyone only to the user of the session stored at start, and follows sign-in', async () => {
+    localStorage.clear();
+    localStorage.setItem('tavrin.session', JSON.stringify({ ...USER, token: undefined }));
+    localStorage.setItem('tavrin.chat.conversations', JSON.stringify([stored('old', 'Ancienne', [{ role: 'user', content: 'Secret ?' }])]));
+    vi.resetModules();
+    const { setAnon, setAuthed } = await import('../../core/session/store');
+    const { ConversationList } = await import('./ConversationList');
+    render(<ConversationList />);
+    expect(screen.getByText('Aucune conversation.')).toBeTruthy();
+    act(() => setAuthed({ ...USER, userId: 'u-bruno', email: 'bruno@example.test' }));
+    expect(screen.getByText('Aucune conversation.')).toBeTruthy();
+    act(() => setAuthed(USER));
+    expect(titles()).toEqual(['Ancienne']);
+    act(() => setAnon());
+    expect(titles()).toEqual([]);
+    expect(localStorage.getItem('tavrin.chat.conversations')).toBeNull();
   });
 });

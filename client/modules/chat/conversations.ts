@@ -1,8 +1,10 @@
 import { useSyncExternalStore } from 'react';
-import { createConversationStore, type ConversationState, type KeyValueStorage } from './store';
+import { currentPublicSession, storedSessionOwner, subscribeSession, type PublicSessionState } from '../../core/session';
+import { attributeUnownedHistory, type MovingStorage } from './ownership';
+import { createConversationStore, type ConversationState, type Owner } from './store';
 
 /** The page's local storage; a page denied it keeps its conversations in memory only. */
-function pageStorage(): KeyValueStorage {
+function pageStorage(): MovingStorage {
   try {
     return window.localStorage;
   } catch {
@@ -11,12 +13,22 @@ function pageStorage(): KeyValueStorage {
       setItem: () => {
         throw new Error('stockage local indisponible');
       },
+      removeItem: () => undefined,
     };
   }
 }
 
-/** The installation's conversations, read once when the client starts. */
-export const conversations = createConversationStore({ storage: pageStorage() });
+const ownerOf = (state: PublicSessionState): Owner | null =>
+  state.status === 'authed' ? { userId: state.session.userId, tenantId: state.session.tenantId } : null;
+
+const storage = pageStorage();
+// Runs as the client starts, before the stored session is restored.
+attributeUnownedHistory(storage, storedSessionOwner());
+
+/** The signed-in user's conversations in their organisation; nobody's while signed out. */
+export const conversations = createConversationStore({ storage });
+conversations.switchOwner(ownerOf(currentPublicSession()));
+subscribeSession(() => conversations.switchOwner(ownerOf(currentPublicSession())));
 
 export function useConversations(): ConversationState {
   return useSyncExternalStore(conversations.subscribe, conversations.getState);

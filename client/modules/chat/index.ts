@@ -3,7 +3,7 @@ import type { ModuleRecord } from '../../core/catalog';
 import { ChatView } from './ChatView';
 import { ConversationList } from './ConversationList';
 
-/** The chat with the service's assistant; the conversations stay on this installation. */
+/** The chat with the service's assistant; each user's conversations stay on this computer, apart from others'. */
 export const chatModule: ModuleRecord = {
   id: 'chat',
   label: 'Assistant',

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   CONVERSATIONS_KEY,
   createConversationStore,
+  historyKey,
   NEW_TITLE,
   readConversations,
   SAVE_FAILED,
@@ -23,13 +24,17 @@ class MemoryStorage implements KeyValueStorage {
 
 const record = (id: string, title = id): Conversation => ({ id, title, messages: [], updatedAt: 1 });
 
+const ANNE = { userId: 'u-anne', tenantId: 't-nord' };
+const ANNE_KEY = historyKey(ANNE);
+
 function setup(stored?: string) {
   const storage = new MemoryStorage();
-  if (stored !== undefined) storage.values.set(CONVERSATIONS_KEY, stored);
+  if (stored !== undefined) storage.values.set(ANNE_KEY, stored);
   let clock = 1000;
   let counter = 0;
   const store = createConversationStore({ storage, now: () => ++clock, newId: () => `c${++counter}` });
-  const saved = (): Conversation[] => JSON.parse(storage.values.get(CONVERSATIONS_KEY) ?? 'null') as Conversation[];
+  store.switchOwner(ANNE);
+  const saved = (): Conversation[] => JSON.parse(storage.values.get(ANNE_KEY) ?? 'null') as Conversation[];
   return { storage, store, saved };
 }
 
@@ -53,7 +58,7 @@ describe('reading the stored conversations', () => {
       },
       setItem: () => undefined,
     };
-    expect(readConversations(storage)).toEqual([]);
+    expect(readConversations(storage, ANNE_KEY)).toEqual([]);
   });
 
   it('keeps the stored order with the first conversation active, leaving out entries that are not records', () => {
@@ -136,10 +141,55 @@ describe('a refused write', () => {
     store.addMessage(id, { role: 'user', content: 'Q' });
     expect(store.getState().conversations[0]?.messages).toEqual([{ role: 'user', content: 'Q' }]);
     expect(store.getState().saveError).toBe(SAVE_FAILED);
-    expect(storage.values.has(CONVERSATIONS_KEY)).toBe(false);
+    expect(storage.values.has(ANNE_KEY)).toBe(false);
     storage.refuse = false;
     store.addMessage(id, { role: 'assistant', content: 'R' });
     expect(store.getState().saveError).toBeNull();
     expect(saved()[0]?.messages).toHaveLength(2);
+  });
+});
+
+describe('histories per user and organisation', () => {
+  const BRUNO = { userId: 'u-bruno', tenantId: 't-nord' };
+  const ANNE_SUD = { userId: 'u-anne', tenantId: 't-sud' };
+
+  it.each([
+    ['nobody signed in', null, []],
+    ['the owner', ANNE, ['a1']],
+    ['another user of the same organisation', BRUNO, ['b1']],
+    ['the same user in another organisation', ANNE_SUD, []],
+  ] as const)('%s sees only their own', (_, owner, ids) => {
+    const storage = new MemoryStorage();
+    storage.values.set(ANNE_KEY, JSON.stringify([record('a1')]));
+    storage.values.set(historyKey(BRUNO), JSON.stringify([record('b1')]));
+    storage.values.set(CONVERSATIONS_KEY, JSON.stringify([record('everyone')]));
+    const store = createConversationStore({ storage });
+    store.switchOwner(ANNE);
+    store.switchOwner(owner);
+    expect(store.getState().conversations.map((c) => c.id)).toEqual(ids);
+    expect(store.getState().activeId).toBe(ids[0] ?? null);
+  });
+
+  it('writes to the signed-in user, and drops an answer meant for the one before', () => {
+    const { storage, store } = setup(JSON.stringify([record('a1')]));
+    store.switchOwner(BRUNO);
+    store.addMessage('a1', { role: 'assistant', content: 'réponse pour Anne' });
+    expect(storage.values.has(historyKey(BRUNO))).toBe(false);
+    const id = store.create();
+    expect(JSON.parse(storage.values.get(historyKey(BRUNO)) ?? '[]')).toEqual([{ id, title: NEW_TITLE, messages: [], updatedAt: 1001 }]);
+    expect(JSON.parse(storage.values.get(ANNE_KEY) ?? '[]')).toEqual([record('a1')]);
+  });
+
+  it('keeps nothing in storage while signed out', () => {
+    const storage = new MemoryStorage();
+    const store = createConversationStore({ storage, newId: () => 'x' });
+    store.create();
+    expect(storage.values.size).toBe(0);
+    store.switchOwner(ANNE);
+    expect(store.getState().conversations).toEqual([]);
+  });
+
+  it('keeps ids that hold the separator apart', () => {
+    expect(historyKey({ tenantId: 'a/b', userId: 'c' })).not.toBe(historyKey({ tenantId: 'a', userId: 'b/c' }));
   });
 });

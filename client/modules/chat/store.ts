@@ -1,3 +1,8 @@
+/**
+ * Each user's history sits under this key followed by "/", their organisation and their
+ * user id (each URI-encoded, so "/" cannot occur inside them). The bare key is where
+ * earlier versions kept one history for everyone; see `ownership.ts`.
+ */
 export const CONVERSATIONS_KEY = 'tavrin.chat.conversations';
 export const NEW_TITLE = 'Nouvelle conversation';
 // Counted in characters, so a title never ends in half an emoji.
@@ -26,6 +31,16 @@ export interface ConversationState {
   saveError: string | null;
 }
 
+/** The user a history belongs to, in one organisation. */
+export interface Owner {
+  userId: string;
+  tenantId: string;
+}
+
+/** The storage key of an owner's history. */
+export const historyKey = ({ userId, tenantId }: Owner): string =>
+  `${CONVERSATIONS_KEY}/${encodeURIComponent(tenantId)}/${encodeURIComponent(userId)}`;
+
 /** The part of local storage the store uses. */
 export type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem'>;
 
@@ -36,6 +51,12 @@ export interface ConversationStore {
   activate(id: string): void;
   remove(id: string): void;
   addMessage(id: string, message: ChatMessage): void;
+  /**
+   * Show the history of `owner` (null: nobody's, an empty list kept in memory only). The
+   * previous owner's list is dropped from memory, so an answer still on its way to it is
+   * dropped too.
+   */
+  switchOwner(owner: Owner | null): void;
 }
 
 const isMessage = (value: unknown): value is ChatMessage =>
@@ -61,10 +82,10 @@ const isConversation = (value: unknown): value is Conversation => {
  * not an array reads as no conversation. Entries that are not conversation records are
  * left out rather than drawn half.
  */
-export function readConversations(storage: KeyValueStorage): Conversation[] {
+export function readConversations(storage: KeyValueStorage, key: string): Conversation[] {
   let text: string | null;
   try {
-    text = storage.getItem(CONVERSATIONS_KEY);
+    text = storage.getItem(key);
   } catch {
     return [];
   }
@@ -84,25 +105,31 @@ interface StoreDeps {
   newId?: () => string;
 }
 
-/** The installation's conversations, read once now and written back whole after each change. */
+/**
+ * The signed-in user's conversations, read when the owner changes and written back whole
+ * after each change. Until `switchOwner` names one, the list is empty.
+ */
 export function createConversationStore({
   storage,
   now = Date.now,
   newId = () => crypto.randomUUID(),
 }: StoreDeps): ConversationStore {
-  const conversations = readConversations(storage);
-  let state: ConversationState = { conversations, activeId: conversations[0]?.id ?? null, saveError: null };
+  let key: string | null = null;
+  let state: ConversationState = { conversations: [], activeId: null, saveError: null };
   const listeners = new Set<() => void>();
+  const notify = (): void => {
+    for (const listener of [...listeners]) listener();
+  };
 
   const commit = (next: Omit<ConversationState, 'saveError'>): void => {
     let saveError: string | null = null;
     try {
-      storage.setItem(CONVERSATIONS_KEY, JSON.stringify(next.conversations));
+      if (key !== null) storage.setItem(key, JSON.stringify(next.conversations));
     } catch {
       saveError = SAVE_FAILED;
     }
     state = { ...next, saveError };
-    for (const listener of [...listeners]) listener();
+    notify();
   };
 
   return {
@@ -141,6 +168,14 @@ export function createConversationStore({
             },
       );
       commit({ conversations, activeId: state.activeId });
+    },
+    switchOwner(owner) {
+      const next = owner === null ? null : historyKey(owner);
+      if (next === key) return;
+      key = next;
+      const conversations = key === null ? [] : readConversations(storage, key);
+      state = { conversations, activeId: conversations[0]?.id ?? null, saveError: null };
+      notify();
     },
   };
 }

@@ -4,6 +4,7 @@ import { Icon, sameRowProps, type RowProps } from '../../core/views';
 import { deleteDocument, openDownload } from './actions';
 import type { StoredDocument } from './document';
 import { dateText, iconFor, sizeText } from './format';
+import { statusText } from './scan';
 import { bumpDocuments } from './state';
 
 interface RowActionProps {
@@ -58,7 +59,9 @@ export const DocumentRow = memo(function DocumentRow({ doc, row }: { doc: Stored
       <td>{dateText(doc.updatedAt)}</td>
       <td className="documents-row-end">
         {path === null ? (
-          <span className="documents-status">{doc.status}</span>
+          <span className="documents-status" title={doc.status}>
+            {statusText(doc.status)}
+          </span>
         ) : (
           <span className="documents-actions">
             <RowAction label="Télécharger" icon="download" className="documents-download" run={() => openDownload(path)} onRefused={setRefused} />

@@ -74,7 +74,7 @@ describe('documents view', () => {
     await answer(last('/api/v1/documents'), [doc('a'), doc('b', { folder_path: '', path: null, status: 'PENDING', size_bytes: 1536 })]);
     const cells = (id: string) => [...document.querySelectorAll(`[data-document="${id}"] td`)].map((td) => td.textContent);
     expect(cells('a')).toEqual(['a.pdf', 'Baux', '2 Ko', '03/02/2026', '']);
-    expect(cells('b')).toEqual(['b.pdf', '—', '2 Ko', '03/02/2026', 'PENDING']);
+    expect(cells('b')).toEqual(['b.pdf', '—', '2 Ko', '03/02/2026', 'Analyse en cours…']);
     expect(rowButton('a', 'documents-download')).toBeTruthy();
     expect(document.querySelector('[data-document="b"] button')).toBeNull();
   });
@@ -187,6 +187,62 @@ describe('documents view', () => {
     expect(drawn()).not.toContain('d100');
     expect(drawn().length).toBeLessThan(60);
     expect(document.activeElement).toBe(rowButton('d1', 'documents-download'));
+  });
+});
+
+describe('a file being scanned', () => {
+  afterEach(() => vi.useRealTimers());
+  const scanning = (id: string) => doc(id, { path: null, status: 'PENDING' });
+  const cell = (id: string) => document.querySelector(`[data-document="${id}"] .documents-row-end`)?.textContent;
+  const wait = (ms: number) => act(async () => vi.advanceTimersByTime(ms));
+
+  it('refreshes the listing by itself, less and less often, keeping the rows, until the scan ends', async () => {
+    vi.useFakeTimers();
+    render(<DocumentsView />);
+    await answer(last('/api/v1/documents'), [doc('a'), scanning('b')]);
+    const first = listingRequests();
+    await wait(1_999);
+    expect(listingRequests()).toBe(first);
+    await wait(1);
+    expect(listingRequests()).toBe(first + 1);
+    expect(screen.queryByText('Chargement…')).toBeNull();
+    expect(cell('b')).toBe('Analyse en cours…');
+
+    // Still scanning: next ask 4 s later; a failed ask keeps the rows and waits longer still.
+    await answer(last('/api/v1/documents'), [doc('a'), scanning('b')]);
+    await wait(3_999);
+    expect(listingRequests()).toBe(first + 1);
+    await wait(1);
+    expect(listingRequests()).toBe(first + 2);
+    await fail(last('/api/v1/documents'), new TypeError('Failed to fetch'));
+    expect(cell('b')).toBe('Analyse en cours…');
+    await wait(8_000);
+    expect(listingRequests()).toBe(first + 3);
+
+    await answer(last('/api/v1/documents'), [doc('a'), doc('b')]);
+    expect(rowButton('b', 'documents-download')).toBeTruthy();
+    await wait(600_000);
+    expect(listingRequests()).toBe(first + 3);
+  });
+
+  it('stops asking when the view closes, and after its last refresh', async () => {
+    vi.useFakeTimers();
+    const view = render(<DocumentsView />);
+    await answer(last('/api/v1/documents'), [scanning('b')]);
+    const before = listingRequests();
+    view.unmount();
+    await wait(600_000);
+    expect(listingRequests()).toBe(before);
+
+    render(<DocumentsView />);
+    await answer(last('/api/v1/documents'), [scanning('b')]);
+    for (let i = 0; i < 20; i++) {
+      await wait(30_000);
+      const open = pending.filter((p) => p.path === '/api/v1/documents').at(-1)!;
+      await answer(open, [scanning('b')]);
+    }
+    // The first request of the second view and its twelve refreshes, then none.
+    expect(listingRequests()).toBe(before + 1 + 12);
   });
 });
 

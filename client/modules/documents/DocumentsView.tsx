@@ -1,39 +1,10 @@
-import { Fragment, useEffect, useRef, useState } from 'react';
-import { api } from '../../core/api';
+import { Fragment, useRef, useState } from 'react';
 import { EmptyView, ErrorView, Icon, PageFrame, reachedPercent, UploadProgress, useRowWindow } from '../../core/views';
-import { listingPath, uploadFiles } from './actions';
-import { documentsFrom, type StoredDocument } from './document';
+import { uploadFiles } from './actions';
+import type { StoredDocument } from './document';
 import { DocumentRow } from './DocumentRow';
 import { bumpDocuments, currentDocumentsState, useDocumentsState } from './state';
-
-type Listing = { state: 'loading' } | { state: 'failed'; error: unknown } | { state: 'ready'; documents: StoredDocument[] };
-
-const LOADING: Listing = { state: 'loading' };
-
-/**
- * The listing of the selected folder, requested again on each change of folder or version;
- * it starts from loading each time, and an answer no longer wanted is dropped.
- */
-function useListing(folder: string, version: number): Listing {
-  const request = `${version}:${folder}`;
-  const [held, setHeld] = useState<{ request: string; listing: Listing }>({ request, listing: LOADING });
-  if (held.request !== request) setHeld({ request, listing: LOADING });
-
-  useEffect(() => {
-    let wanted = true;
-    api
-      .get(listingPath(folder))
-      .then(documentsFrom)
-      .then(
-        (documents) => wanted && setHeld({ request, listing: { state: 'ready', documents } }),
-        (error: unknown) => wanted && setHeld({ request, listing: { state: 'failed', error } }),
-      );
-    return () => {
-      wanted = false;
-    };
-  }, [folder, request]);
-  return held.request === request ? held.listing : LOADING;
-}
+import { useListing } from './useListing';
 
 function Toolbar() {
   const picker = useRef<HTMLInputElement>(null);

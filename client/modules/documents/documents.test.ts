@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { documentsFrom } from './document';
 import { dateText, iconFor, sizeText } from './format';
+import { MOST_REFRESHES, refreshDelay, statusText } from './scan';
 
 describe('size text', () => {
   it.each([
@@ -55,5 +56,34 @@ describe('listing answer', () => {
     expect([pending?.path, pending?.status]).toEqual([null, 'PENDING']);
     expect(stored?.path).toBe('t/b/y.pdf');
     expect(() => documentsFrom({ message: 'non' })).toThrow();
+  });
+});
+
+describe('following a scan', () => {
+  it.each([
+    [0, 2_000],
+    [1, 4_000],
+    [2, 8_000],
+    [3, 16_000],
+    [4, 30_000], // doubled no further than 30 s
+    [MOST_REFRESHES - 1, 30_000],
+    [MOST_REFRESHES, null], // then the view stops asking by itself
+    [MOST_REFRESHES + 5, null],
+  ])('after %i refreshes, waits %s ms', (done, wait) => {
+    expect(refreshDelay(done)).toBe(wait);
+  });
+
+  it.each([
+    ['PENDING', 'Analyse en cours…'],
+    ['SCANNING', 'Analyse en cours…'],
+    ['scanning', 'Analyse en cours…'],
+    ['CLEAN', 'Sain'],
+    ['PROCESSED', 'Traité'],
+    ['INFECTED', 'Infecté'],
+    ['FAILED', 'Échec de l’analyse'],
+    ['UPLOADED_SOMEWHERE', 'Statut inconnu'],
+    ['', '—'],
+  ])('status %s reads %s', (status, text) => {
+    expect(statusText(status)).toBe(text);
   });
 });

@@ -4,6 +4,8 @@ export interface ExtensionCardProps {
   extension: MarketplaceExtension;
   /** This card's switch is the one in progress. */
   switching: boolean;
+  /** Why this card's last switch did not go through, or null. */
+  refusal: string | null;
   onToggle: () => void;
 }
 
@@ -45,6 +47,11 @@ export function ExtensionCard(props: ExtensionCardProps) {
         )}
         <SwitchButton {...props} />
       </footer>
+      {props.refusal !== null && (
+        <p className="marketplace-refusal" role="alert">
+          {props.refusal}
+        </p>
+      )}
     </article>
   );
 }

@@ -81,6 +81,10 @@ const cards = (): Card[] =>
 const card = (name: string) => cards().find((c) => c.name === name)!;
 const press = (name: string) =>
   fireEvent.click([...document.querySelectorAll('.marketplace-card')].find((c) => c.querySelector('.marketplace-name')!.textContent === name)!.querySelector('button')!);
+const refusalOf = (name: string) =>
+  [...document.querySelectorAll('.marketplace-card')]
+    .find((c) => c.querySelector('.marketplace-name')!.textContent === name)!
+    .querySelector('[role="alert"]')?.textContent ?? null;
 const alertText = () => screen.queryByRole('alert')?.textContent ?? null;
 
 async function opened(list: unknown[] = [signature, astreinte, fec]) {
@@ -148,35 +152,47 @@ describe('extensions marketplace', () => {
     expect(take('PATCH', activation('astreinte')).body).toEqual({ enabled: true });
   });
 
-  it('moves the one in-progress mark to the last card pressed, and the first switch to end clears it', async () => {
+  it('follows each card’s switch on its own card', async () => {
     await opened();
     press('Extension signature');
     press('Extension fec');
-    expect(cards().map((c) => c.button)).toEqual(['Désactiver', 'Activer', '…']);
-    expect(card('Extension signature').disabled).toBe(false);
+    expect(cards().map((c) => c.button)).toEqual(['…', 'Activer', '…']);
+    expect(cards().map((c) => c.disabled)).toEqual([true, false, true]);
 
     await take('PATCH', activation('fec')).fail(new ApiError(409, 'Déjà en cours'));
-    expect(cards().map((c) => c.button)).toEqual(['Désactiver', 'Activer', 'Désactiver']);
-    expect(alertText()).toContain('ApiError: Déjà en cours');
+    expect(cards().map((c) => c.button)).toEqual(['…', 'Activer', 'Désactiver']);
+    expect(refusalOf('Extension fec')).toBe('Déjà en cours');
 
     await take('PATCH', activation('signature')).answer({});
     await take('GET', LIST).answer([{ ...signature, enabled: false }, astreinte, fec]);
     expect(alertText()).toBeNull();
-    expect(card('Extension signature').button).toBe('Activer');
+    expect(cards().map((c) => c.button)).toEqual(['Activer', 'Activer', 'Désactiver']);
   });
 
-  it('shows a failed switch above cards that stay usable, without loading the list again', async () => {
+  it.each([
+    ['the service’s message', new ApiError(403, 'Seul un administrateur peut le faire'), 'Seul un administrateur peut le faire'],
+    ['a refusal without message', new ApiError(500, ''), 'Changement refusé par le service (statut 500)'],
+    ['a transport failure, never in English', new TypeError('Failed to fetch'), 'Le service n’a pas pu être joint : l’extension n’a pas changé'],
+  ])('shows a refused switch on its card, not as a failed load: %s', async (_, failure, text) => {
     await opened();
     press('Extension astreinte');
-    await take('PATCH', activation('astreinte')).fail(new ApiError(403, 'Seul un administrateur peut le faire'));
-    expect(alertText()).toContain('ApiError: Seul un administrateur peut le faire');
-    expect(screen.queryByText('Réessayer')).toBeNull();
+    await take('PATCH', activation('astreinte')).fail(failure);
+    expect(refusalOf('Extension astreinte')).toBe(text);
+    expect(screen.queryAllByRole('alert')).toHaveLength(1);
+    expect(screen.queryByText('Chargement impossible')).toBeNull();
     expect(card('Extension astreinte')).toMatchObject({ button: 'Activer', state: '○ Inactive', disabled: false });
-    const alert = screen.getByRole('alert');
-    expect(alert.compareDocumentPosition(document.querySelector('.marketplace-grid')!) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
     expect(api.get).toHaveBeenCalledTimes(1);
+  });
 
-    // The error stays until a later switch succeeds and its list comes back.
+  it('keeps a refusal on its card until it is switched again or another switch goes through', async () => {
+    await opened();
+    press('Extension astreinte');
+    await take('PATCH', activation('astreinte')).fail(new ApiError(403, 'Non'));
+    press('Extension astreinte');
+    expect(refusalOf('Extension astreinte')).toBeNull();
+    await take('PATCH', activation('astreinte')).fail(new ApiError(403, 'Non'));
+    expect(refusalOf('Extension astreinte')).toBe('Non');
+
     press('Extension fec');
     await take('PATCH', activation('fec')).answer({});
     await take('GET', LIST).answer([signature, astreinte, { ...fec, enabled: false }]);

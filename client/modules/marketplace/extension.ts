@@ -1,3 +1,6 @@
+import { ApiError } from '../../core/api';
+import { cutServiceText } from '../../core/text';
+
 /** An optional module the service publishes, with its state for the tenant. */
 export interface MarketplaceExtension {
   id: string;
@@ -70,6 +73,19 @@ export function readExtensions(answer: unknown): MarketplaceExtension[] {
 export const activationPath = (id: string) => `${CATALOGUE_PATH}/${encodeURIComponent(id)}/activation`;
 
 /** "v2.3.0 · intégration" */
+/**
+ * What a card says when its switch did not go through: the service's own message, or, when
+ * the service could not be reached or said nothing, a French sentence; never the
+ * transport's English text.
+ */
+export function switchRefusal(failure: unknown): string {
+  if (failure instanceof ApiError) {
+    const message = cutServiceText(failure.message.trim());
+    return message === '' ? `Changement refusé par le service (statut ${failure.status})` : message;
+  }
+  return 'Le service n’a pas pu être joint : l’extension n’a pas changé';
+}
+
 export const versionLine = (extension: MarketplaceExtension) => `v${extension.version} · ${extension.kind}`;
 
 /** "Accès : a, b", or null when the extension asks for nothing. */

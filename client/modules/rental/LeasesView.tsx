@@ -1,6 +1,6 @@
 import { useLiveQuery } from '../../core/live';
 import { EmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
-import { frenchDate } from './dates';
+import { frenchDate } from '../../core/text';
 import { displayStatus, endsSoonOrEnded, statusLook } from './leaseStatus';
 import { euros } from './money';
 import { LEASES_SQL, type Lease } from './queries';

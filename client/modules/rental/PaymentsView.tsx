@@ -1,6 +1,6 @@
 import { useLiveQuery } from '../../core/live';
 import { EmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
-import { frenchDate } from './dates';
+import { frenchDate } from '../../core/text';
 import { euros, totalCents } from './money';
 import { EXPECTED_RENTS_SQL, type Rent } from './queries';
 

@@ -1,4 +1,4 @@
-import { isoInstant } from './dates';
+import { isoInstant } from '../../core/text';
 
 /** A lease ending within this time from now is about to expire: 60 days. */
 export const EXPIRY_WINDOW_MS = 1440 * 3_600_000;

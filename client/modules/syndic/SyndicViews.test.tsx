@@ -238,9 +238,9 @@ describe('general meetings', () => {
     const rows = [...document.querySelectorAll('.syndic-meeting')].map((row) =>
       [...row.querySelectorAll('.syndic-meeting-title, .syndic-meeting-detail, .syndic-badge')].map((n) => n.textContent));
     expect(rows).toEqual([
-      ['AG extraordinaire · Les Chartrons', '2026-02-03 · quorum 0%', 'Tenue'],
-      ['AG ordinaire', '2026-05-12', 'Convoquée'],
-      ['AG ordinaire', '2025-06-30 · quorum 62%', 'Tenue'],
+      ['AG extraordinaire · Les Chartrons', '03/02/2026 · quorum 0%', 'Tenue'],
+      ['AG ordinaire', '12/05/2026', 'Convoquée'],
+      ['AG ordinaire', '30/06/2025 · quorum 62%', 'Tenue'],
     ]);
   });
 

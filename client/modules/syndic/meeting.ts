@@ -1,3 +1,4 @@
+import { frenchDate } from '../../core/text';
 import { UNREADABLE } from './building';
 
 /** A general meeting of co-owners, read only. */
@@ -53,7 +54,8 @@ export function meetingTitle(m: Pick<Meeting, 'type' | 'building'>): string {
   return m.building === '' ? kind : `${kind} · ${m.building}`;
 }
 
-/** The date, then " · quorum N%" when the quorum is known (0 included). */
+/** The date as French writes it, then " · quorum N%" when the quorum is known (0 included). */
 export function meetingDetail(m: Pick<Meeting, 'date' | 'quorum'>): string {
-  return m.quorum === null ? m.date : `${m.date} · quorum ${m.quorum}%`;
+  const date = frenchDate(m.date);
+  return m.quorum === null ? date : `${date} · quorum ${m.quorum}%`;
 }

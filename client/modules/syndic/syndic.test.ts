@@ -32,10 +32,13 @@ describe('meeting lines', () => {
   });
 
   it.each([
-    ['2026-03-14', 62, '2026-03-14 · quorum 62%'],
-    ['2026-03-14', 0, '2026-03-14 · quorum 0%'],
-    ['2026-03-14', 33.5, '2026-03-14 · quorum 33.5%'],
-    ['2026-03-14', null, '2026-03-14'],
+    ['2026-03-14', 62, '14/03/2026 · quorum 62%'],
+    ['2026-03-14', 0, '14/03/2026 · quorum 0%'],
+    ['2026-03-14', 33.5, '14/03/2026 · quorum 33.5%'],
+    ['2026-03-14', null, '14/03/2026'],
+    ['2026-03-14T18:30:00.000Z', null, '14/03/2026'],
+    ['', 62, '— · quorum 62%'],
+    ['bientôt', null, 'bientôt'], // what cannot be read as a date is shown as it came
     ['14 mars', null, '14 mars'],
   ])('detail of %j with quorum %j → %j', (date, quorum, detail) => {
     expect(meetingDetail({ date, quorum })).toBe(detail);
@@ -45,7 +48,7 @@ describe('meeting lines', () => {
     const [m] = readMeetings([{ id: 'm1', date: '2026-01-05', status: 'Tenue' }]);
     expect(m).toEqual({ id: 'm1', type: '', building: '', date: '2026-01-05', quorum: null, status: 'Tenue' });
     expect(meetingTitle(m!)).toBe('AG ordinaire');
-    expect(meetingDetail(m!)).toBe('2026-01-05');
+    expect(meetingDetail(m!)).toBe('05/01/2026');
     expect(readMeetings([{ id: 'm2', building: null, quorum: 0 }])[0]).toMatchObject({ building: '', quorum: 0 });
   });
 
