@@ -7,6 +7,7 @@ import { apiUrl, kratosUrl } from '../../e2e/lib/deployment.ts';
 import { clearFaults, demoPassword } from '../../e2e/lib/sandbox.ts';
 import { signInThroughView } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
+import { syncSettled } from '../lib/sync.ts';
 import { median, medianAndP95, ms } from '../lib/stats.ts';
 
 const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
@@ -67,15 +68,6 @@ function keystroke(session: Session, text: string): Promise<Keystroke> {
     input.dispatchEvent(new Event('input', { bubbles: true }));`, text);
 }
 
-/** Waits until the status bar has said "Connecté" for three seconds: the first sync is over. */
-async function syncSettled(session: Session): Promise<void> {
-  let since = Date.now();
-  await waitFor(async () => {
-    const word = await session.execute<string>(`return document.querySelector('.status-sync')?.textContent ?? '';`);
-    if (word !== 'Connecté') since = Date.now();
-    return Date.now() - since >= 3000;
-  }, 'the first synchronisation to end', 300000);
-}
 
 /** Milliseconds of the search called alone from the page, through the host's HTTP bridge. */
 function pageCall(session: Session, path: string): Promise<number> {

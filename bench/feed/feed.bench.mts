@@ -9,6 +9,7 @@ import { startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, putServerRow, serverRow } from '../../e2e/lib/sandbox.ts';
 import { signInThroughView, storedSession } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
+import { syncSettled } from '../lib/sync.ts';
 import { ms, summary } from '../lib/stats.ts';
 
 const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
@@ -19,15 +20,6 @@ const LISTED = `(document.querySelector('.feed-row')?.getAttribute('aria-setsize
 const listedRows = (session: Session) => session.execute<number>(`return ${LISTED};`);
 const feedSql = feedQuery('all', 'priority');
 
-/** Wait until the status bar has said "Connecté" for three seconds: the first sync is over. */
-async function syncSettled(session: Session): Promise<void> {
-  let since = Date.now();
-  await waitFor(async () => {
-    const word = await session.execute<string>(`return document.querySelector('.status-sync')?.textContent ?? '';`);
-    if (word !== 'Connecté') since = Date.now();
-    return Date.now() - since >= 3000;
-  }, 'the first synchronisation to end', 600000);
-}
 
 interface Opening {
   /** Milliseconds from entering the feed route to the frame after its rows in sight are in the page. */

@@ -13,6 +13,7 @@ import { startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword } from '../../e2e/lib/sandbox.ts';
 import { signInThroughView } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
+import { syncSettled } from '../lib/sync.ts';
 import { median, medianAndP95, ms, percentile } from '../lib/stats.ts';
 
 const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
@@ -24,15 +25,6 @@ const scrollFrames = 120;
 
 const line = (what: string, values: number[]) => `${what}: ${medianAndP95(values)}`;
 
-/** Waits until the status bar has said "Connecté" for three seconds: the first sync is over. */
-async function syncSettled(session: Session): Promise<void> {
-  let since = Date.now();
-  await waitFor(async () => {
-    const word = await session.execute<string>(`return document.querySelector('.status-sync')?.textContent ?? '';`);
-    if (word !== 'Connecté') since = Date.now();
-    return Date.now() - since >= 3000;
-  }, 'the first synchronisation to end', 900000);
-}
 
 interface Opening {
   /** From the answer handed to the view to the rows in the page (before layout and paint). */

@@ -10,6 +10,7 @@ import { startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, putServerRow, serverRow } from '../../e2e/lib/sandbox.ts';
 import { queryInPage, readCounts, signInThroughView } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
+import { syncSettled } from '../lib/sync.ts';
 import { median, medianAndP95 } from '../lib/stats.ts';
 
 const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
@@ -17,15 +18,6 @@ const samples = Number(process.env.TAVRIN_BENCH_SAMPLES ?? 10);
 
 const line = (what: string, values: number[]) => `${what}: ${medianAndP95(values)}`;
 
-/** Wait until the status bar has said "Connecté" for three seconds: the first sync is over. */
-async function syncSettled(session: Session): Promise<void> {
-  let since = Date.now();
-  await waitFor(async () => {
-    const word = await session.execute<string>(`return document.querySelector('.status-sync')?.textContent ?? '';`);
-    if (word !== 'Connecté') since = Date.now();
-    return Date.now() - since >= 3000;
-  }, 'the first synchronisation to end', 900000);
-}
 
 /** Leave for the on-call view and let it settle, so that only the measured view's work is timed. */
 const AWAY = `
