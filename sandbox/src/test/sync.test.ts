@@ -108,8 +108,17 @@ test("the service keeps to the client's request-N window", async () => {
   }
 });
 
+/**
+ * The token with the first character of its signature changed. Not the last: that one also
+ * carries the encoding's two spare bits, so changing only those leaves the signature as it was.
+ */
+function tamperedSignature(token: string): string {
+  const at = token.lastIndexOf(".") + 1;
+  return token.slice(0, at) + (token[at] === "A" ? "B" : "A") + token.slice(at + 1);
+}
+
 test("refused credentials end the stream with the authorization error", async () => {
-  for (const token of ["not-a-token", (await syncToken()).replace(/.$/, (c) => (c === "A" ? "B" : "A"))]) {
+  for (const token of ["not-a-token", tamperedSignature(await syncToken())]) {
     const client = new WsSyncClient(t.urls.sync, token, firstRequest("bad-token"));
     const e = await client.next();
     assert.deepEqual(e, { error: "[PSYNC_S2101] Authorization failed", code: 0x201 });
