@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { headerValues, removeFakeBridge, type FakeAnswer, type SentRequest } from '../../testing/fakeBridge';
 import type { FakeDatabase } from '../../testing/fakeDatabase';
 import { installFakeHost, requestLines, type FakeHostOptions } from '../../testing/fakeHost';
+import { kratosUrl } from '../config';
 
 vi.mock('../replica/powersync', async () => {
   const { FakeDatabase } = await import('../../testing/fakeDatabase');
@@ -85,7 +86,7 @@ describe('sign-in', () => {
   it('sends what was typed, with an empty Origin on every identity call', async () => {
     const { requests } = host();
     await session.signIn(' Claire@Martin.test ', ' pw ');
-    const identity = requests.filter((r) => r.url.startsWith('http://127.0.0.1:8471'));
+    const identity = requests.filter((r) => r.url.startsWith(kratosUrl));
     expect(identity.map((r) => headerValues(r, 'origin'))).toEqual([[''], ['']]);
     expect(headerValues(identity[0]!, 'accept')).toEqual(['application/json']);
     expect(JSON.parse(new TextDecoder().decode(identity[1]!.data!))).toEqual({ method: 'password', identifier: ' Claire@Martin.test ', password: ' pw ' });

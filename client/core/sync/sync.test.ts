@@ -3,6 +3,7 @@ import { SyncStreamConnectionMethod } from '@powersync/web';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHttp, removeFakeBridge } from '../../testing/fakeBridge';
 import type { FakeDatabase } from '../../testing/fakeDatabase';
+import { apiUrl } from '../config';
 
 vi.mock('../replica/powersync', async () => {
   const { FakeDatabase } = await import('../../testing/fakeDatabase');
@@ -24,7 +25,7 @@ describe('connector', () => {
     (await import('../api')).setBearerToken('session-1');
     const credentials = await sync.createConnector('http://127.0.0.1:8472').fetchCredentials();
     expect(credentials).toEqual({ endpoint: 'http://127.0.0.1:8472', token: 'ps-1' });
-    expect(requests[0]!.url).toBe('http://127.0.0.1:8470/api/v1/sync/token');
+    expect(requests[0]!.url).toBe(`${apiUrl}/api/v1/sync/token`);
     expect(requests[0]!.headers).toContainEqual(['authorization', 'Bearer session-1']);
   });
 
