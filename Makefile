@@ -1,5 +1,5 @@
 # Thin entry points; the work is in scripts/.
-.PHONY: run test check build sandbox e2e bench fuzz test-asan test-windows clean
+.PHONY: run test check build sandbox e2e bench fuzz test-asan test-windows package-windows clean
 
 run:
 	@scripts/run
@@ -30,6 +30,9 @@ test-asan:
 
 test-windows:
 	@scripts/test-windows
+
+package-windows:
+	@scripts/package-windows
 
 clean:
 	rm -rf build build-fuzz build-asan build-windows client/dist
