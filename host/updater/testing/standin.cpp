@@ -64,7 +64,7 @@ std::string update_from(const std::string& endpoint) {
     if (!release) return "update check failed: " + release.message();
     if (release->is_null()) return "no newer release";
     auto installed = run(**u, &updater::updater::download_and_install,
-                         {{"rid", (*release)["rid"]}, {"onEvent", {{"$channel", 1}}}});
+                         {{"rid", (*release)["rid"]}, {"onEvent", {{"$channel", 1u}}}});
     return installed ? "the update returned without ending the process" : "update failed: " + installed.message();
 }
 

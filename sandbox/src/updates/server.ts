@@ -9,7 +9,8 @@ import { fileNamePattern, manifestJson, readRelease, targetPattern, versionPatte
 
 const prefix = "/tavrin-downloads/";
 
-export function updateService(env: Env): Service {
+// It reads only the state folders, the fault list and its own public URL.
+export function updateService(env: Pick<Env, "paths" | "faults" | "urls">): Service {
   const server = createServer({
     cert: readFileSync(path.join(env.paths.tls, "server.pem")),
     key: readFileSync(path.join(env.paths.tls, "server.key")),
@@ -19,7 +20,7 @@ export function updateService(env: Env): Service {
   return service;
 }
 
-function serve(env: Env, req: IncomingMessage, res: ServerResponse): void {
+function serve(env: Pick<Env, "paths" | "urls">, req: IncomingMessage, res: ServerResponse): void {
   const { pathname } = new URL(req.url ?? "/", "https://localhost");
   if (req.method !== "GET" && req.method !== "HEAD") return sendJson(res, 405, { message: "method not allowed" });
   if (pathname === `${prefix}latest/update.json`) {
