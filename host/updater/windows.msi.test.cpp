@@ -158,6 +158,8 @@ TEST_F(InstallerPackage, InstallsForTheUserUpgradesRelaunchesAndUninstallsKeepin
     EXPECT_EQ(products[0].version, next);
     EXPECT_TRUE(recorded(runs, TAVRIN_STANDIN_NEXT " " + installed_program + " --from-update")) << read_file(runs);
     EXPECT_EQ(read_file(runs).find(TAVRIN_STANDIN_CURRENT " "), std::string::npos) << "the older version ran";
+    for (const auto* beside : {L"WebView2Loader.dll", L"WebView2-LICENSE.txt", L"WebView2-NOTICE.txt"})
+        EXPECT_TRUE(fs::is_regular_file(program_dir / beside)) << *wide::to_utf8(beside);
 
     // An older package does not replace a newer one.
     EXPECT_NE(msiexec(L"/i \"" + package(TAVRIN_STANDIN_CURRENT).native() + L"\" /qn"), 0u);
