@@ -119,13 +119,19 @@ bool recorded(const fs::path& runs, const std::string& expected) {
 
 class InstallerPackage : public ::testing::Test {
   protected:
+    // The test installs and removes the product: on a machine where it is installed already
+    // (not the throwaway Wine prefix of scripts/test-windows), it leaves it alone.
     void SetUp() override {
         ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        for (const auto& p : installed()) msiexec(L"/x " + p.code + L" /qn");
+        if (!installed().empty()) {
+            owned_ = false;
+            GTEST_SKIP() << "TAVRIN is installed here: the installer test runs where it is not";
+        }
         fs::remove(runs);
     }
     void TearDown() override {
-        for (const auto& p : installed()) msiexec(L"/x " + p.code + L" /qn");
+        if (owned_)
+            for (const auto& p : installed()) msiexec(L"/x " + p.code + L" /qn");
         fs::remove(runs);
         fs::remove(user_file);
         ::CoUninitialize();
@@ -136,6 +142,9 @@ class InstallerPackage : public ::testing::Test {
     const fs::path data = paths::user_data_dir();
     const fs::path runs = data / L"standin-runs.txt";
     const fs::path user_file = data / L"installer-test-user-file.txt";
+
+  private:
+    bool owned_ = true;
 };
 
 TEST_F(InstallerPackage, InstallsForTheUserUpgradesRelaunchesAndUninstallsKeepingTheData) {
