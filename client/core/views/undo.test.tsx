@@ -35,7 +35,9 @@ function clock(): Clock {
         },
         after: () => afters.push(key),
       }),
-    wait: (ms) => vi.advanceTimersByTimeAsync(ms),
+    wait: async (ms) => {
+      await vi.advanceTimersByTimeAsync(ms);
+    },
   };
 }
 
@@ -78,7 +80,7 @@ describe('undoing a removal', () => {
         expect(c.sends).toEqual(['a']);
         await c.wait(10 * UNDO_DELAY_MS);
       },
-      { sends: ['a'], hidden: ['a'], notice: null, afters: [] },
+      { sends: ['a'], hidden: [], notice: null, afters: [] },
     ],
     [
       'waits on while another view of the same rows is still shown',

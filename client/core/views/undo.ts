@@ -21,7 +21,7 @@ export interface Removal {
 export type UndoNotice = { kind: 'waiting'; key: string; text: string } | { kind: 'refused'; key: string; text: string } | null;
 
 export interface UndoState {
-  /** Keys of the rows not to draw: removals waiting, on their way, or gone through. */
+  /** Keys of the rows not to draw: removals waiting, on their way, or gone through while the list is shown. */
   hidden: ReadonlySet<string>;
   notice: UndoNotice;
 }
@@ -46,19 +46,20 @@ export interface UndoScope {
 }
 
 export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
-  let state: UndoState = { hidden: new Set(), notice: null };
+  let notice: UndoNotice = null;
   let waiting: { removal: Removal; timer: ReturnType<typeof setTimeout> } | null = null;
+  // Sent and not answered yet, and gone through, while a view is shown.
+  const sending = new Set<string>();
+  const gone = new Set<string>();
+  let state: UndoState = { hidden: new Set(), notice };
   let views = 0;
   const listeners = new Set<() => void>();
 
-  const update = (next: Partial<UndoState>) => {
-    state = { ...state, ...next };
+  const changed = () => {
+    const hidden = new Set([...gone, ...sending]);
+    if (waiting) hidden.add(waiting.removal.key);
+    state = { hidden, notice };
     for (const listener of [...listeners]) listener();
-  };
-  const without = (key: string) => {
-    const hidden = new Set(state.hidden);
-    hidden.delete(key);
-    return hidden;
   };
 
   const send = (removal: Removal) => {
@@ -66,7 +67,9 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
       clearTimeout(waiting.timer);
       waiting = null;
     }
-    if (state.notice?.kind === 'waiting' && state.notice.key === removal.key) update({ notice: null });
+    if (notice?.kind === 'waiting' && notice.key === removal.key) notice = null;
+    sending.add(removal.key);
+    changed();
     let sent: Promise<unknown>;
     try {
       sent = removal.send();
@@ -75,13 +78,18 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
     }
     sent.then(
       () => {
-        if (views > 0) removal.after?.();
+        sending.delete(removal.key);
+        if (views > 0) {
+          gone.add(removal.key);
+          removal.after?.();
+        }
+        changed();
       },
-      (failure: unknown) =>
-        update({
-          hidden: without(removal.key),
-          notice: { kind: 'refused', key: removal.key, text: `${removal.refused} — ${refusalText(failure)}` },
-        }),
+      (failure: unknown) => {
+        sending.delete(removal.key);
+        notice = { kind: 'refused', key: removal.key, text: `${removal.refused} — ${refusalText(failure)}` };
+        changed();
+      },
     );
   };
 
@@ -95,17 +103,20 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
       if (waiting) send(waiting.removal);
       const timer = setTimeout(() => send(removal), delayMs);
       waiting = { removal, timer };
-      update({ hidden: new Set(state.hidden).add(removal.key), notice: { kind: 'waiting', key: removal.key, text: removal.done } });
+      notice = { kind: 'waiting', key: removal.key, text: removal.done };
+      changed();
     },
     cancel() {
       if (!waiting) return;
-      const { removal, timer } = waiting;
-      clearTimeout(timer);
+      clearTimeout(waiting.timer);
       waiting = null;
-      update({ hidden: without(removal.key), notice: null });
+      notice = null;
+      changed();
     },
     dismiss() {
-      if (state.notice?.kind === 'refused') update({ notice: null });
+      if (notice?.kind !== 'refused') return;
+      notice = null;
+      changed();
     },
     flush() {
       if (waiting) send(waiting.removal);
@@ -117,7 +128,13 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
         if (!attached) return;
         attached = false;
         views--;
-        if (views === 0) scope.flush();
+        if (views > 0) return;
+        // The next view asks for the list afresh: what went or is on its way is no longer hidden
+        // by hand (a removal that goes through while a view is shown is hidden again then).
+        scope.flush();
+        gone.clear();
+        sending.clear();
+        changed();
       };
     },
   };
