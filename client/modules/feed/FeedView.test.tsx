@@ -82,12 +82,12 @@ afterEach(() => {
 });
 
 describe('feed list', () => {
-  it('shows loading, the error without retry, and the empty feed', () => {
+  it('shows loading, the error with its retry, and the empty feed', () => {
     render(<FeedView />);
     expect(screen.getByText('Chargement…')).toBeTruthy();
     act(() => fake.set({ state: 'error', error: new Error('no such table: actionable_items') }));
     expect(screen.getByText('Error: no such table: actionable_items')).toBeTruthy();
-    expect(screen.queryByText('Réessayer')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Réessayer' })).toBeTruthy();
     deliver([]);
     expect(screen.getByText('Flux dégagé')).toBeTruthy();
     expect(screen.getByText('Sélectionnez un message')).toBeTruthy();

@@ -17,7 +17,6 @@ export function useTenantSettings(): TenantSettings & { retry: () => void } {
   const [attempt, setAttempt] = useState(0);
   useEffect(() => {
     let shown = true;
-    setSettings({ state: 'loading' });
     Promise.all([api.get(CONFIG_PATH).then(readConfig), api.get(USAGE_PATH).then(readUsage)]).then(
       ([config, usage]) => shown && setSettings({ state: 'ready', config, usage }),
       (error: unknown) => shown && setSettings({ state: 'error', error }),
@@ -26,6 +25,9 @@ export function useTenantSettings(): TenantSettings & { retry: () => void } {
       shown = false;
     };
   }, [attempt]);
-  const retry = useCallback(() => setAttempt((n) => n + 1), []);
+  const retry = useCallback(() => {
+    setSettings({ state: 'loading' });
+    setAttempt((n) => n + 1);
+  }, []);
   return { ...settings, retry };
 }
