@@ -8,6 +8,6 @@ export { drawnRows, rowTops, rowWindow, type DrawnRows, type WindowPart } from '
 export { sameRowProps, useRowWindow, type RowProps, type RowWindow, type RowWindowOptions } from './useRowWindow';
 export { useReloadable, type Reloadable } from './useReloadable';
 export { refusalText } from './refusalText';
-export { createUndoScope, UNDO_DELAY_MS, type Removal, type UndoNotice, type UndoScope, type UndoState } from './undo';
+export { createUndoScope, forgetRemovals, UNDO_DELAY_MS, type Removal, type UndoNotice, type UndoScope, type UndoState } from './undo';
 export { useUndo, type Undo } from './useUndo';
 export { UndoToast } from './UndoToast';

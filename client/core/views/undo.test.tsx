@@ -1,7 +1,7 @@
 import { act, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../api';
-import { createUndoScope, UNDO_DELAY_MS, type UndoScope } from './undo';
+import { createUndoScope, forgetRemovals, UNDO_DELAY_MS, type UndoScope } from './undo';
 import { useUndo } from './useUndo';
 
 interface Clock {
@@ -132,6 +132,19 @@ describe('undoing a removal', () => {
         await c.wait(UNDO_DELAY_MS);
       },
       { sends: ['a'], hidden: [], notice: '« a » non supprimé — Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez', afters: [] },
+    ],
+    [
+      'drops at sign-out what the user leaving had waiting, and ignores the answers still on their way',
+      async (c) => {
+        c.scope.attach();
+        let refuse!: (failure: unknown) => void;
+        c.remove('a', () => new Promise((_, reject) => (refuse = reject)));
+        c.remove('b');
+        forgetRemovals();
+        refuse(new ApiError(401, 'Session expirée'));
+        await c.wait(10 * UNDO_DELAY_MS);
+      },
+      { sends: ['a'], hidden: [], notice: null, afters: [] },
     ],
   ])('%s', async (_, steps, expected) => {
     const c = clock();

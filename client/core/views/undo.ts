@@ -43,6 +43,20 @@ export interface UndoScope {
   flush(): void;
   /** A view of the scope is shown; the returned function says it is gone, and the last one gone sends what waits. */
   attach(): () => void;
+  /** Drop everything: the removal waiting is not sent, and answers on their way are ignored. */
+  forget(): void;
+}
+
+// Every scope made, so that sign-out can drop what they hold for the user leaving.
+const scopes = new Set<UndoScope>();
+
+/**
+ * At sign-out, before the token goes: a removal still waiting for "Annuler" is dropped
+ * unsent (its row stays on the service), and no notice or hidden row of the user leaving is
+ * kept for the next one.
+ */
+export function forgetRemovals(): void {
+  for (const scope of scopes) scope.forget();
 }
 
 export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
@@ -53,6 +67,8 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
   const gone = new Set<string>();
   let state: UndoState = { hidden: new Set(), notice };
   let views = 0;
+  // Raised by `forget`: an answer to a removal sent before it changes nothing.
+  let generation = 0;
   const listeners = new Set<() => void>();
 
   const changed = () => {
@@ -76,8 +92,10 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
     } catch (failure) {
       sent = Promise.reject(failure);
     }
+    const own = generation;
     sent.then(
       () => {
+        if (own !== generation) return;
         sending.delete(removal.key);
         if (views > 0) {
           gone.add(removal.key);
@@ -86,6 +104,7 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
         changed();
       },
       (failure: unknown) => {
+        if (own !== generation) return;
         sending.delete(removal.key);
         notice = { kind: 'refused', key: removal.key, text: `${removal.refused} — ${refusalText(failure)}` };
         changed();
@@ -137,6 +156,16 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
         changed();
       };
     },
+    forget() {
+      generation++;
+      if (waiting) clearTimeout(waiting.timer);
+      waiting = null;
+      notice = null;
+      gone.clear();
+      sending.clear();
+      changed();
+    },
   };
+  scopes.add(scope);
   return scope;
 }

@@ -7,7 +7,7 @@ interface BuildingDialogProps {
   building: Building | null;
   /** Saves the fields; the dialog stays open with its values and the refusal when the promise fails. */
   onSave: (fields: BuildingFields) => Promise<void>;
-  /** Deletes the edited building; the dialog stays open with the refusal when the promise fails. */
+  /** Deletes the edited building (the view closes the dialog and offers "Annuler"); a failure stays shown in the dialog. */
   onDelete: (building: Building) => Promise<void>;
   onCancel: () => void;
 }
