@@ -101,7 +101,7 @@ describe('refusals, retry and undo', () => {
     await fill(session, '.contacts-dialog', 'Téléphone', phone);
     await clickText(session, '.contacts-dialog-actions button', 'Enregistrer');
     const refusal = await waitFor(() => textOf(session, '.contacts-dialog [role="alert"]'), 'the refusal in the dialog');
-    assert.equal(refusal, 'Champ « phone » trop long (40 caractères au plus)');
+    assert.equal(refusal, 'Champ « Téléphone » trop long (40 caractères au plus)');
     assert.equal(await fieldValue(session, '.contacts-dialog', 'Nom'), 'Zoé Refusée');
     assert.equal(await fieldValue(session, '.contacts-dialog', 'Téléphone'), phone);
     await clickBackdrop(session, '.contacts-backdrop');

@@ -216,9 +216,9 @@ describe('dialog', () => {
     fireEvent.change(field('Téléphone'), { target: { value: '0'.repeat(41) } });
     fireEvent.click(save());
     expect(save().disabled).toBe(true);
-    await take('POST', '/api/v1/contacts').fail(new ApiError(400, 'Champ « phone » trop long (40 caractères au plus)'));
+    await take('POST', '/api/v1/contacts').fail(new ApiError(400, 'Champ « Téléphone » trop long (40 caractères au plus)'));
     expect(field('Nom').value).toBe('Anaïs');
-    expect(screen.getByRole('alert').textContent).toBe('Champ « phone » trop long (40 caractères au plus)');
+    expect(screen.getByRole('alert').textContent).toBe('Champ « Téléphone » trop long (40 caractères au plus)');
     expect(save().disabled).toBe(false);
     expect(pending).toEqual([]);
 
