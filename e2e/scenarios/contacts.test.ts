@@ -149,7 +149,8 @@ describe('contacts', () => {
 
     await clickButton(session, 'Supprimer');
     await waitFor(async () => (await shown(session)).detail === null, 'the selection cleared');
-    assert.deepEqual(await search(session, 'zoe essai-bout'), []);
+    // The deletion leaves once its "Annuler" has run out.
+    await waitFor(async () => (await search(session, 'zoe essai-bout')).length === 0, 'the contact deleted on the service', 20000);
     await waitFor(async () => session.execute<boolean>(`return document.body.textContent.includes('Aucun contact');`), 'the empty search');
   });
 });

@@ -1,7 +1,7 @@
 // The documents module in the real program against the sandbox: files picked in the
 // system's file chooser go up one after the other into the folder shown, a refused file
 // stops the rest, a file being scanned is followed by the listing on its own, a download
-// opens the default browser, and a delete reloads the listing.
+// opens the default browser, and a delete, once its "Annuler" has run out, reloads the listing.
 
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -171,7 +171,9 @@ describe('documents', () => {
     assert.match(opened!, new RegExp(`^${apiUrl.replace(/\./g, '\\.')}/files/${target!.id}\\?expires=\\d+&signature=[0-9a-f]+$`));
 
     await session.click(await session.find(`${row} .documents-delete`));
+    await waitFor(async () => (await session.findAll(row)).length === 0, 'the row hidden');
+    // The deletion leaves once its "Annuler" has run out, and the listing reloads.
+    await waitFor(async () => !(await listing(session)).some((d) => d.id === target!.id), 'deleted on the service', 20000);
     await waitFor(async () => (await session.findAll(row)).length === 0 && (await session.findAll('.documents-table')).length > 0, 'the row gone after the reload');
-    assert.ok(!(await listing(session)).some((d) => d.id === target!.id), 'deleted on the service');
   });
 });

@@ -1,7 +1,8 @@
 // Condominium management in the real program against the sandbox: a building created,
 // edited and deleted through its dialog, each step checked on the service side (the edit
-// must send back the country the service holds), a building still used by leases that the
-// service refuses to delete, and the general meetings as the service lists them.
+// must send back the country the service holds), a building still used by leases and
+// meetings whose deletion the service refuses, shown with its reason and the card back, and
+// the general meetings as the service lists them.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
@@ -138,38 +139,31 @@ describe('condominium management', () => {
       const s = await shown(session);
       return !s.dialog && s.cards.length === before.length && !s.cards.some((c) => c.startsWith(name));
     }, 'the card gone');
+    // The deletion leaves once its "Annuler" has run out.
+    await waitFor(async () => (await serviceBuildings(session)).length === before.length, 'the building deleted on the service', 20000);
     assert.deepEqual((await serviceBuildings(session)).map((b) => b.id), before.map((b) => b.id));
   });
 
-  it('keeps the dialog open when the service refuses to delete a building its leases use', async () => {
+  it('brings a building back with the service’s reason when it refuses to delete one its leases and meetings use', async () => {
     const { session } = run;
     const [used] = await serviceBuildings(session);
     await editCard(session, used!.name);
-    // Records how the view's delete call ends: the same facade object the module calls.
-    await session.execute(`
-      const api = window.__TAVRIN_AUTOMATION__.api;
-      const del = api.del;
-      window.syndicDeletes = [];
-      api.del = (path) => {
-        const call = del(path);
-        call.then(() => syndicDeletes.push('done'), (e) => syndicDeletes.push(String(e)));
-        return call;
-      };
-      window.syndicRestore = () => { api.del = del; };`);
-    try {
-      await clickButton(session, 'Supprimer');
-      const [ending] = (await waitFor(() => session.execute<string[] | null>('return syndicDeletes.length > 0 ? syndicDeletes : null;'), 'the delete settled'))!;
-      assert.match(ending!, /^ApiError: Résidence encore rattachée à \d+ bail\(aux\)/);
-    } finally {
-      await session.execute('syndicRestore();');
-    }
-    await waitFor(async () => session.execute<boolean>(`return !document.querySelector('.syndic-delete').disabled;`), 'the buttons usable again');
-    assert.equal((await shown(session)).dialog, true);
-    assert.equal(await session.execute<string>(`return document.querySelector('.syndic-dialog input').value;`), used!.name);
+    await clickButton(session, 'Supprimer');
+    const toast = () => session.execute<{ text: string; role: string } | null>(
+      `const t = document.querySelector('.undo-toast'); return t && { text: t.querySelector('.undo-toast-text').textContent, role: t.getAttribute('role') };`);
+    assert.deepEqual(await toast(), { text: `Résidence « ${used!.name} » supprimée`, role: 'status' });
+    assert.ok(!(await shown(session)).cards.some((c) => c.startsWith(used!.name)), 'the card hidden while "Annuler" is offered');
+    const refused = await waitFor(async () => {
+      const t = await toast();
+      return t?.role === 'alert' ? t.text : null;
+    }, 'the refusal', 20000);
+    assert.ok(refused!.startsWith(`Résidence « ${used!.name} » non supprimée — Résidence encore rattachée à `), refused!);
+    assert.match(refused!, /assemblée\(s\) générale\(s\) : suppression impossible$/);
+    await waitFor(async () => (await shown(session)).cards.some((c) => c.startsWith(used!.name)), 'the card back');
     assert.ok((await serviceBuildings(session)).some((b) => b.id === used!.id));
     assert.equal((await shown(session)).cards.length, (await serviceBuildings(session)).length);
-    await clickButton(session, 'Annuler');
-    await waitFor(async () => !(await shown(session)).dialog, 'the dialog closed');
+    await session.click(await session.find('.undo-toast-button'));
+    await waitFor(async () => (await toast()) === null, 'the refusal closed');
   });
 
   it('lists the general meetings as the service gives them, their dates in French', async () => {

@@ -139,7 +139,8 @@ describe('vault', () => {
     await session.click(await session.find('.vault-delete'));
     await waitFor(async () => !(await rowNames(session)).includes(name), 'the entry gone from the list');
     assert.equal((await session.findAll('.vault-detail')).length, 0);
-    assert.ok(!(await listing(session)).some((e) => e.logical_name === name), 'the service no longer has it');
+    // The deletion leaves once its "Annuler" has run out.
+    await waitFor(async () => !(await listing(session)).some((e) => e.logical_name === name), 'the service no longer has it', 20000);
   });
 
   it('shows the refusal to a user whose role does not open the vault', async () => {

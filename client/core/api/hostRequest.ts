@@ -29,8 +29,8 @@ function cancelReason(signal: AbortSignal | undefined): unknown {
  * see the app origin. Resolve with what `read` makes of the answer. Throw the French
  * time-limit error when the connection or the whole exchange takes too long, the cancel
  * signal's reason when it aborts (both at once, without waiting for the host), a French
- * error when the answer breaks off while `read` takes it in, and the bridge's other
- * failures (refused URL, network down) unchanged.
+ * error when the answer breaks off while `read` takes it in, and a French error for the
+ * bridge's other failures (refused URL, network down), the host's text as its cause.
  */
 export function hostRequest<T>({ kind, url, init = {}, onUploadProgress, read, cancel }: HostRequest<T>): Promise<T> {
   const limits = CALL_LIMITS[kind];

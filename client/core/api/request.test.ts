@@ -205,7 +205,9 @@ describe('api time limits', () => {
   it.each([
     ['Connection timed out after 10001 milliseconds', 'Le serveur est injoignable (connexion non établie en 10 s)'],
     ['Failed to connect to 127.0.0.1 port 8470 after 10002 ms: Timeout was reached', 'Le serveur est injoignable (connexion non établie en 10 s)'],
-    ['Connection refused', 'Connection refused'],
+    ['Connection refused', 'Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez'],
+    ['Could not resolve host: api.example.com', 'Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez'],
+    ['url not allowed on the configured scope: http://x', 'Adresse refusée par le programme : elle ne fait pas partie des services autorisés'],
   ])('host failure "%s" reads as "%s"', async (hostText, shown) => {
     installFakeHttp(() => {
       throw hostText;

@@ -50,8 +50,8 @@ export interface RequestOptions {
  * Send a JSON request to the business API. Return the parsed answer, or undefined for
  * 204. Throw ApiError for a status outside 200-299, "Réponse du service illisible" when a
  * success answer is not JSON, the size error past 8 MiB of answer, the time-limit error,
- * the cancellation when the bearer token changes before the answer, and other transport
- * failures unchanged.
+ * the cancellation when the bearer token changes before the answer, and a French error
+ * for other transport failures.
  */
 export function apiRequest<T = unknown>(
   path: string,

@@ -26,12 +26,23 @@ export function answerTooLate(limits: TimeLimits): Error {
 // milliseconds", "Failed to connect to … after 10001 ms: Timeout was reached".
 const CONNECT_TIMED_OUT = /timed out|timeout was reached/i;
 
+// The host's text for a URL its allow-list does not hold.
+const NOT_ALLOWED = /not allowed/i;
+
+/** What a user reads when the host could not carry a call to the service. */
+export const UNREACHABLE = 'Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez';
+
 /**
- * The failure the user reads for a failed call: the host's text, except for a connect
- * limit reached, which gets its French explanation.
+ * The failure the user reads for a failed call, in French whatever the host said: a
+ * connect limit reached, a URL the program does not allow, or a service out of reach
+ * (refused connection, no network, name not found). The host's own text stays as the
+ * cause, for whoever reads the console.
  */
-export function explainTransportFailure(failure: unknown, limits: TimeLimits): unknown {
+export function explainTransportFailure(failure: unknown, limits: TimeLimits): Error {
   const text = failure instanceof Error ? failure.message : String(failure);
-  if (!CONNECT_TIMED_OUT.test(text)) return failure;
-  return new Error(`Le serveur est injoignable (connexion non établie en ${seconds(limits.connectMs)})`);
+  if (CONNECT_TIMED_OUT.test(text)) {
+    return new Error(`Le serveur est injoignable (connexion non établie en ${seconds(limits.connectMs)})`, { cause: failure });
+  }
+  if (NOT_ALLOWED.test(text)) return new Error('Adresse refusée par le programme : elle ne fait pas partie des services autorisés', { cause: failure });
+  return new Error(UNREACHABLE, { cause: failure });
 }

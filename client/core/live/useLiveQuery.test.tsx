@@ -142,6 +142,17 @@ describe('statements kept between views', () => {
     expect(db.watchers).toHaveLength(2);
   });
 
+  it('watches again on a new attempt after a failure, and shows the rows of the new watch', () => {
+    const view = renderHook(({ attempt }) => live.useLiveQuery(SQL, ['ACTIVE'], attempt), { initialProps: { attempt: 0 } });
+    act(() => db.watchers[0]!.handler.onError!(new Error('database is locked')));
+    expect(view.result.current).toMatchObject({ state: 'error' });
+    view.rerender({ attempt: 1 });
+    expect(db.watchers[0]!.signal.aborted).toBe(true);
+    expect(db.watchers).toHaveLength(2);
+    act(() => db.deliver(SQL, LEASES));
+    expect(view.result.current).toMatchObject({ state: 'ready' });
+  });
+
   // The rows of one user must never be drawn for the next one, even within the keep time.
   it.each([
     ['forgotten at sign-out', () => live.forgetLiveQueries()],

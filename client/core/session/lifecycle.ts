@@ -1,6 +1,7 @@
 import { resetTenantName, setBearerToken } from '../api';
 import { forgetLiveQueries } from '../live';
 import { closeAndClear, closeDb, hasReplica, obtainDbKey, openDb } from '../replica';
+import { forgetRemovals } from '../views/undo';
 import { connectSync } from '../sync';
 import { logout, passwordLogin, whoami } from './kratos';
 import type { SessionRecord } from './record';
@@ -103,6 +104,8 @@ export async function signOut(): Promise<void> {
   for (const abandon of activations) abandon.abort();
   const session = currentSession();
   await forgetStoredSession();
+  // Deletions waiting for "Annuler" are the user's leaving: not sent, not shown to the next one.
+  forgetRemovals();
   setBearerToken(null);
   resetTenantName();
   setAnon();

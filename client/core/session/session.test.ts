@@ -72,13 +72,15 @@ describe('sign-in refusals', () => {
     expect(store.size).toBe(0);
   });
 
-  it('raises a transport failure unchanged', async () => {
+  it('raises a transport failure in French, the host’s text as its cause', async () => {
+    const hostText = 'error sending request for url (http://127.0.0.1:8471/self-service/login/api)';
     host({
       'GET /self-service/login/api': () => {
-        throw 'error sending request for url (http://127.0.0.1:8471/self-service/login/api)';
+        throw hostText;
       },
     });
-    await expect(session.signIn('a@b.c', 'pw')).rejects.toBe('error sending request for url (http://127.0.0.1:8471/self-service/login/api)');
+    const failure: unknown = await session.signIn('a@b.c', 'pw').catch((error: unknown) => error);
+    expect(failure).toMatchObject({ message: 'Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez', cause: hostText });
   });
 });
 

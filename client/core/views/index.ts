@@ -7,3 +7,7 @@ export { reachedPercent, UploadProgress } from './UploadProgress';
 export { drawnRows, rowTops, rowWindow, type DrawnRows, type WindowPart } from './rowWindow';
 export { sameRowProps, useRowWindow, type RowProps, type RowWindow, type RowWindowOptions } from './useRowWindow';
 export { useReloadable, type Reloadable } from './useReloadable';
+export { refusalText } from './refusalText';
+export { createUndoScope, forgetRemovals, UNDO_DELAY_MS, type Removal, type UndoNotice, type UndoScope, type UndoState } from './undo';
+export { useUndo, type Undo } from './useUndo';
+export { UndoToast } from './UndoToast';

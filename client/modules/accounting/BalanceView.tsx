@@ -39,7 +39,7 @@ export function BalanceView() {
   const balance = useAnswer('/api/v1/modules/accounting/balance', readBalance);
   return (
     <PageFrame title="Balance" subtitle="Attendu vs encaissé sur 12 mois.">
-      {balance.state === 'error' && <ErrorView error={balance.error} />}
+      {balance.state === 'error' && <ErrorView error={balance.error} onRetry={balance.retry} />}
       {balance.state === 'loading' && <p className="accounting-loading">Chargement…</p>}
       {/* A blank page would read as a view still loading or broken: say there is nothing. */}
       {balance.state === 'ready' && balance.value.length === 0 && (

@@ -79,7 +79,7 @@ export function JournalView() {
           </span>
         )}
       </div>
-      {journal.state === 'error' && <ErrorView error={journal.error} />}
+      {journal.state === 'error' && <ErrorView error={journal.error} onRetry={journal.retry} />}
       {journal.state === 'loading' && <p className="accounting-loading">Chargement…</p>}
       {journal.state === 'ready' && journal.value.entries.length === 0 && (
         <EmptyView text="Aucun encaissement" hint="Rien encaissé sur ce mois." />

@@ -108,12 +108,15 @@ describe('journal view', () => {
     expect(document.querySelector('table')).toBeNull();
   });
 
-  it('shows a failure without retry and clears it when another month is chosen', async () => {
+  it('shows a failure, asks again on "Réessayer", and clears it when another month is chosen', async () => {
     render(<JournalView />);
     await request(journalPath('2025-06')).fail(new ApiError(503, 'Comptabilité indisponible'));
     expect(screen.getByRole('alert').textContent).toContain('ApiError: Comptabilité indisponible');
-    expect(screen.queryByText('Réessayer')).toBeNull();
     expect(total()).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
+    expect(screen.getByText('Chargement…')).toBeTruthy();
+    await pending.filter((p) => p.path === journalPath('2025-06')).at(-1)!.fail(new ApiError(503, 'Comptabilité indisponible'));
+    expect(screen.getByRole('alert').textContent).toContain('ApiError: Comptabilité indisponible');
 
     chooseMonth('2025-05');
     expect(screen.queryByRole('alert')).toBeNull();
@@ -191,11 +194,13 @@ describe('balance view', () => {
   it.each([
     ['a refusal', new ApiError(403, 'Accès refusé'), 'ApiError: Accès refusé'],
     ['a transport failure', 'url not allowed', 'url not allowed'],
-  ])('shows %s without retry', async (_, error, text) => {
+  ])('shows %s, and asks again on "Réessayer"', async (_, error, text) => {
     render(<BalanceView />);
     await request(path).fail(error);
     expect(screen.getByRole('alert').textContent).toContain(text);
-    expect(screen.queryByText('Réessayer')).toBeNull();
     expect(screen.queryByText('Chargement…')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(vi.mocked(api.get)).toHaveBeenCalledTimes(2);
   });
 });

@@ -46,7 +46,8 @@ describe('on-call view', () => {
   ] as const)('says so when %s', (_, live, text) => {
     show(live as LiveQueryState<Incident>);
     expect(screen.getByText(text)).toBeTruthy();
-    expect(screen.queryByText('Réessayer')).toBeNull();
+    // Only a failure offers to watch the statement again.
+    expect(screen.queryByRole('button', { name: 'Réessayer' }) !== null).toBe(live.state === 'error');
   });
 
   it('names the person on call only while signed in', () => {

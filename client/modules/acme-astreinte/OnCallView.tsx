@@ -1,3 +1,4 @@
+import { useReducer } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { usePublicSession } from '../../core/session';
 import { EmptyView, ErrorView, PageFrame } from '../../core/views';
@@ -27,7 +28,9 @@ function IncidentRow({ incident, now }: { incident: Incident; now: number }) {
 /** The person on call's list of open incidents, live from the replica. */
 export function OnCallView() {
   const session = usePublicSession();
-  const result = useLiveQuery<Incident>(OPEN_INCIDENTS_SQL);
+  // "Réessayer" watches the statement again.
+  const [attempt, retry] = useReducer((n: number) => n + 1, 0);
+  const result = useLiveQuery<Incident>(OPEN_INCIDENTS_SQL, [], attempt);
   const subtitle = session.status === 'authed' ? `De garde : ${session.session.email}` : undefined;
   // Ages follow the draws the live query causes; no timer refreshes them.
   // eslint-disable-next-line react-hooks/purity -- the time of the draw is the point
@@ -35,7 +38,7 @@ export function OnCallView() {
   return (
     <PageFrame title="Tour de garde" subtitle={subtitle}>
       {result.state === 'loading' && <p className="oncall-loading">Chargement…</p>}
-      {result.state === 'error' && <ErrorView error={result.error} />}
+      {result.state === 'error' && <ErrorView error={result.error} onRetry={retry} />}
       {result.state === 'ready' && result.rows.length === 0 && (
         <EmptyView text="Aucun incident ouvert" hint="Les incidents signalés arrivent ici dès leur enrichissement." />
       )}

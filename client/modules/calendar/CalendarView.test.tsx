@@ -116,14 +116,17 @@ describe('calendar view', () => {
     expect(panelRows()).toEqual(['Fin avril09:00']);
   });
 
-  it('puts the error in place of grid and panel until the month changes', async () => {
+  it('puts the error in place of grid and panel until a retry or the month changes', async () => {
     render(<CalendarView />);
     fireEvent.click(cell('2024-05-02'));
     await take(pathOf(2024, 5)).fail(new ApiError(503, 'Service indisponible'));
     expect(screen.getByRole('alert').textContent).toContain('ApiError: Service indisponible');
     expect(document.querySelector('.calendar-cell')).toBeNull();
     expect(panel()).toBeNull();
-    expect(screen.queryByRole('button', { name: 'Réessayer' })).toBeNull();
+    click('Réessayer');
+    expect(screen.queryByRole('alert')).toBeNull();
+    await take(pathOf(2024, 5)).fail(new ApiError(503, 'Service indisponible'));
+    expect(screen.getByRole('alert').textContent).toContain('ApiError: Service indisponible');
     click('Mois suivant');
     expect(screen.queryByRole('alert')).toBeNull();
     expect(document.querySelectorAll('.calendar-cell')).toHaveLength(42);

@@ -11,7 +11,7 @@ import { useMonthEntries } from './useMonthEntries';
 export function CalendarView() {
   const [month, setMonth] = useState(() => firstOfMonth(new Date()));
   const [selected, setSelected] = useState<string | null>(null);
-  const { entries, error } = useMonthEntries(month);
+  const { entries, error, retry } = useMonthEntries(month);
   const byDay = useMemo(() => entriesByDay(entries ?? []), [entries]);
 
   return (
@@ -30,7 +30,7 @@ export function CalendarView() {
         </button>
       </header>
       {error !== null ? (
-        <ErrorView error={error} />
+        <ErrorView error={error} onRetry={retry} />
       ) : (
         <div className="calendar-body">
           <MonthGrid month={month} byDay={byDay} today={dayKey(new Date())} selected={selected} onSelect={setSelected} />

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { api } from '../../core/api';
 import { readEntries, type CalendarEntry } from './entries';
 import { eventsPath } from './month';
@@ -11,11 +11,13 @@ interface Loaded {
 
 /**
  * The entries of a month's fetch window, null while they load. An answer is kept under the
- * path it answers, so one arriving after the month changed again, or after the view closed,
- * is never shown.
+ * path it answers, so one arriving after the month changed again, after a retry, or after
+ * the view closed, is never shown.
  */
-export function useMonthEntries(month: Date): { entries: CalendarEntry[] | null; error: unknown } {
+export function useMonthEntries(month: Date): { entries: CalendarEntry[] | null; error: unknown; retry: () => void } {
+  const [attempt, setAttempt] = useState(0);
   const path = eventsPath(month);
+  const request = `${attempt}:${path}`;
   const [loaded, setLoaded] = useState<Loaded>({ path: '', entries: null, error: null });
 
   useEffect(() => {
@@ -24,13 +26,15 @@ export function useMonthEntries(month: Date): { entries: CalendarEntry[] | null;
       .get(path)
       .then(readEntries)
       .then(
-        (entries) => current && setLoaded({ path, entries, error: null }),
-        (error: unknown) => current && setLoaded({ path, entries: null, error }),
+        (entries) => current && setLoaded({ path: request, entries, error: null }),
+        (error: unknown) => current && setLoaded({ path: request, entries: null, error }),
       );
     return () => {
       current = false;
     };
-  }, [path]);
+  }, [path, request]);
 
-  return loaded.path === path ? loaded : { entries: null, error: null };
+  const retry = useCallback(() => setAttempt((n) => n + 1), []);
+  const current = loaded.path === request ? loaded : { entries: null, error: null };
+  return { entries: current.entries, error: current.error, retry };
 }

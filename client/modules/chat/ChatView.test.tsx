@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { UNDO_DELAY_MS } from '../../core/views';
 import { historyKey, type ChatMessage, type Conversation } from './store';
 
 const USER = { userId: 'u-anne', tenantId: 't-nord', email: 'anne@example.test', roles: [], expiresAt: '', token: 'jeton' };
@@ -41,6 +42,7 @@ const titles = () => [...document.querySelectorAll('.chat-entry-title')].map((b)
 const send = () => screen.getByRole('button', { name: 'Envoyer' }) as HTMLButtonElement;
 
 beforeEach(() => localStorage.clear());
+afterEach(() => vi.useRealTimers());
 
 describe('assistant view', () => {
   it('opens on the first stored conversation, and a question sent with Enter gets its answer', async () => {
@@ -92,9 +94,36 @@ describe('assistant view', () => {
     expect(screen.getByText('Assistant TAVRIN')).toBeTruthy();
     fireEvent.click(screen.getByText('Loyers'));
     expect(bubbles()).toEqual(['Loyers ?']);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const runOut = () => act(async () => vi.advanceTimersByTime(UNDO_DELAY_MS));
+    // Deleted, the active conversation leaves the list and the view until "Annuler" brings it back.
     fireEvent.click(screen.getAllByRole('button', { name: 'Supprimer' })[2]!);
     expect(titles()).toEqual(['Nouvelle conversation', 'Nouvelle conversation']);
+    expect(screen.getByRole('status').textContent).toBe('Conversation « Loyers » supprimée' + 'Annuler');
+    expect(screen.getByText('Assistant TAVRIN')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
+    await runOut();
+    expect(titles()).toEqual(['Nouvelle conversation', 'Nouvelle conversation', 'Loyers']);
+    expect(bubbles()).toEqual(['Loyers ?']);
+
+    fireEvent.click(screen.getAllByRole('button', { name: 'Supprimer' })[2]!);
+    await runOut();
+    expect(titles()).toEqual(['Nouvelle conversation', 'Nouvelle conversation']);
+    expect(screen.queryByRole('status')).toBeNull();
     expect(document.querySelector('.chat-entry[aria-current="true"]')).toBe(document.querySelector('.chat-entry'));
+    expect(JSON.parse(localStorage.getItem(KEY)!)).toHaveLength(2);
+  });
+
+  it('asks a question typed while the shown conversation waits for its deletion in a new conversation', async () => {
+    const { ask } = await start([stored('a', 'Loyers', [{ role: 'user', content: 'Loyers ?' }])]);
+    fireEvent.click(screen.getByRole('button', { name: 'Supprimer' }));
+    fireEvent.change(input(), { target: { value: 'Baux ?' } });
+    fireEvent.click(send());
+    expect(ask).toHaveBeenCalledWith([{ role: 'user', content: 'Baux ?' }]);
+    expect(titles()).toEqual(['Baux ?']);
+    fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
+    expect(titles()).toEqual(['Baux ?', 'Loyers']);
+    expect(bubbles()).toEqual(['Baux ?']);
   });
 
   it('tells the user when the history could not be saved, and keeps working', async () => {

@@ -1,8 +1,9 @@
 import { Fragment, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { Icon, useRowWindow } from '../../core/views';
+import { Icon, useRowWindow, useUndo } from '../../core/views';
 import type { ChatMessage } from './store';
 import { askAssistant } from './chatCall';
 import { conversations, useConversations } from './conversations';
+import { conversationRemovals } from './removals';
 import { sendQuestion } from './send';
 
 export const WELCOME_TEXT = 'Posez une question sur vos immeubles, baux, incidents… Il propose, vous validez.';
@@ -26,7 +27,10 @@ function Message({ message }: { message: ChatMessage }) {
 
 /** The chat with the service's assistant, on the active conversation. */
 export function ChatView({ ask = askAssistant }: { ask?: typeof askAssistant }) {
-  const { conversations: list, activeId, saveError } = useConversations();
+  const { conversations: list, activeId: storedActiveId, saveError } = useConversations();
+  // A conversation waiting for its removal is not shown; a question then starts a new one.
+  const { hidden } = useUndo(conversationRemovals);
+  const activeId = storedActiveId !== null && hidden.has(storedActiveId) ? null : storedActiveId;
   const messages = list.find((record) => record.id === activeId)?.messages;
   const count = messages?.length ?? 0;
   // Messages differ in height: each is measured once drawn, under a key of its conversation and place.
@@ -49,6 +53,8 @@ export function ChatView({ ask = askAssistant }: { ask?: typeof askAssistant }) 
 
   const send = () => {
     if (busy) return;
+    // The conversation shown was deleted (its removal still waits): the question opens a new one.
+    if (activeId === null && storedActiveId !== null && input.trim() !== '') conversations.create();
     const sent = sendQuestion(conversations, input, (history) => ask(history));
     if (sent === null) return;
     setInput('');

@@ -1,6 +1,7 @@
-import { Fragment } from 'react';
-import { Icon, useRowWindow } from '../../core/views';
+import { Fragment, useMemo } from 'react';
+import { Icon, UndoToast, useRowWindow, useUndo } from '../../core/views';
 import { conversations, useConversations } from './conversations';
+import { conversationRemovals, removeConversation } from './removals';
 import { NEW_TITLE, type Conversation } from './store';
 
 /** Height of one entry in CSS pixels; `.chat-entry` has this fixed height. */
@@ -21,7 +22,7 @@ function History({ list, activeId }: { list: readonly Conversation[]; activeId: 
               <button type="button" className="chat-entry-title" title={record.title} onClick={() => conversations.activate(record.id)}>
                 {record.title}
               </button>
-              <button type="button" className="chat-entry-delete" title="Supprimer" aria-label="Supprimer" onClick={() => conversations.remove(record.id)}>
+              <button type="button" className="chat-entry-delete" title="Supprimer" aria-label="Supprimer" onClick={() => removeConversation(record)}>
                 <Icon name="trash-2" size={14} />
               </button>
             </li>
@@ -35,7 +36,9 @@ function History({ list, activeId }: { list: readonly Conversation[]; activeId: 
 
 /** The side panel: a new conversation, then the history with the active one highlighted. */
 export function ConversationList() {
-  const { conversations: list, activeId } = useConversations();
+  const { conversations: all, activeId } = useConversations();
+  const undo = useUndo(conversationRemovals);
+  const list = useMemo(() => all.filter((record) => !undo.hidden.has(record.id)), [all, undo.hidden]);
   return (
     <nav className="chat-panel">
       <button type="button" className="chat-new" onClick={() => conversations.create()}>
@@ -44,6 +47,7 @@ export function ConversationList() {
       </button>
       <h2 className="chat-panel-heading">Historique</h2>
       {list.length === 0 ? <p className="chat-panel-empty">Aucune conversation.</p> : <History list={list} activeId={activeId} />}
+      <UndoToast undo={undo} />
     </nav>
   );
 }

@@ -81,6 +81,7 @@ describe('sending a question', () => {
     ['an error gives its message', new Error('assistant indisponible (503)'), 'assistant indisponible (503)'],
     ['anything else its text form', 'réseau coupé', 'réseau coupé'],
     ['a long text is cut', 'r'.repeat(1_000_000), `${'r'.repeat(300)}…`],
+    ['the engine’s own text for a service out of reach reads in French', new TypeError('Failed to fetch'), 'Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez'],
   ])('a failure keeps the question: %s', async (_, failure, text) => {
     const store = newStore();
     expect(await sendQuestion(store, 'Q', () => Promise.reject(failure))).toBe(text);

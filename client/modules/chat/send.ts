@@ -1,8 +1,14 @@
+import { UNREACHABLE } from '../../core/api';
 import { cutServiceText } from '../../core/text';
 import type { ChatMessage, ConversationStore } from './store';
 
-/** What a failed request shows: the message of an error, the text form of anything else, cut when long. */
+/**
+ * What a failed request shows: the message of an error, the text form of anything else, cut
+ * when long; the engine's own text for a service out of reach ("Failed to fetch", a
+ * TypeError) is not French, so it reads as the client's.
+ */
 export function failureText(failure: unknown): string {
+  if (failure instanceof TypeError) return UNREACHABLE;
   return cutServiceText(failure instanceof Error ? failure.message : String(failure));
 }
 

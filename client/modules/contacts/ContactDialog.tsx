@@ -1,10 +1,11 @@
 import { useId, useState, type ReactNode } from 'react';
+import { refusalText } from '../../core/views';
 import type { Contact, ContactFields } from './contact';
 
 interface ContactDialogProps {
   /** The contact edited, or null for a new one. */
   contact: Contact | null;
-  /** Saves the fields; the dialog stays open with its values when the promise fails. */
+  /** Saves the fields; the dialog stays open with its values and the refusal when the promise fails. */
   onSave: (fields: ContactFields) => Promise<void>;
   onCancel: () => void;
 }
@@ -28,18 +29,24 @@ export function ContactDialog({ contact, onSave, onCancel }: ContactDialogProps)
   const [notes, setNotes] = useState(contact?.notes ?? '');
   // One save at a time: a second press while the first runs would create the contact twice.
   const [saving, setSaving] = useState(false);
+  const [refusal, setRefusal] = useState<string | null>(null);
+  const initial = contact ?? { displayName: '', email: '', phone: '', company: '', notes: '' };
+  // A click beside the dialog closes it only while nothing was typed.
+  const edited =
+    displayName !== initial.displayName || email !== initial.email || phone !== initial.phone || company !== initial.company || notes !== initial.notes;
 
   const save = () => {
     setSaving(true);
+    setRefusal(null);
     const fields = { displayName, email, phone, company, notes, metadata: contact?.metadata ?? {} };
     onSave(fields).catch((error: unknown) => {
-      console.error('[tavrin] contact not saved:', error);
+      setRefusal(refusalText(error));
       setSaving(false);
     });
   };
 
   return (
-    <div className="contacts-backdrop" onClick={onCancel}>
+    <div className="contacts-backdrop" onClick={() => !edited && onCancel()}>
       <div
         className="contacts-dialog"
         role="dialog"
@@ -57,6 +64,11 @@ export function ContactDialog({ contact, onSave, onCancel }: ContactDialogProps)
         <Labelled label="Téléphone">{(id) => <input id={id} type="tel" value={phone} onChange={(event) => setPhone(event.target.value)} />}</Labelled>
         <Labelled label="Société">{(id) => <input id={id} value={company} onChange={(event) => setCompany(event.target.value)} />}</Labelled>
         <Labelled label="Notes">{(id) => <textarea id={id} rows={3} value={notes} onChange={(event) => setNotes(event.target.value)} />}</Labelled>
+        {refusal !== null && (
+          <p className="action-refusal" role="alert">
+            {refusal}
+          </p>
+        )}
         <div className="contacts-dialog-actions">
           <button type="button" className="contacts-button" onClick={onCancel}>
             Annuler

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock(import('../../core/api'), async (original) => {
   const actual = await original();
@@ -7,6 +7,7 @@ vi.mock(import('../../core/api'), async (original) => {
 });
 
 const { api, ApiError } = await import('../../core/api');
+const { UNDO_DELAY_MS } = await import('../../core/views');
 const { ContactsView } = await import('./ContactsView');
 
 // Every call waits until the test answers it, in whatever order the test chooses.
@@ -62,6 +63,7 @@ beforeEach(() => {
   vi.mocked(api.put).mockImplementation(held('PUT') as typeof api.put);
   vi.mocked(api.del).mockImplementation(held('DELETE') as typeof api.del);
 });
+afterEach(() => vi.useRealTimers());
 
 describe('loading and searching', () => {
   it('lists with the initials and the first non-empty of e-mail, phone and company', async () => {
@@ -95,11 +97,14 @@ describe('loading and searching', () => {
     await take('GET', '/api/v1/contacts?q=%20').fail(new Error('late'));
   });
 
-  it('shows a failed load as the error view and loads again on the next keystroke', async () => {
+  it('shows a failed load as the error view, loads again on "Réessayer" and on the next keystroke', async () => {
     render(<ContactsView />);
     await take('GET', '/api/v1/contacts').fail(new ApiError(503, 'Service indisponible'));
     expect(screen.getByText('ApiError: Service indisponible')).toBeTruthy();
     expect(loading()).toBe(false);
+    fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
+    await take('GET', '/api/v1/contacts').fail(new ApiError(503, 'Service indisponible'));
+    expect(screen.getByText('ApiError: Service indisponible')).toBeTruthy();
     type('m');
     expect(screen.queryByText('ApiError: Service indisponible')).toBeNull();
     await take('GET', '/api/v1/contacts?q=m').answer([]);
@@ -127,24 +132,30 @@ describe('selection and detail', () => {
     expect(detail()).toBeNull();
   });
 
-  it('deletes at once, clears the selection and refreshes keeping the list; a failed delete keeps it selected', async () => {
+  it('deletes once "Annuler" has run out: the row is hidden meanwhile, a refusal brings it back, a success refreshes keeping the list', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const runOut = () => act(async () => vi.advanceTimersByTime(UNDO_DELAY_MS));
     await opened();
     fireEvent.click(screen.getByText('Jean Dupont'));
     fireEvent.click(screen.getByRole('button', { name: 'Supprimer' }));
-    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    await take('DELETE', '/api/v1/contacts/c1').fail(new ApiError(500, 'non'));
-    expect(detail()?.textContent).toContain('Jean Dupont');
-    expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
-    errors.mockRestore();
-
-    fireEvent.click(screen.getByRole('button', { name: 'Supprimer' }));
-    await take('DELETE', '/api/v1/contacts/c1').answer(undefined);
     expect(detail()).toBeNull();
-    expect(loading()).toBe(false);
+    expect(names()).toEqual(['Marie Durand']);
+    expect(screen.getByRole('status').textContent).toBe('Contact « Jean Dupont » supprimé' + 'Annuler');
+    await runOut();
+    await take('DELETE', '/api/v1/contacts/c1').fail(new ApiError(404, 'Contact introuvable'));
     expect(names()).toEqual(['Jean Dupont', 'Marie Durand']);
+    expect(screen.getByRole('alert').textContent).toBe('Contact « Jean Dupont » non supprimé — Contact introuvable' + '✕');
+    expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
+
+    fireEvent.click(screen.getByText('Jean Dupont'));
+    fireEvent.click(screen.getByRole('button', { name: 'Supprimer' }));
+    await runOut();
+    await take('DELETE', '/api/v1/contacts/c1').answer(undefined);
+    expect(loading()).toBe(false);
+    expect(names()).toEqual(['Marie Durand']);
     await take('GET', '/api/v1/contacts').fail(new ApiError(502, 'passerelle'));
     expect(screen.getByText('ApiError: passerelle')).toBeTruthy();
-    expect(names()).toEqual(['Jean Dupont', 'Marie Durand']);
+    expect(names()).toEqual(['Marie Durand']);
   });
 });
 
@@ -195,24 +206,25 @@ describe('dialog', () => {
     expect(take('GET', '/api/v1/contacts').method).toBe('GET');
   });
 
-  it('stays open with its values after a failed save, and cancels from the backdrop but not from inside', async () => {
+  it('stays open with its values and the refusal after a failed save; the backdrop closes it only while nothing is typed', async () => {
     await opened();
     fireEvent.click(screen.getByRole('button', { name: 'Nouveau' }));
+    fireEvent.click(document.querySelector('.contacts-backdrop')!);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Nouveau' }));
     fireEvent.change(field('Nom'), { target: { value: 'Anaïs' } });
+    fireEvent.change(field('Téléphone'), { target: { value: '0'.repeat(41) } });
     fireEvent.click(save());
     expect(save().disabled).toBe(true);
-    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    await take('POST', '/api/v1/contacts').fail(new ApiError(400, 'Le nom du contact est obligatoire'));
-    errors.mockRestore();
+    await take('POST', '/api/v1/contacts').fail(new ApiError(400, 'Champ « Téléphone » trop long (40 caractères au plus)'));
     expect(field('Nom').value).toBe('Anaïs');
+    expect(screen.getByRole('alert').textContent).toBe('Champ « Téléphone » trop long (40 caractères au plus)');
     expect(save().disabled).toBe(false);
     expect(pending).toEqual([]);
 
     fireEvent.click(screen.getByRole('dialog'));
-    expect(screen.queryByRole('dialog')).not.toBeNull();
     fireEvent.click(document.querySelector('.contacts-backdrop')!);
-    expect(screen.queryByRole('dialog')).toBeNull();
-    fireEvent.click(screen.getByRole('button', { name: 'Nouveau' }));
+    expect(field('Téléphone').value).toBe('0'.repeat(41));
     fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(vi.mocked(api.post)).toHaveBeenCalledTimes(1);

@@ -1,6 +1,6 @@
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { api } from '../../core/api';
-import { EmptyView, ErrorView, PageFrame } from '../../core/views';
+import { createUndoScope, EmptyView, ErrorView, PageFrame, UndoToast, useUndo } from '../../core/views';
 import { contactBody, contactPath, type Contact, type ContactFields } from './contact';
 import { ContactDetail } from './ContactDetail';
 import { ContactDialog } from './ContactDialog';
@@ -9,10 +9,15 @@ import { useContactList } from './useContactList';
 
 type Dialog = { open: false } | { open: true; contact: Contact | null };
 
+/** Contacts deleted from this view, each sent once its "Annuler" has run out. */
+const removals = createUndoScope();
+
 /** The organisation's directory: search, list, the selected contact and the dialog to write one. */
 export function ContactsView() {
   const [search, setSearch] = useState('');
-  const { contacts, error, refresh } = useContactList(search);
+  const { contacts: loaded, error, refresh } = useContactList(search);
+  const undo = useUndo(removals);
+  const contacts = useMemo(() => loaded && loaded.filter((contact) => !undo.hidden.has(contact.id)), [loaded, undo.hidden]);
   // A record of its own: it stays on screen when a search or a refresh leaves it out of the list.
   const [selected, setSelected] = useState<Contact | null>(null);
   const [dialog, setDialog] = useState<Dialog>({ open: false });
@@ -29,13 +34,14 @@ export function ContactsView() {
   };
 
   const remove = (contact: Contact) => {
-    api.del(contactPath(contact.id)).then(
-      () => {
-        setSelected(null);
-        refresh();
-      },
-      (failure: unknown) => console.error('[tavrin] contact not deleted:', failure),
-    );
+    setSelected(null);
+    undo.remove({
+      key: contact.id,
+      done: `Contact « ${contact.displayName} » supprimé`,
+      refused: `Contact « ${contact.displayName} » non supprimé`,
+      send: () => api.del(contactPath(contact.id)),
+      after: refresh,
+    });
   };
 
   return (
@@ -55,7 +61,7 @@ export function ContactsView() {
             Nouveau
           </button>
         </div>
-        {error !== null && <ErrorView error={error} />}
+        {error !== null && <ErrorView error={error} onRetry={refresh} />}
         {error === null && contacts === null && <p className="contacts-loading">Chargement…</p>}
         {error === null && contacts?.length === 0 && <EmptyView text="Aucun contact" hint="Créez-en un ou importez un fichier." />}
         {((contacts !== null && contacts.length > 0) || selected !== null) && (
@@ -79,6 +85,7 @@ export function ContactsView() {
       {dialog.open && (
         <ContactDialog contact={dialog.contact} onSave={(fields) => save(dialog.contact, fields)} onCancel={() => setDialog({ open: false })} />
       )}
+      <UndoToast undo={undo} />
     </PageFrame>
   );
 }

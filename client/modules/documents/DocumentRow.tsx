@@ -1,45 +1,36 @@
 import { memo, useState } from 'react';
-import { LinkRefused } from '../../core/links';
-import { Icon, sameRowProps, type RowProps } from '../../core/views';
-import { deleteDocument, openDownload } from './actions';
+import { Icon, refusalText, sameRowProps, type RowProps } from '../../core/views';
+import { openDownload } from './actions';
 import type { StoredDocument } from './document';
 import { dateText, iconFor, sizeText } from './format';
+import { removeDocument } from './removals';
 import { statusText } from './scan';
-import { bumpDocuments } from './state';
 
-interface RowActionProps {
-  label: string;
-  icon: string;
-  className: string;
-  run: () => Promise<void>;
-  /** Told the refusal's text when the service's link is not opened, null when the action starts. */
-  onRefused?: (text: string | null) => void;
+interface DownloadProps {
+  path: string;
+  /** Told the refusal's text when the download did not start, null when it starts again. */
+  onRefused: (text: string | null) => void;
 }
 
-/**
- * A row action's button: disabled while its own call runs. A refused download link is
- * reported; any other failure is not.
- */
-function RowAction({ label, icon, className, run, onRefused }: RowActionProps) {
+/** The download button: disabled while its own call runs; a refusal is told to the row. */
+function Download({ path, onRefused }: DownloadProps) {
   const [running, setRunning] = useState(false);
   return (
     <button
       type="button"
-      className={`documents-action ${className}`}
-      title={label}
-      aria-label={label}
+      className="documents-action documents-download"
+      title="Télécharger"
+      aria-label="Télécharger"
       disabled={running}
       onClick={() => {
         setRunning(true);
-        onRefused?.(null);
-        run()
-          .catch((failure: unknown) => {
-            if (failure instanceof LinkRefused) onRefused?.(failure.message);
-          })
+        onRefused(null);
+        openDownload(path)
+          .catch((failure: unknown) => onRefused(refusalText(failure)))
           .finally(() => setRunning(false));
       }}
     >
-      <Icon name={icon} size={15} />
+      <Icon name="download" size={15} />
     </button>
   );
 }
@@ -64,16 +55,16 @@ export const DocumentRow = memo(function DocumentRow({ doc, row }: { doc: Stored
           </span>
         ) : (
           <span className="documents-actions">
-            <RowAction label="Télécharger" icon="download" className="documents-download" run={() => openDownload(path)} onRefused={setRefused} />
-            <RowAction
-              label="Supprimer"
-              icon="trash-2"
-              className="documents-delete"
-              run={async () => {
-                await deleteDocument(path);
-                bumpDocuments();
-              }}
-            />
+            <Download path={path} onRefused={setRefused} />
+            <button
+              type="button"
+              className="documents-action documents-delete"
+              title="Supprimer"
+              aria-label="Supprimer"
+              onClick={() => removeDocument({ ...doc, path })}
+            >
+              <Icon name="trash-2" size={15} />
+            </button>
           </span>
         )}
         {refused !== null && (

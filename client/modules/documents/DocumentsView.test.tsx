@@ -8,6 +8,7 @@ vi.mock(import('../../core/api'), async (original) => {
 
 const { api, ApiError } = await import('../../core/api');
 const { apiUrl } = await import('../../core/config');
+const { UNDO_DELAY_MS } = await import('../../core/views');
 const { DocumentsView } = await import('./DocumentsView');
 const { FolderPanel } = await import('./FolderPanel');
 const state = await import('./state');
@@ -55,7 +56,10 @@ beforeEach(() => {
   vi.mocked(api.del).mockImplementation((path) => waiting(path));
   vi.mocked(api.upload).mockImplementation((path, form, options) => waiting(path, form, options));
 });
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
 
 describe('documents view', () => {
   it('shows each listing state: loading, failure, empty, rows with their folder, size, date and actions', async () => {
@@ -63,9 +67,12 @@ describe('documents view', () => {
     expect(screen.getByText('Chargement…')).toBeTruthy();
     await fail(last('/api/v1/documents'), new ApiError(503, 'Service indisponible'));
     expect(screen.getByRole('alert').textContent).toContain('ApiError: Service indisponible');
-    expect(screen.queryByText('Réessayer')).toBeNull();
+    const lists = listingRequests();
+    fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
+    expect(listingRequests()).toBe(lists + 1);
+    await fail(last('/api/v1/documents'), new ApiError(503, 'Service indisponible'));
 
-    act(() => state.bumpDocuments());
+    fireEvent.click(screen.getByRole('button', { name: 'Actualiser' }));
     await answer(last('/api/v1/documents'), []);
     expect(screen.getByText('Aucun document')).toBeTruthy();
     expect(screen.getByText('Importez un fichier pour commencer.')).toBeTruthy();
@@ -147,29 +154,64 @@ describe('documents view', () => {
     expect(screen.getByRole('alert').textContent).toBe('échec de l’envoi');
   });
 
-  it('disables only the running action of its own row; delete reloads, a failed one does not', async () => {
+  it('disables only the running download of its own row and shows its refusal there, in French', async () => {
     const opened = vi.fn();
     vi.stubGlobal('open', opened);
     render(<DocumentsView />);
     await answer(last('/api/v1/documents'), [doc('a'), doc('b')]);
     fireEvent.click(rowButton('a', 'documents-download'));
     expect(last('/api/v1/documents/download').path).toBe('/api/v1/documents/download?key=t%2Fa');
-    expect([rowButton('a', 'documents-download').disabled, rowButton('a', 'documents-delete').disabled, rowButton('b', 'documents-download').disabled]).toEqual([true, false, false]);
-    fireEvent.click(rowButton('b', 'documents-delete'));
-    expect(rowButton('b', 'documents-delete').disabled).toBe(true);
-    await answer(last('/api/v1/documents/download'), { url: `${apiUrl}/files/a` });
-    expect(opened).toHaveBeenCalledWith(`${apiUrl}/files/a`, '_blank');
+    expect([rowButton('a', 'documents-download').disabled, rowButton('b', 'documents-download').disabled]).toEqual([true, false]);
+    fireEvent.click(rowButton('b', 'documents-download'));
+    await fail(last('/api/v1/documents/download?key=t%2Fb'), new ApiError(409, 'Analyse antivirus en cours : réessayez dans quelques secondes'));
+    expect(screen.getByRole('alert').textContent).toBe('Analyse antivirus en cours : réessayez dans quelques secondes');
+    expect(screen.getByRole('alert').closest('[data-document]')?.getAttribute('data-document')).toBe('b');
+    await fail(calls('/api/v1/documents/download?key=t%2Fa')[0]!, new TypeError('Failed to fetch'));
+    expect(document.querySelector('[data-document="a"] [role="alert"]')?.textContent).toBe('Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez');
     expect(rowButton('a', 'documents-download').disabled).toBe(false);
+    expect(opened).not.toHaveBeenCalled();
+  });
 
+  it('deletes once "Annuler" has run out, then reloads; a refusal brings the row back with its reason', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const runOut = () => act(async () => vi.advanceTimersByTime(UNDO_DELAY_MS));
+    render(<DocumentsView />);
+    await answer(last('/api/v1/documents'), [doc('a'), doc('b')]);
     const lists = listingRequests();
-    await fail(last('/api/v1/documents?key'), new ApiError(404, 'Document introuvable'));
-    expect(rowButton('b', 'documents-delete').disabled).toBe(false);
-    expect(listingRequests()).toBe(lists);
     fireEvent.click(rowButton('b', 'documents-delete'));
+    expect(document.querySelector('[data-document="b"]')).toBeNull();
+    expect(screen.getByRole('status').textContent).toBe('Document « b.pdf » supprimé' + 'Annuler');
+    await runOut();
+    await fail(last('/api/v1/documents?key'), new ApiError(404, 'Document introuvable'));
+    expect(document.querySelector('[data-document="b"]')).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toBe('Document « b.pdf » non supprimé — Document introuvable' + '✕');
+    expect(listingRequests()).toBe(lists);
+
+    fireEvent.click(rowButton('b', 'documents-delete'));
+    fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
+    await runOut();
+    expect(calls('/api/v1/documents?key')).toHaveLength(1);
+    expect(document.querySelector('[data-document="b"]')).toBeTruthy();
+
+    fireEvent.click(rowButton('b', 'documents-delete'));
+    await runOut();
     expect(last('/api/v1/documents?key').path).toBe('/api/v1/documents?key=t%2Fb');
     await answer(last('/api/v1/documents?key'), undefined);
     expect(listingRequests()).toBe(lists + 1);
     expect(screen.getByText('Chargement…')).toBeTruthy();
+  });
+
+  it('says when the folder list failed, keeps the folders it had and asks again on "Réessayer"', async () => {
+    render(<FolderPanel />);
+    await answer(last('/api/v1/documents/folders'), ['Baux']);
+    act(() => state.bumpDocuments());
+    await fail(last('/api/v1/documents/folders'), new TypeError('Failed to fetch'));
+    expect(document.querySelector('[data-folder="Baux"]')).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toBe('Dossiers non chargés' + 'Réessayer');
+    fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
+    await answer(last('/api/v1/documents/folders'), ['Baux', 'Factures']);
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(document.querySelector('[data-folder="Factures"]')).toBeTruthy();
   });
 
   it('draws only the rows in sight of a folder of 10 000 files, and keeps the focused row while it scrolls away', async () => {

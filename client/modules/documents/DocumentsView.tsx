@@ -1,8 +1,9 @@
-import { Fragment, useRef, useState } from 'react';
-import { EmptyView, ErrorView, Icon, PageFrame, reachedPercent, UploadProgress, useRowWindow } from '../../core/views';
+import { Fragment, useMemo, useRef, useState } from 'react';
+import { EmptyView, ErrorView, Icon, PageFrame, reachedPercent, UndoToast, UploadProgress, useRowWindow, useUndo } from '../../core/views';
 import { uploadFiles } from './actions';
 import type { StoredDocument } from './document';
 import { DocumentRow } from './DocumentRow';
+import { documentRemovals } from './removals';
 import { bumpDocuments, currentDocumentsState, useDocumentsState } from './state';
 import { useListing } from './useListing';
 
@@ -93,19 +94,23 @@ function Table({ documents }: { documents: StoredDocument[] }) {
 export function DocumentsView() {
   const { folder, version } = useDocumentsState();
   const listing = useListing(folder, version);
+  const undo = useUndo(documentRemovals);
+  const documents = listing.state === 'ready' ? listing.documents : null;
+  const shown = useMemo(() => documents && documents.filter((doc) => !undo.hidden.has(doc.id)), [documents, undo.hidden]);
   return (
-    <PageFrame title="Documents" subtitle="Fichiers archivés du tenant.">
+    <PageFrame title="Documents" subtitle="Fichiers archivés du tenant." onRefresh={bumpDocuments}>
       <div className="documents-body">
       <Toolbar />
-      {listing.state === 'failed' && <ErrorView error={listing.error} />}
+      {listing.state === 'failed' && <ErrorView error={listing.error} onRetry={bumpDocuments} />}
       {listing.state === 'loading' && <p className="documents-loading">Chargement…</p>}
-      {listing.state === 'ready' &&
-        (listing.documents.length === 0 ? (
+      {shown !== null &&
+        (shown.length === 0 ? (
           <EmptyView text="Aucun document" hint="Importez un fichier pour commencer." />
         ) : (
-          <Table documents={listing.documents} />
+          <Table documents={shown} />
         ))}
       </div>
+      <UndoToast undo={undo} />
     </PageFrame>
   );
 }

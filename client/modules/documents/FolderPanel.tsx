@@ -9,20 +9,25 @@ import { ALL_FOLDERS, selectFolder, useDocumentsState } from './state';
 export function FolderPanel() {
   const { folder, version } = useDocumentsState();
   const [folders, setFolders] = useState<string[]>([]);
+  const [failed, setFailed] = useState(false);
+  // Raised by "Réessayer" after a failed folder list.
+  const [attempt, setAttempt] = useState(0);
 
   useEffect(() => {
     let shown = true;
     api.get(FOLDERS_PATH).then(foldersFrom).then(
       (names) => {
-        if (shown) setFolders(names);
+        if (!shown) return;
+        setFolders(names);
+        setFailed(false);
       },
-      // A failed folder list keeps the entries there were.
-      () => undefined,
+      // A failed folder list keeps the entries there were, and says so.
+      () => shown && setFailed(true),
     );
     return () => {
       shown = false;
     };
-  }, [version]);
+  }, [version, attempt]);
 
   return (
     <nav className="documents-panel">
@@ -43,6 +48,14 @@ export function FolderPanel() {
           </li>
         ))}
       </ul>
+      {failed && (
+        <p className="documents-panel-failed" role="alert">
+          Dossiers non chargés
+          <button type="button" className="documents-panel-retry" onClick={() => setAttempt((n) => n + 1)}>
+            Réessayer
+          </button>
+        </p>
+      )}
     </nav>
   );
 }

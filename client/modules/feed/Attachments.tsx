@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { api } from '../../core/api';
-import { LinkRefused, openDownloadLink } from '../../core/links';
+import { openDownloadLink } from '../../core/links';
+import { refusalText } from '../../core/views';
 
 interface EventDocument {
   id: string;
@@ -19,7 +20,7 @@ function documentsFrom(answer: unknown): EventDocument[] {
 }
 
 // Opens the link in the system's browser inside the host; throws LinkRefused for a link
-// off the service's origins.
+// off the service's origins, and what the link request throws.
 async function openDocument(path: string): Promise<void> {
   const answer = await api.get<{ url?: unknown }>(`/api/v1/documents/download?key=${encodeURIComponent(path)}`);
   if (typeof answer?.url !== 'string' || answer.url === '') return;
@@ -32,7 +33,7 @@ async function openDocument(path: string): Promise<void> {
  */
 export function Attachments({ eventId }: { eventId: string }) {
   const [documents, setDocuments] = useState<EventDocument[]>([]);
-  // The document whose link was refused, with the refusal's text.
+  // The document that did not open, with the refusal's text.
   const [refused, setRefused] = useState<{ id: string; text: string } | null>(null);
   useEffect(() => {
     let shown = true;
@@ -60,11 +61,9 @@ export function Attachments({ eventId }: { eventId: string }) {
               onClick={() => {
                 if (doc.path === '') return;
                 setRefused(null);
-                // A failed link request is not reported: the click just has no effect. A link
-                // off the service is, so that the user knows why nothing opens.
-                openDocument(doc.path).catch((failure: unknown) => {
-                  if (failure instanceof LinkRefused) setRefused({ id: doc.id, text: failure.message });
-                });
+                // Whatever kept the file from opening (a refused link request, a link off the
+                // service) is said beside it, so that the user knows why nothing opens.
+                openDocument(doc.path).catch((failure: unknown) => setRefused({ id: doc.id, text: refusalText(failure) }));
               }}
             >
               <span className="feed-attachment-name">📎 {doc.name}</span>

@@ -47,7 +47,7 @@ vi.mock(import('../../core/api'), async (original) => {
 });
 
 const { enqueue } = await import('../../core/queue');
-const { api } = await import('../../core/api');
+const { api, ApiError } = await import('../../core/api');
 const { apiUrl } = await import('../../core/config');
 const { FeedView } = await import('./FeedView');
 const state = await import('./state');
@@ -82,12 +82,12 @@ afterEach(() => {
 });
 
 describe('feed list', () => {
-  it('shows loading, the error without retry, and the empty feed', () => {
+  it('shows loading, the error with its retry, and the empty feed', () => {
     render(<FeedView />);
     expect(screen.getByText('Chargement…')).toBeTruthy();
     act(() => fake.set({ state: 'error', error: new Error('no such table: actionable_items') }));
     expect(screen.getByText('Error: no such table: actionable_items')).toBeTruthy();
-    expect(screen.queryByText('Réessayer')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Réessayer' })).toBeTruthy();
     deliver([]);
     expect(screen.getByText('Flux dégagé')).toBeTruthy();
     expect(screen.getByText('Sélectionnez un message')).toBeTruthy();
@@ -361,6 +361,18 @@ describe('attachments', () => {
     expect(screen.getByRole('alert').textContent).toBe('Lien de téléchargement refusé : il ne mène pas au service');
     expect(bridge?.calls ?? []).toEqual([]);
     expect(opened).not.toHaveBeenCalled();
+  });
+
+  it('says beside an attachment why the service refused its download', async () => {
+    vi.mocked(api.get).mockImplementation(async (path) => {
+      if (path.startsWith('/api/v1/documents/download')) throw new ApiError(409, 'Analyse antivirus en cours : réessayez dans quelques secondes');
+      return documents;
+    });
+    render(<FeedView />);
+    deliver([item('a', { category: 'EMAIL', source_event_id: 'ev1' })]);
+    await act(async () => undefined);
+    await act(async () => fireEvent.click(document.querySelector<HTMLButtonElement>('.feed-attachment')!));
+    expect(screen.getByRole('alert').textContent).toBe('Analyse antivirus en cours : réessayez dans quelques secondes');
   });
 
   it('drops the documents of an event no longer shown', async () => {

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { EmptyView, ErrorView } from '../../core/views';
 import { requestStatus } from './intents';
@@ -46,7 +46,9 @@ const windowHeight = () => window.innerHeight;
 /** The feed: the list of items of the chosen tab and channels, and the selected item. */
 export function FeedView() {
   const { tab, sort, channels } = useFeedState();
-  const result = useLiveQuery<FeedItem>(feedQuery(tab, sort));
+  // "Réessayer" watches the statement again.
+  const [attempt, retry] = useReducer((n: number) => n + 1, 0);
+  const result = useLiveQuery<FeedItem>(feedQuery(tab, sort), [], attempt);
   const rows = useMemo(() => (result.state === 'ready' ? filterByChannels(result.rows, channels) : []), [result, channels]);
   const [selection, setSelection] = useState<Selection>({ id: null, closed: false });
   // Only the rows in sight and around them are drawn: the first one scrolled to, in rows.
@@ -107,7 +109,7 @@ export function FeedView() {
     <div className="feed-view" ref={view} onFocus={(event) => (lastFocused.current = event.target)}>
       <div className="feed-list" onScroll={(event) => setFirstRow(Math.floor(event.currentTarget.scrollTop / ROW_HEIGHT))}>
         {result.state === 'loading' && <p className="feed-loading">Chargement…</p>}
-        {result.state === 'error' && <ErrorView error={result.error} />}
+        {result.state === 'error' && <ErrorView error={result.error} onRetry={retry} />}
         {result.state === 'ready' && rows.length === 0 && (
           <EmptyView text="Flux dégagé" hint="Les signaux entrants apparaîtront ici une fois enrichis." />
         )}

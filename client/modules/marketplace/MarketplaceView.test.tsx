@@ -232,15 +232,18 @@ describe('extensions marketplace', () => {
   it.each([
     ['a refusal', new ApiError(500, 'Erreur interne du service'), 'ApiError: Erreur interne du service'],
     ['an answer it cannot read', undefined, 'Error: Réponse du service illisible'],
-  ])('shows %s at the first load alone, without retry', async (_, error, text) => {
+  ])('shows %s at the first load alone, and loads again on "Réessayer"', async (_, error, text) => {
     render(<MarketplaceView />);
     const list = take('GET', LIST);
     await (error ? list.fail(error) : list.answer({ extensions: [] }));
     expect(alertText()).toContain(text);
-    expect(screen.queryByText('Réessayer')).toBeNull();
     expect(screen.queryByText('Chargement…')).toBeNull();
     expect(screen.queryByText('Catalogue vide')).toBeNull();
     expect(document.querySelector('.marketplace-grid')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
+    expect(screen.getByText('Chargement…')).toBeTruthy();
+    await take('GET', LIST).answer([extension('a')]);
+    expect(document.querySelectorAll('.marketplace-card')).toHaveLength(1);
   });
 
   it('drops answers that come after the view closed, and loads again when reopened', async () => {

@@ -13,6 +13,8 @@ export interface Catalogue {
   refusals: ReadonlyMap<string, string>;
   /** Switch the extension to the opposite of its state; the list is loaded again when the service accepts. */
   toggle: (extension: MarketplaceExtension) => void;
+  /** Clears the list's failure and loads it again ("Réessayer"). */
+  retry: () => void;
 }
 
 const without = <K, V>(map: ReadonlyMap<K, V>, key: K): Map<K, V> => {
@@ -83,5 +85,10 @@ export function useCatalogue(): Catalogue {
     [load],
   );
 
-  return { extensions, failure, switching, refusals, toggle };
+  const retry = useCallback(() => {
+    setFailure(null);
+    void load();
+  }, [load]);
+
+  return { extensions, failure, switching, refusals, toggle, retry };
 }

@@ -1,3 +1,4 @@
+import { useReducer } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { EmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
 import { frenchDate } from '../../core/text';
@@ -26,7 +27,9 @@ function LeaseRow({ lease, status }: { lease: Lease; status: string }) {
 
 /** The organisation's leases, live from the replica, with their status as of this draw. */
 export function LeasesView() {
-  const result = useLiveQuery<Lease>(LEASES_SQL);
+  // "Réessayer" watches the statement again.
+  const [attempt, retry] = useReducer((n: number) => n + 1, 0);
+  const result = useLiveQuery<Lease>(LEASES_SQL, [], attempt);
   // Statuses follow the clock at each draw; no timer redraws them.
   // eslint-disable-next-line react-hooks/purity -- the time of the draw is the point
   const now = Date.now();
@@ -39,7 +42,7 @@ export function LeasesView() {
   return (
     <PageFrame title="Baux" subtitle={subtitle}>
       {result.state === 'loading' && <p className="rental-loading">Chargement…</p>}
-      {result.state === 'error' && <ErrorView error={result.error} />}
+      {result.state === 'error' && <ErrorView error={result.error} onRetry={retry} />}
       {result.state === 'ready' && rows.length === 0 && (
         <EmptyView text="Aucun bail enregistré" hint="Les baux créés apparaîtront ici." />
       )}

@@ -1,3 +1,4 @@
+import { useReducer } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { EmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
 import { frenchDate } from '../../core/text';
@@ -26,7 +27,9 @@ function ExpectedRent({ rent }: { rent: Rent }) {
 
 /** Rents still expected, oldest due date first, with their count and total. */
 export function PaymentsView() {
-  const result = useLiveQuery<Rent>(EXPECTED_RENTS_SQL);
+  // "Réessayer" watches the statement again.
+  const [attempt, retry] = useReducer((n: number) => n + 1, 0);
+  const result = useLiveQuery<Rent>(EXPECTED_RENTS_SQL, [], attempt);
   const rows = result.state === 'ready' ? result.rows : [];
   const drawn = useRowWindow(rows.length, EXPECTED_ROW_HEIGHT);
   const subtitle =
@@ -34,7 +37,7 @@ export function PaymentsView() {
   return (
     <PageFrame title="Paiements" subtitle={subtitle}>
       {result.state === 'loading' && <p className="rental-loading">Chargement…</p>}
-      {result.state === 'error' && <ErrorView error={result.error} />}
+      {result.state === 'error' && <ErrorView error={result.error} onRetry={retry} />}
       {result.state === 'ready' && rows.length === 0 && (
         <EmptyView text="Tous les loyers sont encaissés" hint="Aucun impayé sur les baux suivis." />
       )}

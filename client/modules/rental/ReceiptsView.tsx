@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { ApiError } from '../../core/api';
 import { useLiveQuery } from '../../core/live';
 import { EmptyView, ErrorView, PageFrame, errorText, useRowWindow } from '../../core/views';
@@ -41,7 +41,9 @@ const ReceiptCard = memo(function ReceiptCard({ rent, attempt, onGenerate }: Car
 
 /** Rents received, each with the means to have its receipt issued. */
 export function ReceiptsView() {
-  const result = useLiveQuery<Rent>(RECEIVED_RENTS_SQL);
+  // "Réessayer" watches the statement again.
+  const [attempt, retry] = useReducer((n: number) => n + 1, 0);
+  const result = useLiveQuery<Rent>(RECEIVED_RENTS_SQL, [], attempt);
   const rows = result.state === 'ready' ? result.rows : [];
   const [attempts, setAttempts] = useState<ReadonlyMap<string, Attempt>>(new Map());
   const [shown, setShown] = useState<{ quittance: Quittance; serial: number } | null>(null);
@@ -85,7 +87,7 @@ export function ReceiptsView() {
   return (
     <PageFrame title="Quittances" subtitle="Une quittance ne s’émet que pour un loyer encaissé.">
       {result.state === 'loading' && <p className="rental-loading">Chargement…</p>}
-      {result.state === 'error' && <ErrorView error={result.error} />}
+      {result.state === 'error' && <ErrorView error={result.error} onRetry={retry} />}
       {result.state === 'ready' && rows.length === 0 && (
         <EmptyView text="Aucun loyer encaissé" hint="Enregistrez un paiement pour pouvoir émettre sa quittance." />
       )}

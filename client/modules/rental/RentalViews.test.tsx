@@ -70,7 +70,8 @@ describe('leases view', () => {
     render(<LeasesView />);
     expect(screen.getByText(shown)).toBeTruthy();
     expect(document.querySelector('.page-frame-subtitle')).toBeNull();
-    expect(screen.queryByText('Réessayer')).toBeNull();
+    // Only a failure offers to watch the statement again.
+    expect(screen.queryByRole('button', { name: 'Réessayer' }) !== null).toBe(live.state === 'error');
   });
 
   it('draws the rows as the replica orders them, with their status of the moment and the count to watch', () => {

@@ -82,14 +82,16 @@ describe('configuration view', () => {
   it.each([
     ['the usage', USAGE, CONFIG],
     ['the configuration', CONFIG, USAGE],
-  ])('hides both tenant sections when %s fails, keeping theme and session', async (_, failing, succeeding) => {
+  ])('hides both tenant sections when %s fails, keeping theme and session, until "Réessayer" asks both again', async (_, failing, succeeding) => {
     render(<SettingsView />);
     await take(succeeding).answer(succeeding === CONFIG ? config : usage);
     await take(failing).fail(new ApiError(503, 'Service indisponible'));
     expect(screen.getByRole('alert').textContent).toContain('ApiError: Service indisponible');
-    expect(screen.queryByText('Réessayer')).toBeNull();
     expect(headings()).toEqual(['Apparence', 'Session']);
     expect(api.get).toHaveBeenCalledTimes(2);
+    fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(api.get).toHaveBeenCalledTimes(4);
   });
 
   it('shows an answer it cannot read as a failure', async () => {

@@ -84,7 +84,7 @@ export function SettingsView() {
   const tenant = useTenantSettings();
   return (
     <PageFrame title="Configuration" subtitle="Paramètres du tenant et de l’application.">
-      {tenant.state === 'error' && <ErrorView error={tenant.error} />}
+      {tenant.state === 'error' && <ErrorView error={tenant.error} onRetry={tenant.retry} />}
       <div className="settings-column">
         <Section title="Apparence">
           <ThemeChoice />

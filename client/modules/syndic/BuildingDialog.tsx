@@ -1,12 +1,13 @@
 import { useId, useState, type ReactNode } from 'react';
+import { refusalText } from '../../core/views';
 import type { Building, BuildingFields } from './building';
 
 interface BuildingDialogProps {
   /** The building edited, or null for a new one. */
   building: Building | null;
-  /** Saves the fields; the dialog stays open with its values when the promise fails. */
+  /** Saves the fields; the dialog stays open with its values and the refusal when the promise fails. */
   onSave: (fields: BuildingFields) => Promise<void>;
-  /** Deletes the edited building; the dialog stays open when the promise fails. */
+  /** Deletes the edited building (the view closes the dialog and offers "Annuler"); a failure stays shown in the dialog. */
   onDelete: (building: Building) => Promise<void>;
   onCancel: () => void;
 }
@@ -31,19 +32,28 @@ export function BuildingDialog({ building, onSave, onDelete, onCancel }: Buildin
   // One call at a time: a second press while the first runs would create the building twice.
   const [busy, setBusy] = useState(false);
 
-  const run = (call: () => Promise<void>, failure: string) => {
+  const [refusal, setRefusal] = useState<string | null>(null);
+  // A click beside the dialog closes it only while nothing was typed.
+  const edited =
+    name !== (building?.name ?? '') ||
+    address !== (building?.address ?? '') ||
+    postalCode !== (building?.postalCode ?? '') ||
+    city !== (building?.city ?? '') ||
+    lotsCount !== (building?.lotsCount ?? 0);
+
+  const run = (call: () => Promise<void>) => {
     setBusy(true);
+    setRefusal(null);
     call().catch((error: unknown) => {
-      console.error(`[tavrin] ${failure}:`, error);
+      setRefusal(refusalText(error));
       setBusy(false);
     });
   };
-  const save = () =>
-    run(() => onSave({ name, address, postalCode, city, country: building?.country ?? 'FR', lotsCount }), 'building not saved');
+  const save = () => run(() => onSave({ name, address, postalCode, city, country: building?.country ?? 'FR', lotsCount }));
   const title = building ? 'Modifier la résidence' : 'Nouvelle résidence';
 
   return (
-    <div className="syndic-backdrop" onClick={onCancel}>
+    <div className="syndic-backdrop" onClick={() => !edited && onCancel()}>
       <div className="syndic-dialog" role="dialog" aria-modal="true" aria-label={title} onClick={(event) => event.stopPropagation()}>
         <h2 className="syndic-dialog-title">{title}</h2>
         <Labelled label="Nom">
@@ -63,9 +73,14 @@ export function BuildingDialog({ building, onSave, onDelete, onCancel }: Buildin
             <input id={id} type="number" value={String(lotsCount)} onChange={(event) => setLotsCount(Number(event.target.value))} />
           )}
         </Labelled>
+        {refusal !== null && (
+          <p className="action-refusal" role="alert">
+            {refusal}
+          </p>
+        )}
         <div className="syndic-dialog-actions">
           {building && (
-            <button type="button" className="syndic-delete" disabled={busy} onClick={() => run(() => onDelete(building), 'building not deleted')}>
+            <button type="button" className="syndic-delete" disabled={busy} onClick={() => run(() => onDelete(building))}>
               Supprimer
             </button>
           )}

@@ -1,6 +1,6 @@
 import { Fragment, useMemo, useState } from 'react';
 import { api } from '../../core/api';
-import { EmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
+import { createUndoScope, EmptyView, ErrorView, PageFrame, UndoToast, useRowWindow, useUndo } from '../../core/views';
 import { addressLine, buildingBody, buildingPath, BUILDINGS_PATH, type Building, type BuildingFields } from './building';
 import { BuildingDialog } from './BuildingDialog';
 import { gridLines, useGridColumns } from './gridLines';
@@ -52,9 +52,14 @@ function BuildingGrid({ buildings, onEdit }: { buildings: Building[]; onEdit: (b
   );
 }
 
+/** Buildings deleted from the register, each sent once its "Annuler" has run out. */
+const removals = createUndoScope();
+
 /** The register of co-owned buildings, with the dialog that creates, edits and deletes one. */
 export function BuildingsView() {
-  const { buildings, error, reload } = useBuildings();
+  const { buildings: loaded, error, reload } = useBuildings();
+  const undo = useUndo(removals);
+  const buildings = useMemo(() => loaded && loaded.filter((b) => !undo.hidden.has(b.id)), [loaded, undo.hidden]);
   const [dialog, setDialog] = useState<Dialog>({ open: false });
 
   const done = () => {
@@ -67,8 +72,14 @@ export function BuildingsView() {
     done();
   };
   const remove = async (building: Building) => {
-    await api.del(buildingPath(building.id));
-    done();
+    setDialog({ open: false });
+    undo.remove({
+      key: building.id,
+      done: `Résidence « ${building.name} » supprimée`,
+      refused: `Résidence « ${building.name} » non supprimée`,
+      send: () => api.del(buildingPath(building.id)),
+      after: reload,
+    });
   };
 
   return (
@@ -79,7 +90,7 @@ export function BuildingsView() {
           Nouvelle résidence
         </button>
       </div>
-      {error !== null && <ErrorView error={error} />}
+      {error !== null && <ErrorView error={error} onRetry={reload} />}
       {error === null && buildings === null && <p className="syndic-loading">Chargement…</p>}
       {error === null && buildings?.length === 0 && <EmptyView text="Aucune résidence" hint="Créez-en une pour commencer." />}
       {buildings !== null && buildings.length > 0 && (
@@ -94,6 +105,7 @@ export function BuildingsView() {
           onCancel={() => setDialog({ open: false })}
         />
       )}
+      <UndoToast undo={undo} />
     </PageFrame>
   );
 }

@@ -1,9 +1,6 @@
-import { Fragment, useEffect, useState } from 'react';
-import { api } from '../../core/api';
-import { EmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
+import { Fragment } from 'react';
+import { EmptyView, ErrorView, PageFrame, useReloadable, useRowWindow } from '../../core/views';
 import { meetingDetail, meetingTitle, MEETINGS_PATH, readMeetings, type Meeting } from './meeting';
-
-type Load = { state: 'loading' } | { state: 'ready'; meetings: Meeting[] } | { state: 'error'; error: unknown };
 
 /** Height of a row with the space under it, in CSS pixels; `.syndic-meeting` makes it so. */
 export const MEETING_ROW_HEIGHT = 64;
@@ -35,34 +32,15 @@ function MeetingRows({ meetings }: { meetings: Meeting[] }) {
   );
 }
 
-/** The general meetings of co-owners, read once when the view opens. */
+/** The general meetings of co-owners, read when the view opens and again on "Réessayer". */
 export function MeetingsView() {
-  const [load, setLoad] = useState<Load>({ state: 'loading' });
-
-  useEffect(() => {
-    let shown = true;
-    api
-      .get(MEETINGS_PATH)
-      .then(readMeetings)
-      .then(
-        (meetings) => shown && setLoad({ state: 'ready', meetings }),
-        (error: unknown) => shown && setLoad({ state: 'error', error }),
-      );
-    return () => {
-      shown = false;
-    };
-  }, []);
-
+  const { value: meetings, error, reload } = useReloadable(MEETINGS_PATH, readMeetings);
   return (
     <PageFrame title="Assemblées générales" subtitle="AG ordinaires et extraordinaires.">
-      {load.state === 'error' && <ErrorView error={load.error} />}
-      {load.state === 'loading' && <p className="syndic-loading">Chargement…</p>}
-      {load.state === 'ready' && load.meetings.length === 0 && (
-        <EmptyView text="Aucune assemblée" hint="Les AG planifiées apparaîtront ici." />
-      )}
-      {load.state === 'ready' && load.meetings.length > 0 && (
-        <MeetingRows meetings={load.meetings} />
-      )}
+      {error !== null && <ErrorView error={error} onRetry={reload} />}
+      {error === null && meetings === null && <p className="syndic-loading">Chargement…</p>}
+      {error === null && meetings?.length === 0 && <EmptyView text="Aucune assemblée" hint="Les AG planifiées apparaîtront ici." />}
+      {error === null && meetings !== null && meetings.length > 0 && <MeetingRows meetings={meetings} />}
     </PageFrame>
   );
 }

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock(import('../../core/api'), async (original) => {
   const actual = await original();
@@ -7,6 +7,7 @@ vi.mock(import('../../core/api'), async (original) => {
 });
 
 const { api, ApiError } = await import('../../core/api');
+const { UNDO_DELAY_MS } = await import('../../core/views');
 const { BuildingsView } = await import('./BuildingsView');
 const { MeetingsView } = await import('./MeetingsView');
 
@@ -61,6 +62,7 @@ beforeEach(() => {
   vi.mocked(api.put).mockImplementation(held('PUT') as typeof api.put);
   vi.mocked(api.del).mockImplementation(held('DELETE') as typeof api.del);
 });
+afterEach(() => vi.useRealTimers());
 
 describe('buildings', () => {
   it('shows loading, then one card per building in the order received', async () => {
@@ -74,7 +76,7 @@ describe('buildings', () => {
     ]);
   });
 
-  it('shows the empty view, and a failed load as the error view without retry', async () => {
+  it('shows the empty view, and a failed load as the error view with its retry', async () => {
     const { unmount } = render(<BuildingsView />);
     await take('GET', LIST).answer([]);
     expect(screen.getByText('Aucune résidence')).toBeTruthy();
@@ -85,7 +87,10 @@ describe('buildings', () => {
     await take('GET', LIST).fail(new ApiError(503, 'Service indisponible'));
     expect(screen.getByText('ApiError: Service indisponible')).toBeTruthy();
     expect(loading()).toBe(false);
-    expect(screen.queryByText('Réessayer')).toBeNull();
+    fireEvent.click(button('Réessayer'));
+    await take('GET', LIST).answer([chartrons]);
+    expect(cards()).toHaveLength(1);
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('creates with FR and 0 lots when emptied, the name sent as typed; the cards stay while the list reloads', async () => {
@@ -133,38 +138,46 @@ describe('buildings', () => {
     take('GET', LIST); // throws unless the list loads again
   });
 
-  it('keeps the dialog and its values after a failed save, and can save again', async () => {
+  it('keeps the dialog, its values and the refusal after a failed save, and can save again', async () => {
     await opened();
     fireEvent.click(screen.getAllByText('Modifier')[0]!);
     type('Nom', 'Chartrons bis');
     fireEvent.click(button('Enregistrer'));
     await take('PUT', '/api/v1/modules/syndic/buildings/b1').fail(new ApiError(400, 'Champ invalide'));
     expect(field('Nom').value).toBe('Chartrons bis');
-    expect(screen.queryByText(/Champ invalide/)).toBeNull();
+    expect(screen.getByRole('alert').textContent).toBe('Champ invalide');
     expect(button('Enregistrer').disabled).toBe(false);
     expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
     fireEvent.click(button('Enregistrer'));
     expect(vi.mocked(api.put)).toHaveBeenCalledTimes(2);
   });
 
-  it('deletes at once from the edit dialog; a refused delete leaves the dialog open', async () => {
+  it('deletes from the edit dialog once "Annuler" has run out; a refusal brings the card back with the service’s reason', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const runOut = () => act(async () => vi.advanceTimersByTime(UNDO_DELAY_MS));
     await opened();
     fireEvent.click(screen.getAllByText('Modifier')[0]!);
     fireEvent.click(button('Supprimer'));
-    await take('DELETE', '/api/v1/modules/syndic/buildings/b1').fail(new ApiError(409, 'Résidence encore rattachée à 3 bail(aux)'));
-    expect(dialog()).not.toBeNull();
+    expect(dialog()).toBeNull();
+    expect(cards()).toHaveLength(1);
+    expect(screen.getByRole('status').textContent).toBe('Résidence « Résidence Les Chartrons » supprimée' + 'Annuler');
+    await runOut();
+    await take('DELETE', '/api/v1/modules/syndic/buildings/b1').fail(new ApiError(409, 'Résidence encore rattachée à 3 bail(aux) : suppression impossible'));
+    expect(cards()).toHaveLength(2);
+    expect(screen.getByRole('alert').textContent).toBe(
+      'Résidence « Résidence Les Chartrons » non supprimée — Résidence encore rattachée à 3 bail(aux) : suppression impossible' + '✕',
+    );
     expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
 
-    fireEvent.click(screen.getByText('Annuler'));
     fireEvent.click(screen.getAllByText('Modifier')[1]!);
     fireEvent.click(button('Supprimer'));
+    await runOut();
     await take('DELETE', '/api/v1/modules/syndic/buildings/b2').answer(undefined);
-    expect(dialog()).toBeNull();
     await take('GET', LIST).answer([chartrons]);
     expect(cards()).toHaveLength(1);
   });
 
-  it('cancels on the backdrop, not inside the dialog', async () => {
+  it('closes on the backdrop only while nothing is typed, never from inside the dialog', async () => {
     await opened();
     fireEvent.click(button('Nouvelle résidence'));
     fireEvent.click(dialog()!);
@@ -172,6 +185,10 @@ describe('buildings', () => {
     expect(dialog()).not.toBeNull();
     fireEvent.click(document.querySelector('.syndic-backdrop')!);
     expect(dialog()).toBeNull();
+    fireEvent.click(button('Nouvelle résidence'));
+    type('Ville', 'Pessac');
+    fireEvent.click(document.querySelector('.syndic-backdrop')!);
+    expect(field('Ville').value).toBe('Pessac');
     expect(api.post).not.toHaveBeenCalled();
   });
 
@@ -254,7 +271,9 @@ describe('general meetings', () => {
     render(<MeetingsView />);
     await take('GET', MEETINGS).answer({ items: [] });
     expect(screen.getByText('Error: Réponse du service illisible')).toBeTruthy();
-    expect(screen.queryByText('Réessayer')).toBeNull();
+    fireEvent.click(button('Réessayer'));
+    await take('GET', MEETINGS).answer([]);
+    expect(screen.getByText('Aucune assemblée')).toBeTruthy();
   });
 
   it('draws only the rows in sight of 10 000 meetings', async () => {

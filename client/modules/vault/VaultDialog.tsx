@@ -1,8 +1,9 @@
 import { useId, useState } from 'react';
+import { refusalText } from '../../core/views';
 import type { NewEntry } from './vault';
 
 interface VaultDialogProps {
-  /** Sends the create call; the dialog stays open with its input when the promise fails. */
+  /** Sends the create call; the dialog stays open with its input and the refusal when the promise fails. */
   onSave: (entry: NewEntry) => Promise<void>;
   onCancel: () => void;
 }
@@ -18,18 +19,29 @@ const fields: { key: keyof NewEntry; label: string }[] = [
 
 const empty: NewEntry = { name: '', category: '', url: '', username: '', password: '', description: '' };
 
-/** "Nouvel identifiant": six inputs, the password masked; no busy state, so two presses send twice. */
+/** "Nouvel identifiant": six inputs, the password masked; one create call at a time. */
 export function VaultDialog({ onSave, onCancel }: VaultDialogProps) {
   const [entry, setEntry] = useState<NewEntry>(empty);
   const ids = useId();
 
+  // A second press while the first call runs would send the entry twice.
+  const [saving, setSaving] = useState(false);
+  const [refusal, setRefusal] = useState<string | null>(null);
+  // A click beside the dialog closes it only while nothing was typed.
+  const edited = Object.values(entry).some((value) => value !== '');
+
   const save = () => {
-    // A failed create leaves the dialog as typed; the service's refusal is not shown.
-    onSave(entry).catch(() => undefined);
+    setSaving(true);
+    setRefusal(null);
+    // A refused create leaves the dialog as typed, with the service's reason.
+    onSave(entry).catch((error: unknown) => {
+      setRefusal(refusalText(error));
+      setSaving(false);
+    });
   };
 
   return (
-    <div className="vault-backdrop" onClick={onCancel}>
+    <div className="vault-backdrop" onClick={() => !edited && onCancel()}>
       <div className="vault-dialog" role="dialog" aria-modal="true" aria-label="Nouvel identifiant" onClick={(event) => event.stopPropagation()}>
         <h2 className="vault-dialog-title">Nouvel identifiant</h2>
         {fields.map(({ key, label }) => (
@@ -46,11 +58,16 @@ export function VaultDialog({ onSave, onCancel }: VaultDialogProps) {
             />
           </div>
         ))}
+        {refusal !== null && (
+          <p className="action-refusal" role="alert">
+            {refusal}
+          </p>
+        )}
         <div className="vault-dialog-actions">
           <button type="button" className="vault-button" onClick={onCancel}>
             Annuler
           </button>
-          <button type="button" className="vault-button vault-button-accent" disabled={entry.name.trim() === ''} onClick={save}>
+          <button type="button" className="vault-button vault-button-accent" disabled={entry.name.trim() === '' || saving} onClick={save}>
             Enregistrer
           </button>
         </div>

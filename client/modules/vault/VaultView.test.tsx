@@ -7,7 +7,7 @@ vi.mock(import('../../core/api'), async (original) => {
 });
 
 const { api, ApiError } = await import('../../core/api');
-const { Icon } = await import('../../core/views');
+const { Icon, UNDO_DELAY_MS } = await import('../../core/views');
 const { VaultView } = await import('./VaultView');
 
 // Every call waits until the test answers it, in whatever order the test chooses.
@@ -113,12 +113,13 @@ describe('the list', () => {
     fireEvent.click(screen.getByText('Banque / pro'));
     expect(document.querySelector('.vault-row-selected')?.textContent).toContain('Banque / pro');
     fireEvent.click(screen.getByRole('button', { name: 'Supprimer' }));
-    await take('DELETE', '/api/v1/vault/secrets/s-1').answer(undefined);
+    // Leaving sends the waiting deletion at once, and nothing reloads for a view that is gone.
     unmount();
-    await take('GET', LIST).answer({ secrets: [] });
+    await take('DELETE', '/api/v1/vault/secrets/s-1').answer(undefined);
+    expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
   });
 
-  it('shows "Coffre vide" for an empty vault, and a failed list as the error view without retry, the bar still usable', async () => {
+  it('shows "Coffre vide" for an empty vault, and a failed list as the error view with its retry, the bar still usable', async () => {
     const { unmount } = await opened([]);
     expect(screen.getByText('Coffre vide')).toBeTruthy();
     expect(screen.getByText('Ajoutez un identifiant.')).toBeTruthy();
@@ -127,10 +128,14 @@ describe('the list', () => {
     render(<VaultView />);
     await take('GET', LIST).fail(new ApiError(403, 'Accès au coffre-fort refusé : votre rôle ne le permet pas'));
     expect(screen.getByText('ApiError: Accès au coffre-fort refusé : votre rôle ne le permet pas')).toBeTruthy();
-    expect(screen.queryByText('Réessayer')).toBeNull();
     expect(screen.queryByText('Chargement…')).toBeNull();
     fireEvent.click(screen.getByTitle('Nouvel identifiant'));
     expect(screen.getByRole('dialog')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
+    await take('GET', LIST).answer({ secrets: [edf] });
+    expect(rows()).toEqual(['EDFFournisseur']);
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 });
 
@@ -244,7 +249,7 @@ describe('copy', () => {
 });
 
 describe('create and delete', () => {
-  it('creates with the texts as typed and an empty folder; two presses send two calls; success closes and reloads keeping the list', async () => {
+  it('creates with the texts as typed and an empty folder, one call at a time; a refusal shows in the dialog, a success closes and reloads keeping the list', async () => {
     await opened();
     fireEvent.click(screen.getByTitle('Nouvel identifiant'));
     expect(screen.getByRole('heading', { name: 'Nouvel identifiant' })).toBeTruthy();
@@ -260,12 +265,15 @@ describe('create and delete', () => {
     fireEvent.click(save());
 
     const first = take('POST', LIST);
-    const second = take('POST', LIST);
+    expect(pending.filter((p) => p.method === 'POST')).toHaveLength(0);
     expect(first.body).toEqual({ name: ' Extranet ', category: '', url: '', username: '', password: 'x1', description: 'notes', folder: '' });
-    await second.fail(new ApiError(409, 'Un identifiant porte déjà ce nom'));
+    await first.fail(new ApiError(409, 'Un identifiant porte déjà ce nom'));
     expect(input('Nom').value).toBe(' Extranet ');
-    expect(screen.queryByText('Un identifiant porte déjà ce nom')).toBeNull();
-    await first.answer({});
+    expect(input('Mot de passe').value).toBe('x1');
+    expect(screen.getByRole('alert').textContent).toBe('Un identifiant porte déjà ce nom');
+    fireEvent.click(save());
+    expect(screen.queryByRole('alert')).toBeNull();
+    await take('POST', LIST).answer({});
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(screen.queryByText('Chargement…')).toBeNull();
     expect(rows()).toHaveLength(3);
@@ -273,37 +281,55 @@ describe('create and delete', () => {
     expect(rows()).toHaveLength(4);
   });
 
-  it('cancels from the backdrop or "Annuler", discarding the input, but not from a click inside', async () => {
+  it('closes from "Annuler", and from the backdrop only while nothing is typed; a click inside keeps it', async () => {
     await opened();
     fireEvent.click(screen.getByTitle('Nouvel identifiant'));
-    fireEvent.change(input('Nom'), { target: { value: 'A' } });
-    fireEvent.click(screen.getByRole('dialog'));
-    expect(screen.queryByRole('dialog')).not.toBeNull();
     fireEvent.click(document.querySelector('.vault-backdrop')!);
     expect(screen.queryByRole('dialog')).toBeNull();
     fireEvent.click(screen.getByTitle('Nouvel identifiant'));
-    expect(input('Nom').value).toBe('');
+    fireEvent.change(input('Nom'), { target: { value: 'A' } });
+    fireEvent.click(screen.getByRole('dialog'));
+    fireEvent.click(document.querySelector('.vault-backdrop')!);
+    expect(input('Nom').value).toBe('A');
     fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
     expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.click(screen.getByTitle('Nouvel identifiant'));
+    expect(input('Nom').value).toBe('');
     expect(vi.mocked(api.post)).not.toHaveBeenCalled();
   });
 
-  it('deletes by storage name: a failure keeps the selection; a success clears it and a failed reload keeps the rows selectable', async () => {
+  it('deletes by storage name once "Annuler" has run out: a refusal shows and the entry comes back; a success reloads, and a failed reload keeps the rows selectable', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const runOut = () => act(async () => vi.advanceTimersByTime(UNDO_DELAY_MS));
     await opened();
     fireEvent.click(screen.getByText('wi-fi agence'));
     fireEvent.click(screen.getByRole('button', { name: 'Supprimer' }));
+    expect(rows()).toHaveLength(2);
+    expect(detail()).toBeNull();
+    expect(screen.getByRole('status').textContent).toBe('Identifiant « wi-fi agence » supprimé' + 'Annuler');
+    expect(pending.filter((p) => p.method === 'DELETE')).toHaveLength(0);
+    await runOut();
     await take('DELETE', '/api/v1/vault/secrets/s-2').fail(new ApiError(500, 'non'));
-    expect(detail()?.textContent).toContain('wi-fi agence');
+    expect(rows()).toHaveLength(3);
+    expect(screen.getByRole('alert').textContent).toBe('Identifiant « wi-fi agence » non supprimé — non' + '✕');
     expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
 
+    fireEvent.click(screen.getByText('wi-fi agence'));
     fireEvent.click(screen.getByRole('button', { name: 'Supprimer' }));
-    await take('DELETE', '/api/v1/vault/secrets/s-2').answer(undefined);
-    expect(detail()).toBeNull();
-    expect(screen.queryByText('Chargement…')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
+    await runOut();
+    expect(pending.filter((p) => p.method === 'DELETE')).toHaveLength(0);
     expect(rows()).toHaveLength(3);
+
+    fireEvent.click(screen.getByText('wi-fi agence'));
+    fireEvent.click(screen.getByRole('button', { name: 'Supprimer' }));
+    await runOut();
+    await take('DELETE', '/api/v1/vault/secrets/s-2').answer(undefined);
+    expect(screen.queryByText('Chargement…')).toBeNull();
+    expect(rows()).toHaveLength(2);
     await take('GET', LIST).fail(new ApiError(502, 'passerelle'));
     expect(screen.getByText('ApiError: passerelle')).toBeTruthy();
-    expect(rows()).toHaveLength(3);
+    expect(rows()).toHaveLength(2);
     fireEvent.click(screen.getByText('EDF'));
     expect(detail()?.textContent).toContain('Fournisseur');
   });

@@ -1,15 +1,20 @@
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { api } from '../../core/api';
-import { EmptyView, ErrorView, Icon } from '../../core/views';
-import { createBody, deletePath, SECRETS_PATH, searched, type NewEntry } from './vault';
+import { createUndoScope, EmptyView, ErrorView, Icon, UndoToast, useUndo } from '../../core/views';
+import { createBody, deletePath, SECRETS_PATH, searched, type NewEntry, type VaultEntry } from './vault';
 import { VaultDetail } from './VaultDetail';
 import { VaultDialog } from './VaultDialog';
 import { VaultRows } from './VaultRows';
 import { useVaultList } from './useVaultList';
 
+/** Entries deleted from the vault, each sent once its "Annuler" has run out. */
+const removals = createUndoScope();
+
 /** The organisation's shared credentials: the list and its search on the left, the selected entry on the right. */
 export function VaultView() {
-  const { entries, error, reload } = useVaultList();
+  const { entries: loaded, error, reload } = useVaultList();
+  const undo = useUndo(removals);
+  const entries = useMemo(() => loaded && loaded.filter((e) => !undo.hidden.has(e.name)), [loaded, undo.hidden]);
   const [search, setSearch] = useState('');
   // Held by name: an entry hidden by the search stays selected and comes back when it is shown again.
   const [selected, setSelected] = useState<string | null>(null);
@@ -24,15 +29,15 @@ export function VaultView() {
     reload();
   };
 
-  const remove = (name: string) => {
-    api.del(deletePath(name)).then(
-      () => {
-        setSelected(null);
-        reload();
-      },
-      // Not reported: the entry stays selected and listed.
-      () => undefined,
-    );
+  const remove = (entry: VaultEntry) => {
+    setSelected(null);
+    undo.remove({
+      key: entry.name,
+      done: `Identifiant « ${entry.logicalName} » supprimé`,
+      refused: `Identifiant « ${entry.logicalName} » non supprimé`,
+      send: () => api.del(deletePath(entry.name)),
+      after: reload,
+    });
   };
 
   return (
@@ -55,17 +60,18 @@ export function VaultView() {
           </button>
         </div>
         <VaultRows entries={shown} selected={selected} onSelect={setSelected}>
-          {error !== null && <ErrorView error={error} />}
+          {error !== null && <ErrorView error={error} onRetry={reload} />}
           {error === null && entries === null && <p className="vault-loading">Chargement…</p>}
           {error === null && entries?.length === 0 && <EmptyView text="Coffre vide" hint="Ajoutez un identifiant." />}
         </VaultRows>
       </div>
       {entry ? (
-        <VaultDetail key={entry.logicalName} entry={entry} onDelete={() => remove(entry.name)} />
+        <VaultDetail key={entry.logicalName} entry={entry} onDelete={() => remove(entry)} />
       ) : (
         <div className="vault-placeholder">Sélectionnez un identifiant</div>
       )}
       {creating && <VaultDialog onSave={create} onCancel={() => setCreating(false)} />}
+      <UndoToast undo={undo} />
     </div>
   );
 }

@@ -10,6 +10,8 @@ const maxMetadata = 16 * 1024;
 /** Longest accepted value of each text field, in characters. */
 const textLimits = { display_name: 200, email: 320, phone: 40, company: 200, notes: 10_000 } as const;
 type TextField = keyof typeof textLimits;
+/** The labels the app shows for the fields: a refusal names the field the user typed in. */
+const labels: Record<TextField, string> = { display_name: "Nom", email: "Email", phone: "Téléphone", company: "Société", notes: "Notes" };
 
 const listed = "id, display_name, email, phone, company, notes, metadata";
 interface Row { id: string; display_name: string; email: string; phone: string; company: string; notes: string; metadata: string }
@@ -30,8 +32,8 @@ function pattern(q: string | null): string | null {
 function textField(body: Record<string, unknown>, field: TextField, stored: string): string {
   const value = body[field];
   if (value === undefined) return stored;
-  if (typeof value !== "string") throw badRequest(`Champ « ${field} » invalide : un texte est attendu`);
-  if (value.length > textLimits[field]) throw badRequest(`Champ « ${field} » trop long (${textLimits[field]} caractères au plus)`);
+  if (typeof value !== "string") throw badRequest(`Champ « ${labels[field]} » invalide : un texte est attendu`);
+  if (value.length > textLimits[field]) throw badRequest(`Champ « ${labels[field]} » trop long (${textLimits[field]} caractères au plus)`);
   return value;
 }
 

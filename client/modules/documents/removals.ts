@@ -1,0 +1,18 @@
+import { createUndoScope } from '../../core/views';
+import { deleteDocument } from './actions';
+import type { StoredDocument } from './document';
+import { bumpDocuments } from './state';
+
+/** Documents deleted from the listing, each sent once its "Annuler" has run out. */
+export const documentRemovals = createUndoScope();
+
+/** Hide the document's row and delete it once the delay has run out; the listing then reloads. */
+export function removeDocument(doc: StoredDocument & { path: string }): void {
+  documentRemovals.remove({
+    key: doc.id,
+    done: `Document « ${doc.name} » supprimé`,
+    refused: `Document « ${doc.name} » non supprimé`,
+    send: () => deleteDocument(doc.path),
+    after: bumpDocuments,
+  });
+}
