@@ -1,5 +1,5 @@
 # Thin entry points; the work is in scripts/.
-.PHONY: run test check build sandbox e2e bench fuzz test-asan test-windows package-windows clean
+.PHONY: run test check build sandbox e2e bench screenshots fuzz test-asan test-windows package-windows clean
 
 run:
 	@scripts/run
@@ -21,6 +21,9 @@ e2e:
 
 bench:
 	@scripts/bench
+
+screenshots:
+	@scripts/screenshots
 
 fuzz:
 	@scripts/fuzz

@@ -175,6 +175,12 @@ async function rentChanges(session: Session, watcher: Watcher, tenantId: string,
   return { delays, afterAnswer };
 }
 
+/** How the replica's SQLite reads `sql`: the steps of its query plan, in one line. */
+async function plan(session: Session, sql: string): Promise<string> {
+  const steps = (await queryInPage(session, `EXPLAIN QUERY PLAN ${sql}`)) as { detail: string }[];
+  return steps.map((step) => step.detail).join('; ');
+}
+
 /** Milliseconds the replica takes to answer `sql` in the page, outside any live query. */
 async function rawReads(session: Session, sql: string): Promise<number[]> {
   const reads: number[] = [];
@@ -193,11 +199,16 @@ async function main(): Promise<void> {
   const run = await startApp();
   try {
     const { session } = run;
+    const signingIn = Date.now();
     await signInThroughView(session, benchUser, demoPassword);
     await waitFor(async () => ((await readCounts(session))?.leases ?? 0) > 0, 'the first leases', 900000);
     await syncSettled(session);
+    // The settling ends with three seconds of "Connecté": the first sync ended before them.
+    const firstSync = (Date.now() - signingIn - 3000) / 1000;
     const counts = (await readCounts(session))!;
-    console.log(`replica: ${counts.leases} leases, ${counts.payments} rents`);
+    console.log(`replica: ${counts.leases} leases, ${counts.payments} rents, first sync about ${firstSync.toFixed(1)} s from signing in`);
+    console.log(`plan of the leases statement: ${await plan(session, LEASES_SQL)}`);
+    console.log(`plan of the expected-rents statement: ${await plan(session, EXPECTED_RENTS_SQL)}`);
 
     const floors: number[] = [];
     const opens: Opening[] = [];

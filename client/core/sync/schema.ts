@@ -56,16 +56,27 @@ const leases = new Table({
   updated_at: column.text,
 });
 
-const rent_payments = new Table({
-  tenant_id: column.text,
-  lease_id: column.text,
-  period: column.text,
-  amount_cents: column.integer,
-  paid_at: column.text,
-  method: column.text,
-  created_at: column.text,
-  updated_at: column.text,
-});
+const rent_payments = new Table(
+  {
+    tenant_id: column.text,
+    lease_id: column.text,
+    period: column.text,
+    amount_cents: column.integer,
+    paid_at: column.text,
+    method: column.text,
+    created_at: column.text,
+    updated_at: column.text,
+  },
+  {
+    indexes: {
+      // The expected rents: the unpaid ones are one range of it, already by due date, so
+      // their statement neither reads the other rents nor sorts. It holds every column
+      // too: the rows and the lease to join are read from it rather than drawn out of each
+      // row's JSON again.
+      by_payment: ['paid_at', 'period', 'lease_id', 'tenant_id', 'amount_cents', 'method', 'created_at', 'updated_at'],
+    },
+  },
+);
 
 // Written by the client only; the service never sends its rows back, so an uploaded row
 // leaves the replica at the next checkpoint after its write checkpoint.
