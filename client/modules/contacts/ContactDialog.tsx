@@ -1,4 +1,5 @@
 import { useId, useState, type ReactNode } from 'react';
+import { Dialog } from '../../core/views';
 import type { Contact, ContactFields } from './contact';
 
 interface ContactDialogProps {
@@ -39,14 +40,7 @@ export function ContactDialog({ contact, onSave, onCancel }: ContactDialogProps)
   };
 
   return (
-    <div className="contacts-backdrop" onClick={onCancel}>
-      <div
-        className="contacts-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-label={contact ? 'Modifier le contact' : 'Nouveau contact'}
-        onClick={(event) => event.stopPropagation()}
-      >
+    <Dialog className="contacts-dialog" label={contact ? 'Modifier le contact' : 'Nouveau contact'} onClose={onCancel}>
         <h2 className="contacts-dialog-title">{contact ? 'Modifier le contact' : 'Nouveau contact'}</h2>
         <Labelled label="Nom">
           {(id) => (
@@ -61,11 +55,10 @@ export function ContactDialog({ contact, onSave, onCancel }: ContactDialogProps)
           <button type="button" className="contacts-button" onClick={onCancel}>
             Annuler
           </button>
-          <button type="button" className="contacts-button contacts-button-accent" disabled={displayName.trim() === '' || saving} onClick={save}>
+          <button type="button" className="contacts-button contacts-button-accent" data-dialog-submit disabled={displayName.trim() === '' || saving} onClick={save}>
             Enregistrer
           </button>
         </div>
-      </div>
-    </div>
+    </Dialog>
   );
 }

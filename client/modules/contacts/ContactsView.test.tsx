@@ -195,7 +195,7 @@ describe('dialog', () => {
     expect(take('GET', '/api/v1/contacts').method).toBe('GET');
   });
 
-  it('stays open with its values after a failed save, and cancels from the backdrop but not from inside', async () => {
+  it('stays open with its values after a failed save; the backdrop cancels only while nothing was typed', async () => {
     await opened();
     fireEvent.click(screen.getByRole('button', { name: 'Nouveau' }));
     fireEvent.change(field('Nom'), { target: { value: 'Anaïs' } });
@@ -210,10 +210,12 @@ describe('dialog', () => {
 
     fireEvent.click(screen.getByRole('dialog'));
     expect(screen.queryByRole('dialog')).not.toBeNull();
-    fireEvent.click(document.querySelector('.contacts-backdrop')!);
+    fireEvent.click(document.querySelector('.dialog-backdrop')!);
+    expect(field('Nom').value).toBe('Anaïs');
+    fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
     expect(screen.queryByRole('dialog')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Nouveau' }));
-    fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
+    fireEvent.click(document.querySelector('.dialog-backdrop')!);
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(vi.mocked(api.post)).toHaveBeenCalledTimes(1);
   });

@@ -1,4 +1,5 @@
 import { useId, useState, type ReactNode } from 'react';
+import { Dialog } from '../../core/views';
 import type { Building, BuildingFields } from './building';
 
 interface BuildingDialogProps {
@@ -43,8 +44,7 @@ export function BuildingDialog({ building, onSave, onDelete, onCancel }: Buildin
   const title = building ? 'Modifier la résidence' : 'Nouvelle résidence';
 
   return (
-    <div className="syndic-backdrop" onClick={onCancel}>
-      <div className="syndic-dialog" role="dialog" aria-modal="true" aria-label={title} onClick={(event) => event.stopPropagation()}>
+    <Dialog className="syndic-dialog" label={title} onClose={onCancel}>
         <h2 className="syndic-dialog-title">{title}</h2>
         <Labelled label="Nom">
           {(id) => <input id={id} autoFocus value={name} onChange={(event) => setName(event.target.value)} />}
@@ -73,11 +73,10 @@ export function BuildingDialog({ building, onSave, onDelete, onCancel }: Buildin
           <button type="button" className="syndic-button" onClick={onCancel}>
             Annuler
           </button>
-          <button type="button" className="syndic-button syndic-button-accent" disabled={name.trim() === '' || busy} onClick={save}>
+          <button type="button" className="syndic-button syndic-button-accent" data-dialog-submit disabled={name.trim() === '' || busy} onClick={save}>
             Enregistrer
           </button>
         </div>
-      </div>
-    </div>
+    </Dialog>
   );
 }

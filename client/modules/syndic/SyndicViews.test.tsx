@@ -164,13 +164,13 @@ describe('buildings', () => {
     expect(cards()).toHaveLength(1);
   });
 
-  it('cancels on the backdrop, not inside the dialog', async () => {
+  it('cancels on the backdrop while nothing was typed, not inside the dialog', async () => {
     await opened();
     fireEvent.click(button('Nouvelle résidence'));
     fireEvent.click(dialog()!);
     fireEvent.click(field('Ville'));
     expect(dialog()).not.toBeNull();
-    fireEvent.click(document.querySelector('.syndic-backdrop')!);
+    fireEvent.click(document.querySelector('.dialog-backdrop')!);
     expect(dialog()).toBeNull();
     expect(api.post).not.toHaveBeenCalled();
   });

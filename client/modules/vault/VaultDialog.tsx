@@ -1,4 +1,5 @@
 import { useId, useState } from 'react';
+import { Dialog } from '../../core/views';
 import type { NewEntry } from './vault';
 
 interface VaultDialogProps {
@@ -29,8 +30,7 @@ export function VaultDialog({ onSave, onCancel }: VaultDialogProps) {
   };
 
   return (
-    <div className="vault-backdrop" onClick={onCancel}>
-      <div className="vault-dialog" role="dialog" aria-modal="true" aria-label="Nouvel identifiant" onClick={(event) => event.stopPropagation()}>
+    <Dialog className="vault-dialog" label="Nouvel identifiant" onClose={onCancel}>
         <h2 className="vault-dialog-title">Nouvel identifiant</h2>
         {fields.map(({ key, label }) => (
           <div key={key} className="vault-dialog-field">
@@ -50,11 +50,10 @@ export function VaultDialog({ onSave, onCancel }: VaultDialogProps) {
           <button type="button" className="vault-button" onClick={onCancel}>
             Annuler
           </button>
-          <button type="button" className="vault-button vault-button-accent" disabled={entry.name.trim() === ''} onClick={save}>
+          <button type="button" className="vault-button vault-button-accent" data-dialog-submit disabled={entry.name.trim() === ''} onClick={save}>
             Enregistrer
           </button>
         </div>
-      </div>
-    </div>
+    </Dialog>
   );
 }

@@ -273,17 +273,19 @@ describe('create and delete', () => {
     expect(rows()).toHaveLength(4);
   });
 
-  it('cancels from the backdrop or "Annuler", discarding the input, but not from a click inside', async () => {
+  it('cancels from "Annuler", discarding the input, and from the backdrop only while nothing was typed', async () => {
     await opened();
     fireEvent.click(screen.getByTitle('Nouvel identifiant'));
     fireEvent.change(input('Nom'), { target: { value: 'A' } });
     fireEvent.click(screen.getByRole('dialog'));
     expect(screen.queryByRole('dialog')).not.toBeNull();
-    fireEvent.click(document.querySelector('.vault-backdrop')!);
+    fireEvent.click(document.querySelector('.dialog-backdrop')!);
+    expect(input('Nom').value).toBe('A');
+    fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
     expect(screen.queryByRole('dialog')).toBeNull();
     fireEvent.click(screen.getByTitle('Nouvel identifiant'));
     expect(input('Nom').value).toBe('');
-    fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
+    fireEvent.click(document.querySelector('.dialog-backdrop')!);
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(vi.mocked(api.post)).not.toHaveBeenCalled();
   });
