@@ -21,7 +21,7 @@ export function SignOutDialog() {
       <p className="sign-out-text" role={asking ? 'alert' : 'status'}>
         {asking ? unsentWarning(request.unsent) : 'Envoi des modifications en attente…'}
       </p>
-      {asking && <p className="sign-out-hint">Le service ne les a pas reçues. Annulez pour les garder : elles partiront au retour de la connexion.</p>}
+      {asking && <p className="sign-out-hint">Le service ne les a pas encore reçues. Annulez pour les garder.</p>}
       <div className="sign-out-actions">
         {/* The choice that loses nothing has the focus: Enter keeps everything. */}
         <button type="button" className="sign-out-button" autoFocus onClick={cancelSignOut}>
