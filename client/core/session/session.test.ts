@@ -305,6 +305,13 @@ describe('sign-out', () => {
 });
 
 describe('sign-out the user asks for', () => {
+  // The replica's answers: the fake's upload queue and the intents set aside.
+  const replicaOf = (fake: FakeDatabase, setAside: { id: string }[]) =>
+    (async (sql: string) => {
+      if (sql.startsWith('SELECT (SELECT count(*) FROM ps_crud)')) return [{ n: fake.crud.length + setAside.length }];
+      if (sql.startsWith('SELECT count(*) AS n FROM ps_crud')) return [{ n: fake.crud.length }];
+      return sql.startsWith('SELECT id, operation') ? setAside : [];
+    }) as never;
   const queued = (id: string) => ({ id, table: 'offline_queue', op: UpdateType.PUT, opData: { operation: 'item.status', payload: `{"id":"${id}"}` } });
 
   it('sends what is unsent first, asks for what is left, keeps everything on "Annuler" and clears on confirming', async () => {
@@ -321,8 +328,7 @@ describe('sign-out the user asks for', () => {
     opened.crud = [queued('q-1'), queued('q-2')];
     // One intent set aside after a refusal, counted with the queued ones.
     const setAside = [{ id: 'q-0', operation: 'item.status', payload: '{"id":"q-0"}' }];
-    vi.spyOn(opened, 'getAll').mockImplementation((async (sql: string) =>
-      sql.startsWith('SELECT count(*)') ? [{ n: setAside.length }] : sql.startsWith('SELECT id, operation') ? setAside : []) as never);
+    vi.spyOn(opened, 'getAll').mockImplementation(replicaOf(opened, setAside));
 
     await session.requestSignOut();
     expect(session.currentSignOutRequest()).toEqual({ phase: 'asking', unsent: 3 });
@@ -342,8 +348,7 @@ describe('sign-out the user asks for', () => {
     await session.signIn('claire@martin.test', 'pw');
     const again = db();
     again.crud = [queued('q-3')];
-    vi.spyOn(again, 'getAll').mockImplementation((async (sql: string) =>
-      sql.startsWith('SELECT count(*)') ? [{ n: setAside.length }] : sql.startsWith('SELECT id, operation') ? setAside : []) as never);
+    vi.spyOn(again, 'getAll').mockImplementation(replicaOf(again, setAside));
     vi.spyOn(again, 'execute').mockImplementation(async (sql: string, parameters?: unknown[]) => {
       if (sql.startsWith('DELETE FROM failed_intents')) setAside.splice(setAside.findIndex((i) => i.id === parameters?.[0]), 1);
       return { rowsAffected: 1 };
@@ -363,7 +368,9 @@ describe('sign-out the user asks for', () => {
     expect(db).toThrow(replica.NOT_OPENED);
 
     await session.signIn('claire@martin.test', 'pw');
-    db().crud = [queued('q-1')];
+    const fake = db();
+    fake.crud = [queued('q-1')];
+    vi.spyOn(fake, 'getAll').mockImplementation(replicaOf(fake, []));
     await session.requestSignOut();
     expect(session.currentSignOutRequest().phase).toBe('asking');
     await session.signOut();

@@ -51,7 +51,16 @@ export async function requestSignOut(): Promise<void> {
   // Each step below waits: the request is still this one only while it is the same object.
   let mine: SignOutRequest = { phase: 'checking' };
   request.set(mine);
-  const stillMine = () => request.get() === mine && currentSession() === session;
+  // The identity check of a restore may renew the record meanwhile: the same user and
+  // token is the same session.
+  const sameSession = () => currentSession()?.userId === session.userId && currentSession()?.token === session.token;
+  // False when the user gave the request up or the session ended; a request left behind
+  // ends with it.
+  const stillMine = () => {
+    if (request.get() === mine && sameSession()) return true;
+    if (request.get() === mine) request.set(IDLE);
+    return false;
+  };
   try {
     const database = getDb();
     const unsent = await countUnsent(database);
