@@ -56,6 +56,7 @@ describe('sign-out with unsent intents', () => {
     assert.equal(await question(session), '2 modifications non envoyées seront perdues');
     // The safe choice has the focus.
     assert.equal(await focusedText(session), 'Annuler');
+    // TAVRIN_E2E_SHOTS=<folder> keeps a picture of the question, to look at.
     if (process.env.TAVRIN_E2E_SHOTS) writeFileSync(join(process.env.TAVRIN_E2E_SHOTS, 'sign-out-question.png'), await session.screenshot());
 
     await session.click(await dialogButton(session, 'Annuler'));
