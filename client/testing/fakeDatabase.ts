@@ -1,5 +1,4 @@
 import { queryResultFromMapped, type SqliteRecord } from '@powersync/web';
-import { UploadQueueStats } from '@powersync/web';
 import type { CrudBatch, CrudEntry, PowerSyncBackendConnector, SQLWatchOptions, SyncOptions, SyncStatus, WatchHandler } from '@powersync/web';
 import type { ReplicaDatabase, ReplicaOptions } from '../core/replica/database';
 
@@ -87,10 +86,6 @@ export class FakeDatabase implements ReplicaDatabase {
   emitStatus(status: Partial<SyncStatus>): void {
     this.currentStatus = status as SyncStatus;
     for (const listener of this.statusListeners) listener(this.currentStatus);
-  }
-
-  async getUploadQueueStats(): Promise<UploadQueueStats> {
-    return new UploadQueueStats(this.crud.length);
   }
 
   async getCrudBatch(limit = 100): Promise<CrudBatch | null> {

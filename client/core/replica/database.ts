@@ -5,7 +5,6 @@ import type {
   SQLWatchOptions,
   SyncOptions,
   SyncStatus,
-  UploadQueueStats,
   WatchHandler,
 } from '@powersync/web';
 
@@ -26,8 +25,6 @@ export interface ReplicaDatabase {
   registerListener(listener: Partial<PowerSyncDBListener>): () => void;
   readonly currentStatus: SyncStatus;
   getCrudBatch(limit?: number): Promise<CrudBatch | null>;
-  /** How many writes wait in the upload queue. */
-  getUploadQueueStats(): Promise<UploadQueueStats>;
 }
 
 /** How a replica is created: its file name and, when there is one, its key. */
