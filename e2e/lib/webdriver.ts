@@ -4,6 +4,20 @@ const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 export type ElementRef = { [ELEMENT]: string };
 
+/** WebDriver's codes of the keys that are not characters. */
+export const KEY = {
+  Tab: '\uE004',
+  Enter: '\uE007',
+  Shift: '\uE008',
+  Escape: '\uE00C',
+  PageUp: '\uE00E',
+  PageDown: '\uE00F',
+  ArrowLeft: '\uE012',
+  ArrowUp: '\uE013',
+  ArrowRight: '\uE014',
+  ArrowDown: '\uE015',
+} as const;
+
 export class WebDriverError extends Error {
   constructor(readonly error: string, message: string) {
     super(`${error}: ${message}`);
@@ -88,6 +102,19 @@ export class Session {
 
   sendKeys(element: ElementRef, text: string): Promise<null> {
     return this.call('POST', `/element/${element[ELEMENT]}/value`, { text });
+  }
+
+  /**
+   * Presses keys as a keyboard would, wherever the focus is: each entry is one key, or
+   * a chord (keys held together, released in reverse). Keys are characters or WebDriver
+   * key codes (KEY.Tab…).
+   */
+  pressKeys(...entries: (string | string[])[]): Promise<null> {
+    const actions = entries.flatMap((entry) => {
+      const keys = typeof entry === 'string' ? [entry] : entry;
+      return [...keys.map((value) => ({ type: 'keyDown', value })), ...[...keys].reverse().map((value) => ({ type: 'keyUp', value }))];
+    });
+    return this.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   }
 
   async screenshot(): Promise<Buffer> {

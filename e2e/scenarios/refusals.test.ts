@@ -85,7 +85,7 @@ describe('refusals, retry and undo', () => {
     assert.equal(refusal, 'Un identifiant porte déjà ce nom');
     assert.equal(await fieldValue(session, '.vault-dialog', 'Nom'), ` ${taken.toUpperCase()} `);
     assert.equal(await fieldValue(session, '.vault-dialog', 'Mot de passe'), 'secret-e2e');
-    await clickBackdrop(session, '.vault-backdrop');
+    await clickBackdrop(session, '.dialog-backdrop');
     assert.equal((await session.findAll('.vault-dialog')).length, 1, 'a click beside it keeps what was typed');
     await clickText(session, '.vault-dialog-actions button', 'Annuler');
     await waitFor(async () => (await session.findAll('.vault-dialog')).length === 0, 'the dialog closed');
@@ -104,7 +104,7 @@ describe('refusals, retry and undo', () => {
     assert.equal(refusal, 'Champ « Téléphone » trop long (40 caractères au plus)');
     assert.equal(await fieldValue(session, '.contacts-dialog', 'Nom'), 'Zoé Refusée');
     assert.equal(await fieldValue(session, '.contacts-dialog', 'Téléphone'), phone);
-    await clickBackdrop(session, '.contacts-backdrop');
+    await clickBackdrop(session, '.dialog-backdrop');
     assert.equal((await session.findAll('.contacts-dialog')).length, 1, 'a click beside it keeps what was typed');
     await clickText(session, '.contacts-dialog-actions button', 'Annuler');
   });

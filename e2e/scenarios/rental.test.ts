@@ -114,7 +114,7 @@ describe('rental management', () => {
     assert.ok(body!.includes(tenant!), 'the receipt names the renter');
 
     // A click outside the dialog leaves it open.
-    await session.execute(`document.querySelector('.rental-backdrop').click();`);
+    await session.execute(`document.querySelector('.dialog-backdrop').click();`);
     assert.equal((await session.findAll('.rental-dialog')).length, 1);
 
     await session.click((await waitFor(() => findButton(session, 'Copier'), '"Copier"'))!);

@@ -154,9 +154,14 @@ describe('session, replica, sync and offline queue', () => {
     ]);
   });
 
-  it('signs out: login view, no stored session or token, the key kept', async () => {
+  it('signs out, after asking about the refused intent it would lose: login view, no stored session or token, the key kept', async () => {
     const { session, env } = run!;
     await signOutThroughRail(session);
+    // Sent once more, refused again: the sign-out asks before clearing it.
+    const question = () => session.execute<string | null>(`return document.querySelector('.sign-out-text')?.textContent ?? null;`);
+    await waitFor(async () => (await question())?.includes('perdue'), 'the sign-out question', 30000);
+    assert.equal(await question(), '1 modification non envoyée sera perdue');
+    await session.click(await session.find('.sign-out-confirm'));
     await waitFor(() => loginViewShown(session), 'the login view');
     assert.equal(await storedSession(session), null);
     assert.equal(await storedSecret(env, 'tavrin.session-token'), null);

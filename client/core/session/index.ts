@@ -5,3 +5,11 @@ export { LoginView } from './LoginView';
 export type { PublicSessionState, SessionRecord, SessionState } from './record';
 export { storedSessionOwner } from './stored';
 export { currentPublicSession, currentSession, currentSessionState, subscribeSession } from './store';
+export {
+  cancelSignOut,
+  confirmSignOut,
+  currentSignOutRequest,
+  requestSignOut,
+  subscribeSignOutRequest,
+  type SignOutRequest,
+} from './signOutRequest';

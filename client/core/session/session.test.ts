@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { UpdateType } from '@powersync/web';
 import { headerValues, removeFakeBridge, type FakeAnswer, type SentRequest } from '../../testing/fakeBridge';
 import type { FakeDatabase } from '../../testing/fakeDatabase';
 import { installFakeHost, requestLines, type FakeHostOptions } from '../../testing/fakeHost';
@@ -303,5 +304,79 @@ describe('sign-out', () => {
     await session.signIn('claire@martin.test', 'pw');
     expect(state()).toBe('authed');
     expect(db()).not.toBe(opened);
+  });
+});
+
+describe('sign-out the user asks for', () => {
+  // The replica's answers: the fake's upload queue and the intents set aside.
+  const replicaOf = (fake: FakeDatabase, setAside: { id: string }[]) =>
+    (async (sql: string) => {
+      if (sql.startsWith('SELECT (SELECT count(*) FROM ps_crud)')) return [{ n: fake.crud.length + setAside.length }];
+      if (sql.startsWith('SELECT count(*) AS n FROM ps_crud')) return [{ n: fake.crud.length }];
+      return sql.startsWith('SELECT id, operation') ? setAside : [];
+    }) as never;
+  const queued = (id: string) => ({ id, table: 'offline_queue', op: UpdateType.PUT, opData: { operation: 'item.status', payload: `{"id":"${id}"}` } });
+
+  it('sends what is unsent first, asks for what is left, keeps everything on "Annuler" and clears on confirming', async () => {
+    host();
+    const queue = await import('../queue');
+    let online = false;
+    const sent: string[] = [];
+    queue.registerIntent('item.status', async (payload) => {
+      if (!online) throw 'error sending request for url';
+      sent.push((payload as { id: string }).id);
+    });
+    await session.signIn('claire@martin.test', 'pw');
+    const opened = db();
+    opened.crud = [queued('q-1'), queued('q-2')];
+    // One intent set aside after a refusal, counted with the queued ones.
+    const setAside = [{ id: 'q-0', operation: 'item.status', payload: '{"id":"q-0"}' }];
+    vi.spyOn(opened, 'getAll').mockImplementation(replicaOf(opened, setAside));
+
+    await session.requestSignOut();
+    expect(session.currentSignOutRequest()).toEqual({ phase: 'asking', unsent: 3 });
+    expect(state()).toBe('authed');
+    session.cancelSignOut();
+    expect(session.currentSignOutRequest()).toEqual({ phase: 'idle' });
+    expect([state(), opened.crud.length, opened.events]).toEqual(['authed', 2, ['connect']]);
+
+    await session.requestSignOut();
+    expect(session.currentSignOutRequest()).toMatchObject({ phase: 'asking', unsent: 3 });
+    await session.confirmSignOut();
+    expect(state()).toBe('anon');
+    expect(opened.events).toContain('disconnectAndClear');
+    expect(sent).toEqual([]);
+
+    // Back online: everything goes to the service and the sign-out asks nothing.
+    await session.signIn('claire@martin.test', 'pw');
+    const again = db();
+    again.crud = [queued('q-3')];
+    vi.spyOn(again, 'getAll').mockImplementation(replicaOf(again, setAside));
+    vi.spyOn(again, 'execute').mockImplementation(async (sql: string, parameters?: unknown[]) => {
+      if (sql.startsWith('DELETE FROM failed_intents')) setAside.splice(setAside.findIndex((i) => i.id === parameters?.[0]), 1);
+      return { rowsAffected: 1 };
+    });
+    online = true;
+    await session.requestSignOut();
+    expect(sent).toEqual(['q-0', 'q-3']);
+    expect(session.currentSignOutRequest()).toEqual({ phase: 'idle' });
+    expect(state()).toBe('anon');
+  });
+
+  it('signs out at once with nothing unsent, and forgets a question left open when the session ends otherwise', async () => {
+    host();
+    await session.signIn('claire@martin.test', 'pw');
+    await session.requestSignOut();
+    expect(state()).toBe('anon');
+    expect(db).toThrow(replica.NOT_OPENED);
+
+    await session.signIn('claire@martin.test', 'pw');
+    const fake = db();
+    fake.crud = [queued('q-1')];
+    vi.spyOn(fake, 'getAll').mockImplementation(replicaOf(fake, []));
+    await session.requestSignOut();
+    expect(session.currentSignOutRequest().phase).toBe('asking');
+    await session.signOut();
+    expect(session.currentSignOutRequest()).toEqual({ phase: 'idle' });
   });
 });

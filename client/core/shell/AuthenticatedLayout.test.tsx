@@ -4,8 +4,8 @@ import { catalog, navigate, type ModuleRecord } from '../catalog';
 import { applyTheme } from '../theme';
 import { AuthenticatedLayout } from './AuthenticatedLayout';
 
-const signOut = vi.hoisted(() => vi.fn(() => Promise.resolve()));
-vi.mock('../session', async (original) => ({ ...(await original<typeof import('../session')>()), signOut }));
+const requestSignOut = vi.hoisted(() => vi.fn(() => Promise.resolve()));
+vi.mock('../session', async (original) => ({ ...(await original<typeof import('../session')>()), requestSignOut }));
 
 const page = (text: string) => () => <p>{text}</p>;
 
@@ -96,11 +96,11 @@ describe('authenticated layout', () => {
     expect(screen.getByTitle('Thème clair')).toBeTruthy();
   });
 
-  it('signs out at once from the rail, and shows the account in the status bar', () => {
+  it('asks for the sign-out from the rail, and shows the account in the status bar', () => {
     render(<AuthenticatedLayout email="claire@example.test" />);
     expect(screen.getByTitle('Compte connecté').textContent).toBe('claire@example.test');
     fireEvent.click(screen.getByTitle('Se déconnecter — efface les données locales'));
-    expect(signOut).toHaveBeenCalledOnce();
+    expect(requestSignOut).toHaveBeenCalledOnce();
   });
 
   it('names every button drawn as an icon alone, in French', () => {

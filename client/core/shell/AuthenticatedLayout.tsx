@@ -4,6 +4,7 @@ import { LayoutTitleBar } from './LayoutTitleBar';
 import { ModuleBar } from './ModuleBar';
 import { RightRail } from './RightRail';
 import { SidePanel } from './SidePanel';
+import { SignOutDialog } from './SignOutDialog';
 import { StatusBar } from './StatusBar';
 import './layout.css';
 
@@ -41,6 +42,7 @@ export function AuthenticatedLayout({ email }: { email: string }) {
         <RightRail />
       </div>
       <StatusBar email={email} />
+      <SignOutDialog />
     </div>
   );
 }

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import type { FailedIntent } from '../queue';
 import { cutServiceText } from '../text';
 import { Icon } from '../views';
@@ -17,6 +17,7 @@ export interface FailedIntentsProps {
  */
 export function FailedIntents({ intents, onRetry, onDrop }: FailedIntentsProps) {
   const [open, setOpen] = useState(false);
+  const toggle = useRef<HTMLButtonElement>(null);
   const latest = intents.at(-1);
   if (latest === undefined) return null;
   return (
@@ -27,6 +28,7 @@ export function FailedIntents({ intents, onRetry, onDrop }: FailedIntentsProps) 
         title={`Refusées par le service — ${cutServiceText(latest.message)}`}
         aria-expanded={open}
         aria-controls="failed-intents"
+        ref={toggle}
         onClick={() => setOpen(!open)}
       >
         <Icon name="circle-x" size={12} />
@@ -38,7 +40,10 @@ export function FailedIntents({ intents, onRetry, onDrop }: FailedIntentsProps) 
           className="failed-intents"
           aria-label="Actions refusées par le service"
           onKeyDown={(event) => {
-            if (event.key === 'Escape') setOpen(false);
+            if (event.key !== 'Escape') return;
+            setOpen(false);
+            // The list goes with the focus it held: back to the count that opened it.
+            toggle.current?.focus();
           }}
         >
           <ul>

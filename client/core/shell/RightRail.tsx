@@ -1,4 +1,4 @@
-import { signOut } from '../session';
+import { requestSignOut } from '../session';
 import { applyTheme, useTheme } from '../theme';
 import { Icon } from '../views';
 
@@ -23,7 +23,7 @@ export function RightRail() {
         className="rail-button rail-sign-out"
         title="Se déconnecter — efface les données locales"
         aria-label="Se déconnecter"
-        onClick={() => void signOut()}
+        onClick={() => void requestSignOut()}
       >
         <Icon name="log-out" size={17} />
       </button>

@@ -11,3 +11,4 @@ export { refusalText } from './refusalText';
 export { createUndoScope, forgetRemovals, UNDO_DELAY_MS, type Removal, type UndoNotice, type UndoScope, type UndoState } from './undo';
 export { useUndo, type Undo } from './useUndo';
 export { UndoToast } from './UndoToast';
+export { Dialog, DIALOG_SUBMIT, type DialogProps } from './Dialog';

@@ -11,6 +11,8 @@ import { useMonthEntries } from './useMonthEntries';
 export function CalendarView() {
   const [month, setMonth] = useState(() => firstOfMonth(new Date()));
   const [selected, setSelected] = useState<string | null>(null);
+  // The day the grid's keyboard focus is on; kept across months, used while in the grid.
+  const [focused, setFocused] = useState<string | null>(null);
   const { entries, error, retry } = useMonthEntries(month);
   const byDay = useMemo(() => entriesByDay(entries ?? []), [entries]);
 
@@ -33,7 +35,18 @@ export function CalendarView() {
         <ErrorView error={error} onRetry={retry} />
       ) : (
         <div className="calendar-body">
-          <MonthGrid month={month} byDay={byDay} today={dayKey(new Date())} selected={selected} onSelect={setSelected} />
+          <MonthGrid
+            month={month}
+            byDay={byDay}
+            today={dayKey(new Date())}
+            selected={selected}
+            onSelect={setSelected}
+            focused={focused}
+            onFocusMove={(moved) => {
+              setFocused(dayKey(moved.day));
+              if (moved.month.getTime() !== month.getTime()) setMonth(moved.month);
+            }}
+          />
           {selected !== null && <DayPanel day={selected} entries={entries === null ? null : (byDay.get(selected) ?? [])} onClose={() => setSelected(null)} />}
         </div>
       )}

@@ -1,5 +1,5 @@
 import { useId, useState, type ReactNode } from 'react';
-import { refusalText } from '../../core/views';
+import { Dialog, refusalText } from '../../core/views';
 import type { Contact, ContactFields } from './contact';
 
 interface ContactDialogProps {
@@ -30,10 +30,6 @@ export function ContactDialog({ contact, onSave, onCancel }: ContactDialogProps)
   // One save at a time: a second press while the first runs would create the contact twice.
   const [saving, setSaving] = useState(false);
   const [refusal, setRefusal] = useState<string | null>(null);
-  const initial = contact ?? { displayName: '', email: '', phone: '', company: '', notes: '' };
-  // A click beside the dialog closes it only while nothing was typed.
-  const edited =
-    displayName !== initial.displayName || email !== initial.email || phone !== initial.phone || company !== initial.company || notes !== initial.notes;
 
   const save = () => {
     setSaving(true);
@@ -46,14 +42,7 @@ export function ContactDialog({ contact, onSave, onCancel }: ContactDialogProps)
   };
 
   return (
-    <div className="contacts-backdrop" onClick={() => !edited && onCancel()}>
-      <div
-        className="contacts-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-label={contact ? 'Modifier le contact' : 'Nouveau contact'}
-        onClick={(event) => event.stopPropagation()}
-      >
+    <Dialog className="contacts-dialog" label={contact ? 'Modifier le contact' : 'Nouveau contact'} onClose={onCancel}>
         <h2 className="contacts-dialog-title">{contact ? 'Modifier le contact' : 'Nouveau contact'}</h2>
         <Labelled label="Nom">
           {(id) => (
@@ -73,11 +62,10 @@ export function ContactDialog({ contact, onSave, onCancel }: ContactDialogProps)
           <button type="button" className="contacts-button" onClick={onCancel}>
             Annuler
           </button>
-          <button type="button" className="contacts-button contacts-button-accent" disabled={displayName.trim() === '' || saving} onClick={save}>
+          <button type="button" className="contacts-button contacts-button-accent" data-dialog-submit disabled={displayName.trim() === '' || saving} onClick={save}>
             Enregistrer
           </button>
         </div>
-      </div>
-    </div>
+    </Dialog>
   );
 }

@@ -209,7 +209,7 @@ describe('dialog', () => {
   it('stays open with its values and the refusal after a failed save; the backdrop closes it only while nothing is typed', async () => {
     await opened();
     fireEvent.click(screen.getByRole('button', { name: 'Nouveau' }));
-    fireEvent.click(document.querySelector('.contacts-backdrop')!);
+    fireEvent.click(document.querySelector('.dialog-backdrop')!);
     expect(screen.queryByRole('dialog')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Nouveau' }));
     fireEvent.change(field('Nom'), { target: { value: 'Anaïs' } });
@@ -223,7 +223,7 @@ describe('dialog', () => {
     expect(pending).toEqual([]);
 
     fireEvent.click(screen.getByRole('dialog'));
-    fireEvent.click(document.querySelector('.contacts-backdrop')!);
+    fireEvent.click(document.querySelector('.dialog-backdrop')!);
     expect(field('Téléphone').value).toBe('0'.repeat(41));
     fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
     expect(screen.queryByRole('dialog')).toBeNull();

@@ -1,11 +1,12 @@
 import { useEffect, useState } from 'react';
+import { Dialog } from '../../core/views';
 import { euros } from './money';
 import type { Quittance } from './quittance';
 
 /** How long "Copié" stays after a copy. */
 export const COPIED_MS = 1500;
 
-/** The receipt just issued, over the view; only "Fermer" closes it. */
+/** The receipt just issued, over the view; "Fermer" or Escape closes it, the backdrop does not. */
 export function ReceiptDialog({ quittance, onClose }: { quittance: Quittance; onClose: () => void }) {
   const [copied, setCopied] = useState(0);
   useEffect(() => {
@@ -23,8 +24,7 @@ export function ReceiptDialog({ quittance, onClose }: { quittance: Quittance; on
   };
 
   return (
-    <div className="rental-backdrop">
-      <div className="rental-dialog" role="dialog" aria-modal="true" aria-labelledby="rental-dialog-title">
+    <Dialog className="rental-dialog" labelledBy="rental-dialog-title" onClose={onClose} closeOnBackdrop={false}>
         <header className="rental-dialog-header">
           <h2 id="rental-dialog-title" className="rental-dialog-title">
             Quittance · {quittance.period} · {euros(quittance.amount_eur * 100)}
@@ -37,7 +37,6 @@ export function ReceiptDialog({ quittance, onClose }: { quittance: Quittance; on
           </button>
         </header>
         <pre className="rental-dialog-body selectable">{quittance.text}</pre>
-      </div>
-    </div>
+    </Dialog>
   );
 }

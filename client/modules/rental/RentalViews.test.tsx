@@ -196,7 +196,7 @@ describe('receipts view', () => {
     fireEvent.click(screen.getByText('Générer la quittance'));
     await act(async () => undefined);
 
-    fireEvent.click(document.querySelector('.rental-backdrop')!);
+    fireEvent.click(document.querySelector('.dialog-backdrop')!);
     expect(screen.getByRole('dialog')).toBeTruthy();
     expect(document.querySelector('.rental-dialog-body')?.textContent).toBe('QUITTANCE DE LOYER\nmars 2025');
 

@@ -6,10 +6,10 @@ vi.mock(import('../../core/api'), async (original) => {
   return { ...actual, api: { ...actual.api, get: vi.fn() } };
 });
 // The view must use the one sign-out of the session, the right rail's.
-vi.mock('../../core/session', () => ({ signOut: vi.fn(() => Promise.resolve()) }));
+vi.mock('../../core/session', () => ({ requestSignOut: vi.fn(() => Promise.resolve()) }));
 
 const { api, ApiError } = await import('../../core/api');
-const { signOut } = await import('../../core/session');
+const { requestSignOut } = await import('../../core/session');
 const { THEME_KEY, applyTheme, currentTheme } = await import('../../core/theme');
 const { SettingsView } = await import('./SettingsView');
 
@@ -120,6 +120,6 @@ describe('configuration view', () => {
   it('signs out at once through the session’s sign-out, before anything is loaded', () => {
     render(<SettingsView />);
     fireEvent.click(screen.getByRole('button', { name: 'Se déconnecter — efface les données locales' }));
-    expect(signOut).toHaveBeenCalledOnce();
+    expect(requestSignOut).toHaveBeenCalledOnce();
   });
 });

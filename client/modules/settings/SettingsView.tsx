@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { signOut } from '../../core/session';
+import { requestSignOut } from '../../core/session';
 import { applyTheme, useTheme, type Theme } from '../../core/theme';
 import { ErrorView, PageFrame } from '../../core/views';
 import { configRows, QUOTAS, quotaPercent, quotaTone, type Quota, type TenantConfig, type TenantUsage } from './tenant';
@@ -100,8 +100,8 @@ export function SettingsView() {
           </Section>
         )}
         <Section title="Session">
-          {/* The same sign-out as the right rail's: no confirmation. */}
-          <button type="button" className="settings-sign-out" onClick={() => void signOut()}>
+          {/* The same sign-out as the right rail's: it asks first when unsent changes would be lost. */}
+          <button type="button" className="settings-sign-out" onClick={() => void requestSignOut()}>
             Se déconnecter — efface les données locales
           </button>
         </Section>

@@ -1,5 +1,5 @@
 import { useId, useState, type ReactNode } from 'react';
-import { refusalText } from '../../core/views';
+import { Dialog, refusalText } from '../../core/views';
 import type { Building, BuildingFields } from './building';
 
 interface BuildingDialogProps {
@@ -33,13 +33,6 @@ export function BuildingDialog({ building, onSave, onDelete, onCancel }: Buildin
   const [busy, setBusy] = useState(false);
 
   const [refusal, setRefusal] = useState<string | null>(null);
-  // A click beside the dialog closes it only while nothing was typed.
-  const edited =
-    name !== (building?.name ?? '') ||
-    address !== (building?.address ?? '') ||
-    postalCode !== (building?.postalCode ?? '') ||
-    city !== (building?.city ?? '') ||
-    lotsCount !== (building?.lotsCount ?? 0);
 
   const run = (call: () => Promise<void>) => {
     setBusy(true);
@@ -53,8 +46,7 @@ export function BuildingDialog({ building, onSave, onDelete, onCancel }: Buildin
   const title = building ? 'Modifier la résidence' : 'Nouvelle résidence';
 
   return (
-    <div className="syndic-backdrop" onClick={() => !edited && onCancel()}>
-      <div className="syndic-dialog" role="dialog" aria-modal="true" aria-label={title} onClick={(event) => event.stopPropagation()}>
+    <Dialog className="syndic-dialog" label={title} onClose={onCancel}>
         <h2 className="syndic-dialog-title">{title}</h2>
         <Labelled label="Nom">
           {(id) => <input id={id} autoFocus value={name} onChange={(event) => setName(event.target.value)} />}
@@ -88,11 +80,10 @@ export function BuildingDialog({ building, onSave, onDelete, onCancel }: Buildin
           <button type="button" className="syndic-button" onClick={onCancel}>
             Annuler
           </button>
-          <button type="button" className="syndic-button syndic-button-accent" disabled={name.trim() === '' || busy} onClick={save}>
+          <button type="button" className="syndic-button syndic-button-accent" data-dialog-submit disabled={name.trim() === '' || busy} onClick={save}>
             Enregistrer
           </button>
         </div>
-      </div>
-    </div>
+    </Dialog>
   );
 }

@@ -183,11 +183,11 @@ describe('buildings', () => {
     fireEvent.click(dialog()!);
     fireEvent.click(field('Ville'));
     expect(dialog()).not.toBeNull();
-    fireEvent.click(document.querySelector('.syndic-backdrop')!);
+    fireEvent.click(document.querySelector('.dialog-backdrop')!);
     expect(dialog()).toBeNull();
     fireEvent.click(button('Nouvelle résidence'));
     type('Ville', 'Pessac');
-    fireEvent.click(document.querySelector('.syndic-backdrop')!);
+    fireEvent.click(document.querySelector('.dialog-backdrop')!);
     expect(field('Ville').value).toBe('Pessac');
     expect(api.post).not.toHaveBeenCalled();
   });

@@ -1,5 +1,5 @@
 import { useId, useState } from 'react';
-import { refusalText } from '../../core/views';
+import { Dialog, refusalText } from '../../core/views';
 import type { NewEntry } from './vault';
 
 interface VaultDialogProps {
@@ -27,8 +27,6 @@ export function VaultDialog({ onSave, onCancel }: VaultDialogProps) {
   // A second press while the first call runs would send the entry twice.
   const [saving, setSaving] = useState(false);
   const [refusal, setRefusal] = useState<string | null>(null);
-  // A click beside the dialog closes it only while nothing was typed.
-  const edited = Object.values(entry).some((value) => value !== '');
 
   const save = () => {
     setSaving(true);
@@ -41,8 +39,7 @@ export function VaultDialog({ onSave, onCancel }: VaultDialogProps) {
   };
 
   return (
-    <div className="vault-backdrop" onClick={() => !edited && onCancel()}>
-      <div className="vault-dialog" role="dialog" aria-modal="true" aria-label="Nouvel identifiant" onClick={(event) => event.stopPropagation()}>
+    <Dialog className="vault-dialog" label="Nouvel identifiant" onClose={onCancel}>
         <h2 className="vault-dialog-title">Nouvel identifiant</h2>
         {fields.map(({ key, label }) => (
           <div key={key} className="vault-dialog-field">
@@ -67,11 +64,10 @@ export function VaultDialog({ onSave, onCancel }: VaultDialogProps) {
           <button type="button" className="vault-button" onClick={onCancel}>
             Annuler
           </button>
-          <button type="button" className="vault-button vault-button-accent" disabled={entry.name.trim() === '' || saving} onClick={save}>
+          <button type="button" className="vault-button vault-button-accent" data-dialog-submit disabled={entry.name.trim() === '' || saving} onClick={save}>
             Enregistrer
           </button>
         </div>
-      </div>
-    </div>
+    </Dialog>
   );
 }

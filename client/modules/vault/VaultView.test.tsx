@@ -284,12 +284,12 @@ describe('create and delete', () => {
   it('closes from "Annuler", and from the backdrop only while nothing is typed; a click inside keeps it', async () => {
     await opened();
     fireEvent.click(screen.getByTitle('Nouvel identifiant'));
-    fireEvent.click(document.querySelector('.vault-backdrop')!);
+    fireEvent.click(document.querySelector('.dialog-backdrop')!);
     expect(screen.queryByRole('dialog')).toBeNull();
     fireEvent.click(screen.getByTitle('Nouvel identifiant'));
     fireEvent.change(input('Nom'), { target: { value: 'A' } });
     fireEvent.click(screen.getByRole('dialog'));
-    fireEvent.click(document.querySelector('.vault-backdrop')!);
+    fireEvent.click(document.querySelector('.dialog-backdrop')!);
     expect(input('Nom').value).toBe('A');
     fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
     expect(screen.queryByRole('dialog')).toBeNull();
