@@ -5,7 +5,7 @@
 namespace tavrin::acl {
 namespace {
 
-constexpr std::array<permission, 108> entries{{
+constexpr std::array<permission, 109> entries{{
     {"plugin:app|bundle_type", "main"},
     {"plugin:app|identifier", "main"},
     {"plugin:app|name", "main"},
@@ -51,6 +51,7 @@ constexpr std::array<permission, 108> entries{{
     {"plugin:menu|set_icon", "main"},
     {"plugin:menu|set_text", "main"},
     {"plugin:menu|text", "main"},
+    {"plugin:notification|notify", "main"},
     {"plugin:path|basename", "main"},
     {"plugin:path|dirname", "main"},
     {"plugin:path|extname", "main"},

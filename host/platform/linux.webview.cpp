@@ -8,6 +8,7 @@
 #include "core/ui_thread.hpp"
 #include "platform/linux.attached_files.hpp"
 #include "platform/linux.page_module.hpp"
+#include "platform/linux.print.hpp"
 #include "platform/linux.script_engine.hpp"
 #include "webext/page_protocol.hpp"
 
@@ -138,6 +139,7 @@ WebKitWebView* web_view::make_view(bool controlled_by_automation) {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
+    allow_printing(view_);
     g_signal_connect(view_, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
                          static_cast<web_view*>(self)->shared_->release_all();

@@ -73,6 +73,9 @@ class main_window : public window_ops {
     // Runs the event loop until the window closes or quit() is called.
     virtual void run() = 0;
     virtual void quit() = 0;
+    // Raises the window and gives it the focus (after a click on one of our notifications),
+    // with the desktop's token for that when there is one. UI thread.
+    virtual void bring_forward(const std::string& startup_token) = 0;
 };
 
 // Prepares the toolkit on the main thread; false when no display can be opened.

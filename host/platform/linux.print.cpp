@@ -1,0 +1,55 @@
+#include "platform/linux.print.hpp"
+
+#include <string>
+
+#include "platform/linux.gobject_ptr.hpp"
+
+namespace tavrin::platform {
+namespace {
+
+void report_failure(WebKitPrintOperation*, GError* error, gpointer) {
+    g_warning("printing failed: %s", error ? error->message : "unknown error");
+}
+
+#ifdef TAVRIN_AUTOMATION
+// The end-to-end build prints to the PDF file the scenario names, without the dialog, so
+// that the scenario can read what the page printed. The normal program has no such path.
+bool print_to_test_file(WebKitPrintOperation* operation, GtkPrintSettings* settings) {
+    const char* path = g_getenv("TAVRIN_E2E_PRINT_TO");
+    if (!path || !g_path_is_absolute(path)) return false;
+    gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
+    if (!uri) return false;
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    webkit_print_operation_set_print_settings(operation, settings);
+    webkit_print_operation_print(operation);
+    return true;
+}
+#endif
+
+gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
+    // A4 portrait; the page's print style sheet sets the margins.
+    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    gobject_ptr<GtkPageSetup> setup(gtk_page_setup_new());
+    gtk_page_setup_set_paper_size(setup.get(), a4);
+    gtk_page_setup_set_orientation(setup.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+    gobject_ptr<GtkPrintSettings> settings(gtk_print_settings_new());
+    gtk_print_settings_set_paper_size(settings.get(), a4);
+    gtk_print_settings_set_orientation(settings.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_paper_size_free(a4);
+    webkit_print_operation_set_page_setup(operation, setup.get());
+    webkit_print_operation_set_print_settings(operation, settings.get());
+    g_signal_connect(operation, "failed", G_CALLBACK(report_failure), nullptr);
+#ifdef TAVRIN_AUTOMATION
+    if (print_to_test_file(operation, settings.get())) return TRUE;
+#endif
+    return FALSE;  // WebKit runs the print dialog over the window, with these defaults
+}
+
+}  // namespace
+
+void allow_printing(WebKitWebView* view) { g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr); }
+
+}  // namespace tavrin::platform
