@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { Routes, activeModule, useLocationPath, useModules } from '../catalog';
+import { DesktopNotifications } from '../notify';
 import { LayoutTitleBar } from './LayoutTitleBar';
 import { ModuleBar } from './ModuleBar';
 import { RightRail } from './RightRail';
@@ -41,6 +42,7 @@ export function AuthenticatedLayout({ email }: { email: string }) {
         <RightRail />
       </div>
       <StatusBar email={email} />
+      <DesktopNotifications />
     </div>
   );
 }

@@ -7,3 +7,5 @@ export { reachedPercent, UploadProgress } from './UploadProgress';
 export { drawnRows, rowTops, rowWindow, type DrawnRows, type WindowPart } from './rowWindow';
 export { sameRowProps, useRowWindow, type RowProps, type RowWindow, type RowWindowOptions } from './useRowWindow';
 export { useReloadable, type Reloadable } from './useReloadable';
+export { PrintSheet } from './PrintSheet';
+export { usePrintSheet } from './usePrintSheet';
