@@ -5,7 +5,7 @@
 namespace tavrin::acl {
 namespace {
 
-constexpr std::array<permission, 109> entries{{
+constexpr std::array<permission, 110> entries{{
     {"plugin:app|bundle_type", "main"},
     {"plugin:app|identifier", "main"},
     {"plugin:app|name", "main"},
@@ -81,6 +81,7 @@ constexpr std::array<permission, 109> entries{{
     {"plugin:updater|install", "main"},
     {"plugin:webview|get_all_webviews", "main"},
     {"plugin:webview|internal_toggle_devtools", "main"},
+    {"plugin:webview|print", "main"},
     {"plugin:webview|webview_position", "main"},
     {"plugin:webview|webview_size", "main"},
     {"plugin:window|activity_name", "main"},

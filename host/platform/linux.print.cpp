@@ -1,5 +1,6 @@
 #include "platform/linux.print.hpp"
 
+#include <memory>
 #include <string>
 
 #include "platform/linux.gobject_ptr.hpp"
@@ -7,30 +8,8 @@
 namespace tavrin::platform {
 namespace {
 
-void report_failure(WebKitPrintOperation*, GError* error, gpointer) {
-    g_warning("printing failed: %s", error ? error->message : "unknown error");
-}
-
-#ifdef TAVRIN_AUTOMATION
-// The end-to-end build prints to the PDF file the scenario names, without the dialog, so
-// that the scenario can read what the page printed. The normal program has no such path.
-bool print_to_test_file(WebKitPrintOperation* operation, GtkPrintSettings* settings) {
-    const char* path = g_getenv("TAVRIN_E2E_PRINT_TO");
-    if (!path || !g_path_is_absolute(path)) return false;
-    gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
-    if (!uri) return false;
-    gtk_print_settings_set_printer(settings, "Print to File");
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    g_free(uri);
-    webkit_print_operation_set_print_settings(operation, settings);
-    webkit_print_operation_print(operation);
-    return true;
-}
-#endif
-
-gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
-    // A4 portrait; the page's print style sheet sets the margins.
+// A4 portrait; the page's print style sheet sets the margins.
+void set_a4(WebKitPrintOperation* operation) {
     GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
     gobject_ptr<GtkPageSetup> setup(gtk_page_setup_new());
     gtk_page_setup_set_paper_size(setup.get(), a4);
@@ -41,15 +20,81 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
     gtk_paper_size_free(a4);
     webkit_print_operation_set_page_setup(operation, setup.get());
     webkit_print_operation_set_print_settings(operation, settings.get());
+}
+
+#ifdef TAVRIN_AUTOMATION
+// The end-to-end build prints to the PDF file the scenario names, without the dialog, so
+// that the scenario can read what the page printed. The normal program has no such path.
+bool print_to_test_file(WebKitPrintOperation* operation) {
+    const char* path = g_getenv("TAVRIN_E2E_PRINT_TO");
+    if (!path || !g_path_is_absolute(path)) return false;
+    gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
+    if (!uri) return false;
+    GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation);
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    webkit_print_operation_print(operation);
+    return true;
+}
+#endif
+
+void report_failure(WebKitPrintOperation*, GError* error, gpointer) {
+    g_warning("printing failed: %s", error ? error->message : "unknown error");
+}
+
+gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
+    set_a4(operation);
     g_signal_connect(operation, "failed", G_CALLBACK(report_failure), nullptr);
 #ifdef TAVRIN_AUTOMATION
-    if (print_to_test_file(operation, settings.get())) return TRUE;
+    if (print_to_test_file(operation)) return TRUE;
 #endif
-    return FALSE;  // WebKit runs the print dialog over the window, with these defaults
+    return FALSE;  // WebKit runs the print dialog over the window, with these settings
 }
+
+// One print job's answer, given once: at its end, or at its failure.
+struct job {
+    std::function<void(result<void>)> done;
+    void finish(result<void> r) {
+        if (!done) return;
+        auto once = std::move(done);
+        done = nullptr;
+        once(std::move(r));
+    }
+};
 
 }  // namespace
 
 void allow_printing(WebKitWebView* view) { g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr); }
+
+void print_view(WebKitWebView* view, GtkWindow* parent, std::function<void(result<void>)> done) {
+    WebKitPrintOperation* operation = webkit_print_operation_new(view);
+    set_a4(operation);
+    auto* pending = new job{std::move(done)};
+    g_signal_connect_data(
+        operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
+            static_cast<job*>(data)->finish(fail(std::string("printing failed: ") + (error ? error->message : "unknown error")));
+        }),
+        pending, nullptr, G_CONNECT_DEFAULT);
+    // "finished" follows "failed" too; the operation goes with it.
+    g_signal_connect_data(
+        operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* op, gpointer data) {
+            auto* j = static_cast<job*>(data);
+            j->finish({});
+            delete j;
+            g_object_unref(op);
+        }),
+        pending, nullptr, G_CONNECT_DEFAULT);
+#ifdef TAVRIN_AUTOMATION
+    if (print_to_test_file(operation)) return;
+#endif
+    if (webkit_print_operation_run_dialog(operation, parent) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
+        // Nothing is printed, and no "finished" follows.
+        pending->finish({});
+        delete pending;
+        g_object_unref(operation);
+    }
+}
 
 }  // namespace tavrin::platform

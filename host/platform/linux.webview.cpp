@@ -184,6 +184,11 @@ void web_view::allow_automation() {
                      this);
 }
 
+void web_view::print(GtkWindow* parent, std::function<void(result<void>)> done) {
+    if (!view_) return done(fail("the page is not shown"));
+    print_view(view_, parent, std::move(done));
+}
+
 void web_view::emit(std::uint64_t channel_id, const bridge::channel_message& message) { deliver(*page_, channel_id, message); }
 
 void web_view::deliver(const page_link& page, std::uint64_t channel_id, const bridge::channel_message& message) {

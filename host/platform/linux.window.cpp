@@ -63,6 +63,8 @@ class gtk_main_window final : public main_window {
         gtk_window_present(window_);
     }
 
+    void print_page(std::function<void(result<void>)> done) override { web_->print(window_, std::move(done)); }
+
     void minimize() override { gtk_window_iconify(window_); }
     void toggle_maximize() override {
         if (is_maximized())

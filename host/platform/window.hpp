@@ -60,6 +60,9 @@ class window_ops {
     [[nodiscard]] virtual position outer_position() const = 0;
     [[nodiscard]] virtual double scale_factor() const = 0;
     [[nodiscard]] virtual std::string theme() const = 0;
+    // Prints the page on A4 through the system's print dialog; `done` hears the end of the
+    // job (a cancelled dialog included) or why it failed.
+    virtual void print_page(std::function<void(result<void>)> done) = 0;
 };
 
 class main_window : public window_ops {

@@ -8,4 +8,4 @@ export { drawnRows, rowTops, rowWindow, type DrawnRows, type WindowPart } from '
 export { sameRowProps, useRowWindow, type RowProps, type RowWindow, type RowWindowOptions } from './useRowWindow';
 export { useReloadable, type Reloadable } from './useReloadable';
 export { PrintSheet } from './PrintSheet';
-export { usePrintSheet } from './usePrintSheet';
+export { usePrintSheet, type PrintSheetState } from './usePrintSheet';

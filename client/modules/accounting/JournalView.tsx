@@ -99,7 +99,7 @@ export function JournalView() {
   const choices = monthChoices(today);
   const [month, setMonth] = useState(() => monthKey(today));
   const journal = useAnswer(`/api/v1/modules/accounting/journal?month=${encodeURIComponent(month)}`, readJournal);
-  const { printing, print } = usePrintSheet();
+  const { printing, failure, print } = usePrintSheet();
 
   return (
     <PageFrame title="Journal" subtitle="Loyers encaissés du mois.">
@@ -122,6 +122,7 @@ export function JournalView() {
             Imprimer
           </button>
         )}
+        {failure && <span className="accounting-print-error">{failure}</span>}
       </div>
       {journal.state === 'error' && <ErrorView error={journal.error} />}
       {journal.state === 'loading' && <p className="accounting-loading">Chargement…</p>}

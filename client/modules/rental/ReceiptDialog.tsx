@@ -9,7 +9,7 @@ export const COPIED_MS = 1500;
 /** The receipt just issued, over the view; only "Fermer" closes it. */
 export function ReceiptDialog({ quittance, onClose }: { quittance: Quittance; onClose: () => void }) {
   const [copied, setCopied] = useState(0);
-  const { printing, print } = usePrintSheet();
+  const { printing, failure, print } = usePrintSheet();
   useEffect(() => {
     if (copied === 0) return;
     const timer = setTimeout(() => setCopied(0), COPIED_MS);
@@ -41,6 +41,7 @@ export function ReceiptDialog({ quittance, onClose }: { quittance: Quittance; on
             Fermer
           </button>
         </header>
+        {failure && <p className="rental-error rental-dialog-error">{failure}</p>}
         <pre className="rental-dialog-body selectable">{quittance.text}</pre>
       </div>
       {printing && (
