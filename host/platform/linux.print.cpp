@@ -8,12 +8,16 @@
 namespace tavrin::platform {
 namespace {
 
-// A4 portrait; the page's print style sheet sets the margins.
+// A4 portrait with the margins of a letter (WebKit takes the page's margins from here).
 void set_a4(WebKitPrintOperation* operation) {
     GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
     gobject_ptr<GtkPageSetup> setup(gtk_page_setup_new());
     gtk_page_setup_set_paper_size(setup.get(), a4);
     gtk_page_setup_set_orientation(setup.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_top_margin(setup.get(), 20, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup.get(), 20, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup.get(), 20, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup.get(), 20, GTK_UNIT_MM);
     gobject_ptr<GtkPrintSettings> settings(gtk_print_settings_new());
     gtk_print_settings_set_paper_size(settings.get(), a4);
     gtk_print_settings_set_orientation(settings.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
@@ -40,19 +44,6 @@ bool print_to_test_file(WebKitPrintOperation* operation) {
 }
 #endif
 
-void report_failure(WebKitPrintOperation*, GError* error, gpointer) {
-    g_warning("printing failed: %s", error ? error->message : "unknown error");
-}
-
-gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
-    set_a4(operation);
-    g_signal_connect(operation, "failed", G_CALLBACK(report_failure), nullptr);
-#ifdef TAVRIN_AUTOMATION
-    if (print_to_test_file(operation)) return TRUE;
-#endif
-    return FALSE;  // WebKit runs the print dialog over the window, with these settings
-}
-
 // One print job's answer, given once: at its end, or at its failure.
 struct job {
     std::function<void(result<void>)> done;
@@ -65,8 +56,6 @@ struct job {
 };
 
 }  // namespace
-
-void allow_printing(WebKitWebView* view) { g_signal_connect(view, "print", G_CALLBACK(on_print), nullptr); }
 
 void print_view(WebKitWebView* view, GtkWindow* parent, std::function<void(result<void>)> done) {
     WebKitPrintOperation* operation = webkit_print_operation_new(view);

@@ -1,6 +1,7 @@
 #pragma once
-// Printing the page: on A4 portrait, through the system's print dialog (which also saves
-// as PDF), either when the host is asked (plugin:webview|print) or from window.print().
+// Printing the page (plugin:webview|print): on A4 portrait, through the system's print
+// dialog, which also saves as PDF. The page's window.print() is not used: under WebKitGTK
+// 2.50 it never reached the view's "print" signal here.
 
 #include <webkit2/webkit2.h>
 
@@ -9,9 +10,6 @@
 #include "core/result.hpp"
 
 namespace tavrin::platform {
-
-// Lets window.print() reach the print dialog with the host's page settings.
-void allow_printing(WebKitWebView* view);
 
 // Prints what the view shows; `done` hears the end of the print job, or that the user
 // cancelled the dialog (no failure), or why printing failed. UI thread.

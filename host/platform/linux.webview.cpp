@@ -139,7 +139,6 @@ WebKitWebView* web_view::make_view(bool controlled_by_automation) {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
-    allow_printing(view_);
     g_signal_connect(view_, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
                          static_cast<web_view*>(self)->shared_->release_all();
