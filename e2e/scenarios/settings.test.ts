@@ -97,7 +97,7 @@ describe('configuration', () => {
     const config = await fromService(session, '/api/v1/tenant/config');
     const usage = (await fromService(session, '/api/v1/tenant/usage')) as Record<string, { used: number; max: number }>;
 
-    assert.deepEqual(s.headings, ['Apparence', 'Tenant', 'Utilisation', 'Session']);
+    assert.deepEqual(s.headings, ['Apparence', 'Notifications', 'Tenant', 'Utilisation', 'Session']);
     assert.deepEqual(s.themes, ['Sombre (actif)', 'Clair']);
     assert.deepEqual(s.tenant, [
       ['Nom', config.name], ['Offre', config.plan], ['Contact', config.email], ['Téléphone', config.phone], ['Fuseau', config.timezone],

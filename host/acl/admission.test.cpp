@@ -26,7 +26,7 @@ const caller main_page{"main", "tavrin://localhost/index.html", "tavrin://localh
 
 TEST(AllowList, HasTheFixedEntriesAllForTheMainWindow) {
     const auto entries = tavrin::acl::allow_list();
-    EXPECT_EQ(entries.size(), 108u);
+    EXPECT_EQ(entries.size(), 110u);
     for (const auto& p : entries) EXPECT_EQ(p.window_pattern, "main") << p.command;
 }
 

@@ -5,7 +5,7 @@
 namespace tavrin::acl {
 namespace {
 
-constexpr std::array<permission, 108> entries{{
+constexpr std::array<permission, 110> entries{{
     {"plugin:app|bundle_type", "main"},
     {"plugin:app|identifier", "main"},
     {"plugin:app|name", "main"},
@@ -51,6 +51,7 @@ constexpr std::array<permission, 108> entries{{
     {"plugin:menu|set_icon", "main"},
     {"plugin:menu|set_text", "main"},
     {"plugin:menu|text", "main"},
+    {"plugin:notification|notify", "main"},
     {"plugin:path|basename", "main"},
     {"plugin:path|dirname", "main"},
     {"plugin:path|extname", "main"},
@@ -80,6 +81,7 @@ constexpr std::array<permission, 108> entries{{
     {"plugin:updater|install", "main"},
     {"plugin:webview|get_all_webviews", "main"},
     {"plugin:webview|internal_toggle_devtools", "main"},
+    {"plugin:webview|print", "main"},
     {"plugin:webview|webview_position", "main"},
     {"plugin:webview|webview_size", "main"},
     {"plugin:window|activity_name", "main"},

@@ -51,6 +51,13 @@ void register_window_commands(bridge::registry& commands, platform::window_ops& 
         }));
     add("scale_factor", answer_with([&w] { return json(w.scale_factor()); }));
     add("theme", answer_with([&w] { return json(w.theme()); }));
+    // The page's "Imprimer": answered once the print dialog and its job are over.
+    commands.add("plugin:webview|print", [&w](bridge::call c) {
+        w.print_page([respond = c.respond](result<void> printed) {
+            if (!printed) return respond(printed.take_error());
+            respond(json(nullptr));
+        });
+    });
 
     // Window and web-view commands that would reshape or multiply windows are known, so
     // that the page hears the allow-list's refusal rather than "not found".

@@ -8,6 +8,7 @@
 #include "core/ui_thread.hpp"
 #include "platform/linux.attached_files.hpp"
 #include "platform/linux.page_module.hpp"
+#include "platform/linux.print.hpp"
 #include "platform/linux.script_engine.hpp"
 #include "webext/page_protocol.hpp"
 
@@ -180,6 +181,11 @@ void web_view::allow_automation() {
                                           data);
                      }),
                      this);
+}
+
+void web_view::print(GtkWindow* parent, std::function<void(result<void>)> done) {
+    if (!view_) return done(fail("the page is not shown"));
+    print_view(view_, parent, std::move(done));
 }
 
 void web_view::emit(std::uint64_t channel_id, const bridge::channel_message& message) { deliver(*page_, channel_id, message); }

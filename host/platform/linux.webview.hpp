@@ -24,6 +24,8 @@ class web_view {
     ~web_view();
 
     void emit(std::uint64_t channel_id, const bridge::channel_message& message);
+    // Prints the page through the print dialog over `parent`; `done` hears the end.
+    void print(GtkWindow* parent, std::function<void(result<void>)> done);
 
     web_view(const web_view&) = delete;
     web_view& operator=(const web_view&) = delete;

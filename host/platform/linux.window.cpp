@@ -56,6 +56,15 @@ class gtk_main_window final : public main_window {
         if (!closed_) gtk_widget_destroy(GTK_WIDGET(window_));
     }
 
+    void bring_forward(const std::string& startup_token) override {
+        // On a window already shown, the token's time stamp lets the window manager give
+        // it the focus.
+        if (!startup_token.empty()) gtk_window_set_startup_id(window_, startup_token.c_str());
+        gtk_window_present(window_);
+    }
+
+    void print_page(std::function<void(result<void>)> done) override { web_->print(window_, std::move(done)); }
+
     void minimize() override { gtk_window_iconify(window_); }
     void toggle_maximize() override {
         if (is_maximized())

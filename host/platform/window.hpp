@@ -60,6 +60,9 @@ class window_ops {
     [[nodiscard]] virtual position outer_position() const = 0;
     [[nodiscard]] virtual double scale_factor() const = 0;
     [[nodiscard]] virtual std::string theme() const = 0;
+    // Prints the page on A4 through the system's print dialog; `done` hears the end of the
+    // job (a cancelled dialog included) or why it failed.
+    virtual void print_page(std::function<void(result<void>)> done) = 0;
 };
 
 class main_window : public window_ops {
@@ -73,6 +76,9 @@ class main_window : public window_ops {
     // Runs the event loop until the window closes or quit() is called.
     virtual void run() = 0;
     virtual void quit() = 0;
+    // Raises the window and gives it the focus (after a click on one of our notifications),
+    // with the desktop's token for that when there is one. UI thread.
+    virtual void bring_forward(const std::string& startup_token) = 0;
 };
 
 // Prepares the toolkit on the main thread; false when no display can be opened.

@@ -37,9 +37,20 @@ int main(int argc, char** argv) {
     // Services, in order, then the host's own command handler.
     platform::main_window* window = nullptr;
     bridge::registry commands;
-    const auto services = startup::services_in_order({.quit = [&window] {
-        if (window) window->quit();
-    }});
+    app::event_hub events;
+    const auto services = startup::services_in_order({
+        .quit =
+            [&window] {
+                if (window) window->quit();
+            },
+        // A click on a notification brings the window forward and tells the page where to go.
+        .notification_activated =
+            [&window, &events](const notify::activation& clicked) {
+                if (window) window->bring_forward(clicked.startup_token);
+                if (auto sent = events.emit("notification://activated", {{"target", clicked.target}}); !sent)
+                    log::warn("notification", "the click was not passed to the page: " + sent.message());
+            },
+    });
     for (const auto& s : services) s.commands(commands);
     startup::register_own_commands(commands);
 
@@ -61,7 +72,6 @@ int main(int argc, char** argv) {
             if (auto ready = s.setup(); !ready) fatal("error while running TAVRIN: " + ready.message());
     log::info("app", std::string(config::product_name) + " " + TAVRIN_PROGRAM_VERSION + " starting");
     app::register_app_commands(commands, TAVRIN_PROGRAM_VERSION);
-    app::event_hub events;
     events.register_commands(commands);
 
     platform::page_host host;

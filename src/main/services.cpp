@@ -5,6 +5,7 @@
 #include "http/http_bridge.hpp"
 #include "log/log.hpp"
 #include "log/log_command.hpp"
+#include "notify/notifier.hpp"
 #include "process/process_commands.hpp"
 #include "shell/shell_open.hpp"
 #include "updater/updater.hpp"
@@ -85,6 +86,26 @@ service logging() {
     return {"logging", [](bridge::registry& r) { r.add("plugin:log|log", log::log_command); }, log::setup, {}};
 }
 
+service notifications(const host_hooks& hooks) {
+    // Without a session bus the program works on; the page then hears that notifications
+    // are not available.
+    auto desktop = std::make_shared<std::unique_ptr<notify::notifier>>();
+    return {"notification",
+            [desktop](bridge::registry& r) {
+                r.add("plugin:notification|notify", notify::notify_command([desktop] { return desktop->get(); }));
+            },
+            [desktop, activated = hooks.notification_activated]() -> result<void> {
+                auto made = notify::desktop_notifier(activated);
+                if (!made)
+                    log::warn("notification", "desktop notifications are off: " + made.message());
+                else
+                    *desktop = std::move(*made);
+                return {};
+            },
+            {},
+            {}};
+}
+
 }  // namespace
 
 std::vector<service> services_in_order(const host_hooks& hooks) {
@@ -94,6 +115,7 @@ std::vector<service> services_in_order(const host_hooks& hooks) {
     out.push_back(updates());
     out.push_back({"process", [hooks](bridge::registry& r) { process::register_commands(r, hooks.quit); }, {}, {}});
     out.push_back(logging());
+    out.push_back(notifications(hooks));
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/registry.hpp"
+#include "notify/notifier.hpp"
 
 namespace tavrin::startup {
 
@@ -22,9 +23,12 @@ struct service {
 
 struct host_hooks {
     std::function<void()> quit;  // ends the event loop; the process then exits
+    // The user clicked one of the host's notifications.
+    std::function<void(const notify::activation&)> notification_activated;
 };
 
-// shell-open, HTTP bridge, updater, process control, logging — in that order.
+// shell-open, HTTP bridge, updater, process control, logging — in that order — then the
+// desktop notifications.
 std::vector<service> services_in_order(const host_hooks& hooks);
 
 // The host's own commands (load_db_key, store_db_key).

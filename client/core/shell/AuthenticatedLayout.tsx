@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { Routes, activeModule, useLocationPath, useModules } from '../catalog';
+import { DesktopNotifications } from '../notify';
 import { LayoutTitleBar } from './LayoutTitleBar';
 import { ModuleBar } from './ModuleBar';
 import { RightRail } from './RightRail';
@@ -43,6 +44,7 @@ export function AuthenticatedLayout({ email }: { email: string }) {
       </div>
       <StatusBar email={email} />
       <SignOutDialog />
+      <DesktopNotifications />
     </div>
   );
 }

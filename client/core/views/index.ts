@@ -12,3 +12,5 @@ export { createUndoScope, forgetRemovals, UNDO_DELAY_MS, type Removal, type Undo
 export { useUndo, type Undo } from './useUndo';
 export { UndoToast } from './UndoToast';
 export { Dialog, DIALOG_SUBMIT, type DialogProps } from './Dialog';
+export { PrintSheet } from './PrintSheet';
+export { usePrintSheet, type PrintSheetState } from './usePrintSheet';

@@ -1,8 +1,8 @@
 import { Fragment, memo, useState } from 'react';
 import { frenchDate } from '../../core/text';
-import { EmptyView, ErrorView, PageFrame, sameRowProps, useRowWindow, type RowProps } from '../../core/views';
+import { EmptyView, ErrorView, PageFrame, PrintSheet, sameRowProps, usePrintSheet, useRowWindow, type RowProps } from '../../core/views';
 import { formatAmount } from './amount';
-import { readJournal, type JournalEntry } from './answers';
+import { readJournal, type Journal, type JournalEntry } from './answers';
 import { monthChoices, monthKey } from './months';
 import { useAnswer } from './useAnswer';
 
@@ -54,6 +54,44 @@ function EntryTable({ entries }: { entries: JournalEntry[] }) {
   );
 }
 
+/** The whole month on paper: every entry, not only those in sight. */
+function JournalSheet({ month, journal }: { month: string; journal: Journal }) {
+  return (
+    <PrintSheet>
+      <h1>Journal des encaissements</h1>
+      <p className="print-subtitle">
+        {month} · Total encaissé : {formatAmount(journal.total)}
+      </p>
+      {journal.entries.length === 0 ? (
+        <p>Aucun encaissement</p>
+      ) : (
+        <table>
+          <thead>
+            <tr>
+              <th>Locataire</th>
+              <th>Lot</th>
+              <th>Encaissé le</th>
+              <th>Moyen</th>
+              <th className="print-amount">Montant</th>
+            </tr>
+          </thead>
+          <tbody>
+            {journal.entries.map((entry) => (
+              <tr key={entry.id}>
+                <td>{entry.label}</td>
+                <td>{entry.reference}</td>
+                <td>{frenchDate(entry.paidAt)}</td>
+                <td>{entry.method === '' ? '—' : entry.method}</td>
+                <td className="print-amount">{formatAmount(entry.amount)}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </PrintSheet>
+  );
+}
+
 /** The rents collected in one of the last 12 months, the current one first. */
 export function JournalView() {
   // The choices follow the date of each draw; the month chosen stays until the user changes it.
@@ -61,6 +99,7 @@ export function JournalView() {
   const choices = monthChoices(today);
   const [month, setMonth] = useState(() => monthKey(today));
   const journal = useAnswer(`/api/v1/modules/accounting/journal?month=${encodeURIComponent(month)}`, readJournal);
+  const { printing, failure, print } = usePrintSheet();
 
   return (
     <PageFrame title="Journal" subtitle="Loyers encaissés du mois.">
@@ -78,6 +117,12 @@ export function JournalView() {
             Total encaissé : <span className="accounting-total-amount">{formatAmount(journal.value.total)}</span>
           </span>
         )}
+        {journal.state === 'ready' && (
+          <button type="button" className="accounting-print" onClick={print}>
+            Imprimer
+          </button>
+        )}
+        {failure && <span className="accounting-print-error">{failure}</span>}
       </div>
       {journal.state === 'error' && <ErrorView error={journal.error} onRetry={journal.retry} />}
       {journal.state === 'loading' && <p className="accounting-loading">Chargement…</p>}
@@ -86,6 +131,7 @@ export function JournalView() {
       )}
       {journal.state === 'ready' && journal.value.entries.length > 0 && <EntryTable entries={journal.value.entries} />}
       </div>
+      {printing && journal.state === 'ready' && <JournalSheet month={month} journal={journal.value} />}
     </PageFrame>
   );
 }

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { EmptyView, ErrorView } from '../../core/views';
+import { requestedItem } from './alerts';
 import { requestStatus } from './intents';
 import type { FeedItem } from './item';
 import { ItemDetail } from './ItemDetail';
@@ -60,12 +61,23 @@ export function FeedView() {
   // archived row leaving the list, a closed pane), the focus comes back to the list.
   const lastFocused = useRef<HTMLElement | null>(null);
 
+  // A clicked notification's item: selected as soon as it is listed.
+  const wanted = useSyncExternalStore(requestedItem.subscribe, requestedItem.get);
+  if (wanted && (selection.id !== wanted.id || selection.closed) && rows.some((row) => row.id === wanted.id)) {
+    setSelection({ id: wanted.id, closed: false });
+  }
+
   // Once moved, the selection stays moved: an item that comes back later is not reselected.
   const settled = selection.closed ? null : settleSelection(rows, selection.id);
   if (!selection.closed && settled !== selection.id) setSelection({ id: settled, closed: false });
   const tabStop = settled ?? (rows.some((row) => row.id === selection.id) ? selection.id : (rows[0]?.id ?? null));
 
   const select = useCallback((id: string) => setSelection({ id, closed: false }), []);
+
+  // The request is done once its item is the selection.
+  useEffect(() => {
+    if (wanted && settled === wanted.id) requestedItem.set(null);
+  }, [wanted, settled]);
   const selected = rows.find((row) => row.id === settled);
   // Ages are recomputed at each draw; no timer refreshes them.
   // eslint-disable-next-line react-hooks/purity -- the time of the draw is the point

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { alertNotice } from './alerts';
 import { categoryLook } from './categories';
 import { priorityColour } from './priority';
 import { windowRows } from './listWindow';
@@ -128,5 +129,18 @@ describe('rows drawn of a long list', () => {
   it('draws every row of a short list, and none of an empty one', () => {
     expect(windowRows(3, 10, 0, 500)).toEqual([0, 1, 2]);
     expect(windowRows(0, 10, 0, 500, 0)).toEqual([]);
+  });
+});
+
+describe('notification of an urgent item', () => {
+  it('shows the title and the category with the summary’s first line, never the message', () => {
+    const row: Parameters<typeof alertNotice>[0] = { id: 'i1', title: 'Fuite au 3e', category: 'INCIDENT', priority: '1', ai_summary: null };
+    const cases: [Partial<typeof row>, { title: string; body: string }][] = [
+      [{ ai_summary: '\n  Dégât des eaux signalé \nCode de la porte : 4521B' }, { title: 'Fuite au 3e', body: 'Incident — Dégât des eaux signalé' }],
+      [{}, { title: 'Fuite au 3e', body: 'Incident' }],
+      [{ title: '  ', category: 'EMAIL', ai_summary: 'Relance' }, { title: 'Nouveau signal urgent', body: 'Email — Relance' }],
+      [{ title: null, category: null }, { title: 'Nouveau signal urgent', body: '—' }],
+    ];
+    for (const [change, notice] of cases) expect(alertNotice({ ...row, ...change })).toEqual(notice);
   });
 });

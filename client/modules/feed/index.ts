@@ -1,5 +1,7 @@
 // Loading the module registers its intents, before boot registers any module.
 import './intents';
+// …and what it notifies.
+import './alerts';
 import './feed.css';
 import type { ModuleRecord } from '../../core/catalog';
 import { FeedPanel } from './FeedPanel';

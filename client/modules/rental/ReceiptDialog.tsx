@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { Dialog } from '../../core/views';
+import { Dialog, PrintSheet, usePrintSheet } from '../../core/views';
 import { euros } from './money';
 import type { Quittance } from './quittance';
 
@@ -9,6 +9,7 @@ export const COPIED_MS = 1500;
 /** The receipt just issued, over the view; "Fermer" or Escape closes it, the backdrop does not. */
 export function ReceiptDialog({ quittance, onClose }: { quittance: Quittance; onClose: () => void }) {
   const [copied, setCopied] = useState(0);
+  const { printing, failure, print } = usePrintSheet();
   useEffect(() => {
     if (copied === 0) return;
     const timer = setTimeout(() => setCopied(0), COPIED_MS);
@@ -32,11 +33,24 @@ export function ReceiptDialog({ quittance, onClose }: { quittance: Quittance; on
           <button type="button" className="rental-button" onClick={copy}>
             {copied > 0 ? 'Copié' : 'Copier'}
           </button>
+          <button type="button" className="rental-button" onClick={print}>
+            Imprimer
+          </button>
           <button type="button" className="rental-button" onClick={onClose}>
             Fermer
           </button>
         </header>
+        {failure && <p className="rental-error rental-dialog-error">{failure}</p>}
         <pre className="rental-dialog-body selectable">{quittance.text}</pre>
+        {printing && (
+          <PrintSheet>
+            <h1>Quittance de loyer</h1>
+            <p className="print-subtitle">
+              {quittance.period} · {euros(quittance.amount_eur * 100)}
+            </p>
+            <pre>{quittance.text}</pre>
+          </PrintSheet>
+        )}
     </Dialog>
   );
 }

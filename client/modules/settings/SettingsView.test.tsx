@@ -6,7 +6,10 @@ vi.mock(import('../../core/api'), async (original) => {
   return { ...actual, api: { ...actual.api, get: vi.fn() } };
 });
 // The view must use the one sign-out of the session, the right rail's.
-vi.mock('../../core/session', () => ({ requestSignOut: vi.fn(() => Promise.resolve()) }));
+vi.mock('../../core/session', () => ({
+  requestSignOut: vi.fn(() => Promise.resolve()),
+  usePublicSession: () => ({ status: 'authed', session: { userId: 'u-claire', tenantId: 't1', email: 'claire@horizon.test', roles: [] } }),
+}));
 
 const { api, ApiError } = await import('../../core/api');
 const { requestSignOut } = await import('../../core/session');
@@ -63,11 +66,11 @@ describe('configuration view', () => {
   it('asks for both at once and shows the tenant and its usage once both came', async () => {
     render(<SettingsView />);
     expect(vi.mocked(api.get).mock.calls.map(([path]) => path).sort()).toEqual([CONFIG, USAGE]);
-    expect(headings()).toEqual(['Apparence', 'Session']);
+    expect(headings()).toEqual(['Apparence', 'Notifications', 'Session']);
     await take(USAGE).answer(usage);
-    expect(headings()).toEqual(['Apparence', 'Session']);
+    expect(headings()).toEqual(['Apparence', 'Notifications', 'Session']);
     await take(CONFIG).answer(config);
-    expect(headings()).toEqual(['Apparence', 'Tenant', 'Utilisation', 'Session']);
+    expect(headings()).toEqual(['Apparence', 'Notifications', 'Tenant', 'Utilisation', 'Session']);
     expect([...section('Tenant').querySelectorAll('.settings-row')].map((r) => [r.querySelector('dt')!.textContent, r.querySelector('dd')!.textContent])).toEqual([
       ['Nom', 'Syndic Horizon Atlantique'], ['Offre', 'Essentiel'], ['Contact', 'accueil@horizon.test'], ['Fuseau', 'Europe/Paris'],
     ]);
@@ -87,7 +90,7 @@ describe('configuration view', () => {
     await take(succeeding).answer(succeeding === CONFIG ? config : usage);
     await take(failing).fail(new ApiError(503, 'Service indisponible'));
     expect(screen.getByRole('alert').textContent).toContain('ApiError: Service indisponible');
-    expect(headings()).toEqual(['Apparence', 'Session']);
+    expect(headings()).toEqual(['Apparence', 'Notifications', 'Session']);
     expect(api.get).toHaveBeenCalledTimes(2);
     fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
     expect(screen.queryByRole('alert')).toBeNull();
@@ -99,7 +102,20 @@ describe('configuration view', () => {
     await take(CONFIG).answer(config);
     await take(USAGE).answer({ users: { used: 1, max: 5 } });
     expect(screen.getByRole('alert').textContent).toContain('Error: Réponse du service illisible');
-    expect(headings()).toEqual(['Apparence', 'Session']);
+    expect(headings()).toEqual(['Apparence', 'Notifications', 'Session']);
+  });
+
+  it('keeps "Notifications sur ce poste" per user, on until turned off', async () => {
+    localStorage.setItem('tavrin.notifications.u-autre', 'off');
+    render(<SettingsView />);
+    const toggle = within(section('Notifications')).getByRole('switch', { name: 'Notifications sur ce poste' });
+    expect(toggle.getAttribute('aria-checked')).toBe('true');
+    fireEvent.click(toggle);
+    expect(toggle.getAttribute('aria-checked')).toBe('false');
+    expect(localStorage.getItem('tavrin.notifications.u-claire')).toBe('off');
+    fireEvent.click(toggle);
+    expect(toggle.getAttribute('aria-checked')).toBe('true');
+    expect(localStorage.getItem('tavrin.notifications.u-autre')).toBe('off');
   });
 
   it('applies and stores the theme chosen, and follows a change made elsewhere while open', async () => {

@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
-import { requestSignOut } from '../../core/session';
+import { setNotificationsEnabled, useNotificationsEnabled } from '../../core/notify';
+import { requestSignOut, usePublicSession } from '../../core/session';
 import { applyTheme, useTheme, type Theme } from '../../core/theme';
 import { ErrorView, PageFrame } from '../../core/views';
 import { configRows, QUOTAS, quotaPercent, quotaTone, type Quota, type TenantConfig, type TenantUsage } from './tenant';
@@ -35,6 +36,31 @@ function ThemeChoice() {
           {label}
         </button>
       ))}
+    </div>
+  );
+}
+
+/** This user's notifications on this machine; on unless they turned them off. */
+function NotificationSwitch({ userId }: { userId: string }) {
+  const on = useNotificationsEnabled(userId);
+  return (
+    <div className="settings-switch-row">
+      <div>
+        <div id="settings-notifications-label" className="settings-switch-label">
+          Notifications sur ce poste
+        </div>
+        <div className="settings-switch-hint">Un signal urgent ou un nouvel incident vous est signalé quand TAVRIN est en arrière-plan.</div>
+      </div>
+      <button
+        type="button"
+        role="switch"
+        aria-checked={on}
+        aria-labelledby="settings-notifications-label"
+        className={on ? 'settings-switch settings-switch-on' : 'settings-switch'}
+        onClick={() => setNotificationsEnabled(userId, !on)}
+      >
+        <span className="settings-switch-knob" />
+      </button>
     </div>
   );
 }
@@ -82,6 +108,7 @@ function UsageRows({ usage }: { usage: TenantUsage }) {
 /** The tenant's settings and usage, read only, and the application's own: theme and sign-out. */
 export function SettingsView() {
   const tenant = useTenantSettings();
+  const session = usePublicSession();
   return (
     <PageFrame title="Configuration" subtitle="Paramètres du tenant et de l’application.">
       {tenant.state === 'error' && <ErrorView error={tenant.error} onRetry={tenant.retry} />}
@@ -89,6 +116,11 @@ export function SettingsView() {
         <Section title="Apparence">
           <ThemeChoice />
         </Section>
+        {session.status === 'authed' && (
+          <Section title="Notifications">
+            <NotificationSwitch userId={session.session.userId} />
+          </Section>
+        )}
         {tenant.state === 'ready' && (
           <Section title="Tenant">
             <TenantRows config={tenant.config} />

@@ -1,0 +1,46 @@
+import { navigate } from '../../core/catalog';
+import { valueStore } from '../../core/live';
+import { registerAlertSource, type Notice } from '../../core/notify';
+import { categoryLook } from './categories';
+import type { FeedItem } from './item';
+import { clearChannels, setTab } from './state';
+
+/**
+ * What is urgent enough to be told while the window is in the background: items of
+ * priority 1 and incidents, while they are still open.
+ */
+export const ALERTS_SQL =
+  "SELECT id, title, category, priority, ai_summary FROM actionable_items WHERE status NOT IN ('DONE', 'AUTO_CLOSED', 'ARCHIVED') " +
+  "AND (CAST(priority AS INTEGER) = 1 OR category = 'INCIDENT') ORDER BY updated_at DESC LIMIT 200";
+
+type AlertRow = Pick<FeedItem, 'id' | 'title' | 'category' | 'priority' | 'ai_summary'>;
+
+/** The title, and the category with the summary's first line; the message itself is never shown. */
+export function alertNotice(row: AlertRow): Notice {
+  const summary = (row.ai_summary ?? '').split(/\r?\n/).find((line) => line.trim() !== '')?.trim();
+  const category = categoryLook(row.category).label;
+  return {
+    title: row.title?.trim() || 'Nouveau signal urgent',
+    body: summary ? `${category} — ${summary}` : category,
+  };
+}
+
+const requested = valueStore<{ id: string } | null>(null);
+
+/** The item a notification asked the feed to show, until the feed shows it. */
+export const requestedItem = requested;
+
+/** Show an item in the feed, whatever tab and channels were chosen. */
+export function showItem(id: string): void {
+  setTab('all');
+  clearChannels();
+  requested.set({ id });
+  navigate('/feed');
+}
+
+registerAlertSource({
+  id: 'feed',
+  sql: ALERTS_SQL,
+  notice: (row) => alertNotice(row as unknown as AlertRow),
+  open: showItem,
+});

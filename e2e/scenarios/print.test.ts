@@ -1,0 +1,98 @@
+// Printing in the real program: "Imprimer" on the receipt dialog and on the journal goes
+// through the web view's print to the host, which lays an A4 page. This build prints to a
+// PDF file instead of showing the dialog; the PDF's text shows what the page printed.
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { after, before, describe, it } from 'node:test';
+import { startApp, type Run } from '../lib/harness.ts';
+import { clearFaults, demoPassword } from '../lib/sandbox.ts';
+import { signInThroughView, waitForCounts } from '../lib/session.ts';
+import { waitFor, type Session } from '../lib/webdriver.ts';
+
+const run = promisify(execFile);
+const claire = 'claire.martin@martin-immobilier.test';
+const folder = mkdtempSync(join(tmpdir(), 'tavrin-print-'));
+const printed = join(folder, 'printed.pdf');
+
+const texts = (session: Session, css: string) =>
+  session.execute<string[]>(`return [...document.querySelectorAll(arguments[0])].map((n) => n.textContent);`, css);
+
+async function pressButton(session: Session, scope: string, label: string): Promise<void> {
+  const button = await waitFor(async () => {
+    for (const b of await session.findAll(`${scope} button`)) if ((await session.text(b)).trim() === label) return b;
+    return null;
+  }, `"${label}"`);
+  await session.click(button!);
+}
+
+/** Presses "Imprimer" and reads the PDF once written: its text and its pages. */
+async function print(session: Session, scope: string): Promise<{ text: string; pages: number; size: string }> {
+  rmSync(printed, { force: true });
+  await pressButton(session, scope, 'Imprimer');
+  let size = -1;
+  await waitFor(async () => {
+    if (!existsSync(printed)) return false;
+    const now = statSync(printed).size;
+    const settled = now > 0 && now === size;
+    size = now;
+    return settled && (await run('pdfinfo', [printed]).then(() => true, () => false));
+  }, "the printed PDF", 30000);
+  const info = (await run('pdfinfo', [printed])).stdout;
+  const text = (await run('pdftotext', ['-layout', printed, '-'])).stdout;
+  return { text, pages: Number(/^Pages:\s+(\d+)/m.exec(info)?.[1]), size: /^Page size:\s+(.*)$/m.exec(info)?.[1] ?? '' };
+}
+
+const flat = (text: string) => text.replace(/[\s\u00a0\u202f]+/g, ' ').trim();
+
+describe('printing', () => {
+  let app: Run;
+
+  before(async () => {
+    await clearFaults();
+    app = await startApp({ env: { TAVRIN_E2E_PRINT_TO: printed } });
+    await signInThroughView(app.session, claire, demoPassword);
+    await waitForCounts(app.session, (c) => c.payments > 0, 'rents in the replica', 60000);
+  });
+  after(async () => {
+    await app?.stop(true);
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  it('prints the receipt alone on one A4 page', async () => {
+    const { session } = app;
+    await session.execute(`location.hash = '/rental/receipts';`);
+    await session.click(await waitFor(() => session.find('.rental-receipt button'), 'a received rent', 30000));
+    await waitFor(() => session.find('.rental-dialog'), 'the receipt dialog', 20000);
+    const [body] = await texts(session, '.rental-dialog-body');
+    const [title] = await texts(session, '.rental-dialog-title');
+    const period = title!.split(' · ')[1]!;
+
+    const page = await print(session, '.rental-dialog');
+    assert.equal(page.pages, 1);
+    assert.match(page.size, /\(A4\)/);
+    const text = flat(page.text);
+    assert.ok(text.startsWith(`Quittance de loyer ${flat(period)}`), text.slice(0, 80));
+    for (const line of body!.split('\n').filter((l) => l.trim() !== '')) assert.ok(text.includes(flat(line)), `the printed receipt has "${line}"`);
+    for (const screen of ['Une quittance ne s’émet', 'Générer la quittance', 'Imprimer', 'Copier', 'Fermer', 'Gestion locative'])
+      assert.ok(!text.includes(screen), `nothing of the window is printed ("${screen}")`);
+    await pressButton(session, '.rental-dialog', 'Fermer');
+  });
+
+  it('prints the whole journal of the month', async () => {
+    const { session } = app;
+    await session.execute(`location.hash = '/accounting/journal';`);
+    await waitFor(() => session.find('.accounting-total-amount'), 'the journal', 20000);
+    const [total] = await texts(session, '.accounting-total-amount');
+    const month = await session.execute<string>(`return document.querySelector('.accounting-month').value;`);
+    const page = await print(session, '.accounting-toolbar');
+    const text = flat(page.text);
+    assert.match(page.size, /\(A4\)/);
+    assert.ok(text.startsWith(`Journal des encaissements ${month} · Total encaissé : ${flat(total!)}`), text.slice(0, 120));
+    assert.ok(!text.includes('Loyers encaissés du mois.'), 'the page frame is not printed');
+  });
+});

@@ -1,0 +1,39 @@
+#pragma once
+// Native notifications: the page asks for one through plugin:notification|notify; a click
+// on it sends the page back to the notification's target (the host brings the window
+// forward and tells the page, see src/main).
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bridge/command.hpp"
+#include "notify/notification.hpp"
+
+namespace tavrin::notify {
+
+class notifier {
+  public:
+    virtual ~notifier() = default;
+    // Hands one notification to the desktop; `done` hears whether the desktop took it.
+    // UI thread; `done` runs on the UI thread.
+    virtual void show(notification n, std::function<void(result<void>)> done) = 0;
+};
+
+// The user clicked a notification of ours. UI thread.
+struct activation {
+    std::string target;
+    // The desktop's token for raising the window, when it sent one (may be empty).
+    std::string startup_token;
+};
+using activated = std::function<void(const activation&)>;
+
+// The desktop's notification service (Linux: org.freedesktop.Notifications on the session
+// bus). Fails when the session bus cannot be reached.
+result<std::unique_ptr<notifier>> desktop_notifier(activated on_activated);
+
+// plugin:notification|notify {title, body?, target}: checks and cuts the arguments, shows
+// the notification, answers null once the desktop took it.
+bridge::handler notify_command(std::function<notifier*()> current);
+
+}  // namespace tavrin::notify

@@ -1,0 +1,89 @@
+#include "platform/linux.print.hpp"
+
+#include <memory>
+#include <string>
+
+#include "platform/linux.gobject_ptr.hpp"
+
+namespace tavrin::platform {
+namespace {
+
+// A4 portrait with the margins of a letter (WebKit takes the page's margins from here).
+void set_a4(WebKitPrintOperation* operation) {
+    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    gobject_ptr<GtkPageSetup> setup(gtk_page_setup_new());
+    gtk_page_setup_set_paper_size(setup.get(), a4);
+    gtk_page_setup_set_orientation(setup.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_top_margin(setup.get(), 20, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup.get(), 20, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup.get(), 20, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup.get(), 20, GTK_UNIT_MM);
+    gobject_ptr<GtkPrintSettings> settings(gtk_print_settings_new());
+    gtk_print_settings_set_paper_size(settings.get(), a4);
+    gtk_print_settings_set_orientation(settings.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_paper_size_free(a4);
+    webkit_print_operation_set_page_setup(operation, setup.get());
+    webkit_print_operation_set_print_settings(operation, settings.get());
+}
+
+#ifdef TAVRIN_AUTOMATION
+// The end-to-end build prints to the PDF file the scenario names, without the dialog, so
+// that the scenario can read what the page printed. The normal program has no such path.
+bool print_to_test_file(WebKitPrintOperation* operation) {
+    const char* path = g_getenv("TAVRIN_E2E_PRINT_TO");
+    if (!path || !g_path_is_absolute(path)) return false;
+    gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
+    if (!uri) return false;
+    GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation);
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    webkit_print_operation_print(operation);
+    return true;
+}
+#endif
+
+// One print job's answer, given once: at its end, or at its failure.
+struct job {
+    std::function<void(result<void>)> done;
+    void finish(result<void> r) {
+        if (!done) return;
+        auto once = std::move(done);
+        done = nullptr;
+        once(std::move(r));
+    }
+};
+
+}  // namespace
+
+void print_view(WebKitWebView* view, GtkWindow* parent, std::function<void(result<void>)> done) {
+    WebKitPrintOperation* operation = webkit_print_operation_new(view);
+    set_a4(operation);
+    auto* pending = new job{std::move(done)};
+    g_signal_connect_data(
+        operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
+            static_cast<job*>(data)->finish(fail(std::string("printing failed: ") + (error ? error->message : "unknown error")));
+        }),
+        pending, nullptr, G_CONNECT_DEFAULT);
+    // "finished" follows "failed" too; the operation goes with it.
+    g_signal_connect_data(
+        operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* op, gpointer data) {
+            auto* j = static_cast<job*>(data);
+            j->finish({});
+            delete j;
+            g_object_unref(op);
+        }),
+        pending, nullptr, G_CONNECT_DEFAULT);
+#ifdef TAVRIN_AUTOMATION
+    if (print_to_test_file(operation)) return;
+#endif
+    if (webkit_print_operation_run_dialog(operation, parent) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
+        // Nothing is printed, and no "finished" follows.
+        pending->finish({});
+        delete pending;
+        g_object_unref(operation);
+    }
+}
+
+}  // namespace tavrin::platform
