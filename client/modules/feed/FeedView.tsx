@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { useLiveQuery } from '../../core/live';
-import { EmptyView, ErrorView } from '../../core/views';
+import { useOpenTarget } from '../../core/palette';
+import { ReplicaEmptyView, ErrorView } from '../../core/views';
 import { requestStatus } from './intents';
 import type { FeedItem } from './item';
 import { ItemDetail } from './ItemDetail';
@@ -8,6 +9,7 @@ import { ItemRow } from './ItemRow';
 import { ROW_HEIGHT, windowRows } from './listWindow';
 import { feedQuery } from './query';
 import { filterByChannels, settleSelection } from './selection';
+import { ITEM_TARGET } from './search';
 import { useFeedState } from './state';
 import { relativeAge } from './time';
 
@@ -43,6 +45,17 @@ const followWindowHeight = (change: () => void) => {
 };
 const windowHeight = () => window.innerHeight;
 
+const OPENED_ITEM_SQL = 'SELECT * FROM actionable_items WHERE id = ?';
+
+/** An item opened from the palette that the list does not hold, live from the replica. */
+function OpenedItem({ id, now, onClose }: { id: string; now: number; onClose: () => void }) {
+  const result = useLiveQuery<FeedItem>(OPENED_ITEM_SQL, [id]);
+  if (result.state === 'error') return <ErrorView error={result.error} />;
+  const item = result.state === 'ready' ? result.rows[0] : undefined;
+  if (item === undefined) return <p className="feed-placeholder">{result.state === 'loading' ? 'Chargement…' : 'Ce message n’est plus dans le flux'}</p>;
+  return <ItemDetail key={item.id} item={item} now={now} onClose={onClose} />;
+}
+
 /** The feed: the list of items of the chosen tab and channels, and the selected item. */
 export function FeedView() {
   const { tab, sort, channels } = useFeedState();
@@ -63,7 +76,23 @@ export function FeedView() {
   if (!selection.closed && settled !== selection.id) setSelection({ id: settled, closed: false });
   const tabStop = settled ?? (rows.some((row) => row.id === selection.id) ? selection.id : (rows[0]?.id ?? null));
 
-  const select = useCallback((id: string) => setSelection({ id, closed: false }), []);
+  // An item opened from the palette shows in the pane even when the tab or the channels
+  // leave it out of the list, until the user picks a row.
+  const [opened, setOpened] = useState<string | null>(null);
+  useOpenTarget<string>(
+    ITEM_TARGET,
+    useCallback((id) => {
+      setOpened(id);
+      setSelection({ id, closed: false });
+      focusRequest.current = { pane: true };
+    }, []),
+  );
+  const openedApart = opened !== null && !rows.some((row) => row.id === opened) ? opened : null;
+
+  const select = useCallback((id: string) => {
+    setOpened(null);
+    setSelection({ id, closed: false });
+  }, []);
   const selected = rows.find((row) => row.id === settled);
   // Ages are recomputed at each draw; no timer refreshes them.
   // eslint-disable-next-line react-hooks/purity -- the time of the draw is the point
@@ -109,7 +138,7 @@ export function FeedView() {
         {result.state === 'loading' && <p className="feed-loading">Chargement…</p>}
         {result.state === 'error' && <ErrorView error={result.error} />}
         {result.state === 'ready' && rows.length === 0 && (
-          <EmptyView text="Flux dégagé" hint="Les signaux entrants apparaîtront ici une fois enrichis." />
+          <ReplicaEmptyView text="Flux dégagé" hint="Les signaux entrants apparaîtront ici une fois enrichis." />
         )}
         {rows.length > 0 && (
           <ul role="listbox" aria-label="Messages" onKeyDown={onListKey} style={{ height: rows.length * ROW_HEIGHT }}>
@@ -132,7 +161,16 @@ export function FeedView() {
         )}
       </div>
       <div className="feed-pane">
-        {selected ? (
+        {openedApart !== null ? (
+          <OpenedItem
+            id={openedApart}
+            now={now}
+            onClose={() => {
+              setOpened(null);
+              focusRequest.current = { row: tabStop ?? '' };
+            }}
+          />
+        ) : selected ? (
           <ItemDetail
             key={selected.id}
             item={selected}

@@ -1,6 +1,7 @@
 // Loading the module registers its intents, before boot registers any module.
 import './intents';
 import './feed.css';
+import './search';
 import type { ModuleRecord } from '../../core/catalog';
 import { FeedPanel } from './FeedPanel';
 import { FeedView } from './FeedView';

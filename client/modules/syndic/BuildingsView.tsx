@@ -1,4 +1,6 @@
-import { Fragment, useMemo, useState } from 'react';
+import { Fragment, useCallback, useMemo, useState } from 'react';
+import { useOpenTarget } from '../../core/palette';
+import { BUILDING_TARGET } from './search';
 import { api } from '../../core/api';
 import { EmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
 import { addressLine, buildingBody, buildingPath, BUILDINGS_PATH, type Building, type BuildingFields } from './building';
@@ -56,6 +58,8 @@ function BuildingGrid({ buildings, onEdit }: { buildings: Building[]; onEdit: (b
 export function BuildingsView() {
   const { buildings, error, reload } = useBuildings();
   const [dialog, setDialog] = useState<Dialog>({ open: false });
+  // A building chosen in the palette opens in the dialog, as if its card had been pressed.
+  useOpenTarget<Building>(BUILDING_TARGET, useCallback((building) => setDialog({ open: true, building }), []));
 
   const done = () => {
     setDialog({ open: false });
