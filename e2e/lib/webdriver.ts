@@ -90,6 +90,17 @@ export class Session {
     return this.call('POST', `/element/${element[ELEMENT]}/value`, { text });
   }
 
+  /**
+   * Presses `key` (a character or a WebDriver key code such as "\uE007") while holding the
+   * modifiers, on whatever has the focus, through the actions API.
+   */
+  async press(key: string, modifiers: readonly string[] = []): Promise<void> {
+    const down = [...modifiers, key].map((value) => ({ type: 'keyDown', value }));
+    const up = [key, ...[...modifiers].reverse()].map((value) => ({ type: 'keyUp', value }));
+    await this.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }] });
+    await this.call('DELETE', '/actions');
+  }
+
   async screenshot(): Promise<Buffer> {
     return Buffer.from(await this.call<string>('GET', '/screenshot'), 'base64');
   }

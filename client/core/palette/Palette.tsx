@@ -45,21 +45,26 @@ export function Palette({ userId, onClose }: { userId: string; onClose: () => vo
   // An answer on its way when the palette closes is dropped.
   useEffect(() => () => void latest.current++, []);
 
-  // The focus goes back where it was when the palette closes.
-  useEffect(() => {
-    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    return () => {
+  // The focus goes back where it was when the palette closes: taken at the first draw,
+  // before the field takes it.
+  const [before] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
+  useEffect(
+    () => () => {
       if (before?.isConnected) before.focus();
-    };
-  }, []);
+    },
+    [before],
+  );
 
   const typed = query.trim() !== '';
   const hits: RankedHit[] = typed ? shown.groups.flatMap((group) => group.hits) : [];
   const options = typed ? hits.length : recent.length;
   const optionId = (index: number) => `${ids}-option-${index}`;
 
+  // The chosen result stays in sight as the arrows move (not every engine that runs the
+  // client's tests lays pages out).
   useEffect(() => {
-    list.current?.querySelector(`[id="${optionId(active)}"]`)?.scrollIntoView({ block: 'nearest' });
+    const option = list.current?.querySelector(`[id="${optionId(active)}"]`);
+    if (option && typeof option.scrollIntoView === 'function') option.scrollIntoView({ block: 'nearest' });
   });
 
   const choose = (index: number) => {

@@ -4,11 +4,9 @@ import type { PaletteHit, PaletteSource } from './sources';
 /** Every module and each of its entries: "Comptabilité › Journal" opens the journal. */
 export function moduleHits(source: Catalog = catalog): PaletteHit[] {
   return source.list().flatMap((module) =>
-    module.navItems.map((item, index) => ({
+    module.navItems.map((item) => ({
       id: `${module.id}:${item.route}`,
       title: item.label === module.label ? module.label : `${module.label} › ${item.label}`,
-      // The module itself is found by its first entry.
-      ...(index === 0 ? {} : { detail: module.label }),
       open: () => navigate(item.route),
     })),
   );

@@ -3,7 +3,7 @@ import { foldText, type FoldedText } from './fold';
 /** Where a word was found in a text, best first in the scores below. */
 const AT_START = 4;
 const AT_WORD_START = 3;
-const INSIDE = 1;
+const INSIDE = 0.5;
 
 const isWordChar = (char: string | undefined) => char !== undefined && /[\p{L}\p{N}]/u.test(char);
 
@@ -21,7 +21,8 @@ function bestPlace(text: string, word: string): { score: number; at: number } {
 /**
  * How well a result answers the search words; higher is better, 0 when a word is in
  * none of its title, its detail and its hidden text (searched, not shown: a message's
- * body). The title counts three times the detail, the hidden text half; a title that is
+ * body). The title counts three times the detail, the hidden text a third; a word
+ * found inside another counts less than one found at a word's start; a title that is
  * the search itself comes before one that only begins with it.
  */
 export function rankHit(words: readonly string[], title: string, detail = '', hidden = ''): number {
@@ -33,7 +34,7 @@ export function rankHit(words: readonly string[], title: string, detail = '', hi
   for (const word of words) {
     const inTitle = bestPlace(foldedTitle, word).score * 3;
     const inDetail = bestPlace(foldedDetail, word).score;
-    const inHidden = foldedHidden === '' ? 0 : bestPlace(foldedHidden, word).score / 2;
+    const inHidden = foldedHidden === '' ? 0 : bestPlace(foldedHidden, word).score / 3;
     const best = Math.max(inTitle, inDetail, inHidden);
     if (best === 0) return 0;
     total += best;
