@@ -19,16 +19,27 @@ export function foldText(text: string): FoldedText {
   const origin: number[] = [];
   let index = 0;
   for (const char of text) {
-    const lower = char.toLowerCase();
-    const spelled = SPELLED[lower];
-    const plain = spelled ?? [...lower.normalize('NFD')].filter((part) => !MARK.test(part)).join('');
-    for (const part of plain) {
-      folded += part;
-      origin.push(index);
-    }
+    const plain = foldChar(char);
+    for (let part = 0; part < plain.length; part++) origin.push(index);
+    folded += plain;
     index += char.length;
   }
   return { folded, origin };
+}
+
+// Ranking folds every result's texts at every key: letters other than ASCII are worked out once.
+const foldedChars = new Map<string, string>();
+
+function foldChar(char: string): string {
+  const code = char.charCodeAt(0);
+  if (code < 0x80) return code >= 0x41 && code <= 0x5a ? String.fromCharCode(code + 0x20) : char;
+  let plain = foldedChars.get(char);
+  if (plain === undefined) {
+    const lower = char.toLowerCase();
+    plain = SPELLED[lower] ?? [...lower.normalize('NFD')].filter((part) => !MARK.test(part)).join('');
+    if (foldedChars.size < 4096) foldedChars.set(char, plain);
+  }
+  return plain;
 }
 
 /** `text` folded for comparison: lower case, no accents. */

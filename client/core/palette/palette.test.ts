@@ -103,14 +103,15 @@ describe('groups', () => {
       ['martin'],
       [
         { source: modules, hits: [hit('m', 'Comptabilité › Journal')] },
-        { source: items, hits: [hit('i1', 'Relance', 'Email · Claire Martin'), hit('i2', 'Martinez facture')] },
+        { source: items, hits: [{ ...hit('i3', 'Relance', 'Email'), matched: true }, hit('i1', 'Relance', 'Email · Claire Martin'), hit('i2', 'Martinez facture'), hit('i4', 'Relance')] },
         { source: leases, hits: Array.from({ length: 8 }, (_, n) => hit(`l${n}`, n === 5 ? 'Martin' : `Paul Martin ${n}`)) },
       ],
     );
     expect(groups.map((group) => group.source.kind)).toEqual(['leases', 'items']);
     expect(groups[0]!.hits.map((h) => h.id)).toEqual(['l5', 'l0', 'l1', 'l2', 'l3']);
     expect(groups[0]!.hits).toHaveLength(HITS_PER_GROUP);
-    expect(groups[1]!.hits.map((h) => h.id)).toEqual(['i2', 'i1']);
+    // i3 matched where it does not show (its source says so): kept, after the others; i4 matched nowhere.
+    expect(groups[1]!.hits.map((h) => h.id)).toEqual(['i2', 'i1', 'i3']);
   });
 });
 

@@ -1,4 +1,5 @@
 import { queryWords } from './fold';
+import { CANDIDATES_PER_SOURCE, HITS_PER_GROUP } from './limits';
 import { moduleSource } from './moduleSource';
 import { rankHit } from './rank';
 
@@ -11,6 +12,11 @@ export interface PaletteHit {
   detail?: string;
   /** Searched but not shown (a message's body). */
   hidden?: string;
+  /**
+   * The source matched every word itself (a full-text index over more text than the hit
+   * carries): kept even when ranking finds no word in what it has.
+   */
+  matched?: boolean;
   open: () => void;
 }
 
@@ -38,12 +44,12 @@ export interface PaletteGroup {
   hits: RankedHit[];
 }
 
-/** Hits shown of each group. */
-export const HITS_PER_GROUP = 5;
-/** Candidates asked of each source: enough that ranking picks the best ones. */
-export const CANDIDATES_PER_SOURCE = 40;
+export { CANDIDATES_PER_SOURCE, HITS_PER_GROUP } from './limits';
 
 // The modules and their entries come first; the modules add what they hold.
+// The score of a hit its source matched in text it did not hand over: after every other.
+const MATCHED_ELSEWHERE = 0.1;
+
 const sources = new Map<string, PaletteSource>([[moduleSource.kind, moduleSource]]);
 
 /** Add a kind of result to the palette; a second source of the same kind replaces the first. */
@@ -55,14 +61,14 @@ export const paletteSources = (): PaletteSource[] => [...sources.values()];
 
 /**
  * The hits of each source ranked against the words, the best `HITS_PER_GROUP` of each,
- * the groups ordered by their best hit (ties keep the sources' order). Hits that match
- * no word in what they show are left out.
+ * the groups ordered by their best hit (ties keep the sources' order). Hits in which
+ * ranking finds some word nowhere are left out, unless their source says it matched them.
  */
 export function rankGroups(words: readonly string[], found: { source: PaletteSource; hits: readonly PaletteHit[] }[]): PaletteGroup[] {
   const groups = found
     .map(({ source, hits }, order) => {
       const ranked = hits
-        .map((hit) => ({ ...hit, score: rankHit(words, hit.title, hit.detail, hit.hidden) }))
+        .map((hit) => ({ ...hit, score: rankHit(words, hit.title, hit.detail, hit.hidden) || (hit.matched ? MATCHED_ELSEWHERE : 0) }))
         .filter((hit) => hit.score > 0)
         .sort((a, b) => b.score - a.score || a.title.length - b.title.length || a.title.localeCompare(b.title, 'fr'))
         .slice(0, HITS_PER_GROUP);

@@ -1,5 +1,5 @@
 import { openTarget, registerPaletteSource, searchReplica } from '../../core/palette';
-import type { Lease } from './queries';
+import { LEASE_SEARCH_SELECT, type Lease } from './queries';
 
 /** What the palette opens the leases view with: the lease to show. */
 export const LEASE_TARGET = 'rental.lease';
@@ -12,7 +12,7 @@ registerPaletteSource({
   label: 'Baux',
   icon: 'file-text',
   search: async (words, limit) =>
-    (await searchReplica<Found>('leases', 'SELECT id, tenant_name, unit_ref FROM leases', words, limit)).map((lease) => ({
+    (await searchReplica<Found>('leases', LEASE_SEARCH_SELECT, words, limit)).map((lease) => ({
       id: lease.id,
       title: lease.tenant_name ?? '—',
       detail: lease.unit_ref ?? '',
