@@ -53,7 +53,8 @@ function keystroke(session: Session, text: string): Promise<Keystroke> {
     observer.observe(results, { attributes: true, childList: true, subtree: true, characterData: true });
     const started = performance.now();
     setValue.call(input, text);
-    input.dispatchEvent(new Event('input', { bubbles: true }));`, text);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    if (window.__probe) { const t = performance.now(); window.__TAVRIN_AUTOMATION__.query('SELECT 1').then(() => window.__pt.push(['probe', performance.now() - t, performance.now()])); }`, text);
 }
 
 /** The statements the palette runs on the replica for a text: the items' and the leases'. */
@@ -153,17 +154,46 @@ async function main(): Promise<void> {
     await session.execute(`window.dispatchEvent(new KeyboardEvent('keydown', { key: 'k', ctrlKey: true, bubbles: true }));`);
     await waitFor(() => session.find('.palette input[role="combobox"]'), 'the palette');
 
+    // Odd rounds run the searches alone first: whichever runs first on a text reads pages of
+    // the replica not yet in its cache (the storage below it is IndexedDB), the other finds
+    // them there. Both orders are shown.
+    if (process.env.NOBACK) await session.execute(`const s = document.createElement('style'); s.textContent = process_css; document.head.appendChild(s);`.replace('process_css', JSON.stringify(process.env.NOBACK)));
+    if (process.env.PT === '3') {
+      for (const mode of ['none', 'input', 'timing', 'timing', 'timing']) {
+        const r = await session.executeAsync(`
+          const done = arguments[arguments.length - 1];
+          const mode = arguments[0];
+          if (mode === 'dom') document.querySelector('.palette-help span').textContent = 'x' + Math.random();
+          if (mode === 'timing') { const input = document.querySelector('.palette input'); const t0 = performance.now(); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, 'zz' + Math.random()); input.dispatchEvent(new Event('input', { bubbles: true })); const t1 = performance.now(); return Promise.resolve().then(() => { const t2 = performance.now(); setTimeout(() => { const t3 = performance.now(); window.__TAVRIN_AUTOMATION__.query('SELECT 1').then(() => done(['timing', t1 - t0, t2 - t0, t3 - t0, performance.now() - t3])); }, 0); }); }
+          if (mode === 'input') { const input = document.querySelector('.palette input'); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, 'zz' + Math.random()); input.dispatchEvent(new Event('input', { bubbles: true })); }
+          const t = performance.now();
+          window.__TAVRIN_AUTOMATION__.query('SELECT 1').then(() => { const a = performance.now() - t; const t2 = performance.now(); window.__TAVRIN_AUTOMATION__.query('SELECT 1').then(() => done([mode, a, performance.now() - t2])); });`, mode);
+        console.log('probe', JSON.stringify(r));
+        await new Promise((r) => setTimeout(r, 200));
+      }
+    }
     const texts = typedTexts(words);
     const keys: Keystroke[] = [];
     const alone: number[] = [];
+    const keysFirst: number[] = [];
+    const keysAfter: number[] = [];
+    const aloneFirst: number[] = [];
+    const aloneAfter: number[] = [];
     const scans: number[] = [];
     const indexed: number[] = [];
     for (let round = 0; round < rounds; round++) {
       for (const text of texts) {
-        keys.push(await keystroke(session, text));
-        alone.push((await runTogether(session, replicaStatements(text))).elapsed);
+        const aloneBefore = round % 2 === 1;
+        if (aloneBefore) aloneFirst.push((await runTogether(session, replicaStatements(text))).elapsed);
+        await session.execute('window.__pt = []; window.__probe = !!arguments[0];', process.env.PT === '2');
+        const key = await keystroke(session, text);
+        if (process.env.PT) console.log(text, key.elapsed, JSON.stringify(await session.execute('return window.__pt.map(([k, d, at]) => [k, Math.round(d), Math.round(at - window.__pt[0][2])]);')));
+        keys.push(key);
+        (aloneBefore ? keysAfter : keysFirst).push(key.elapsed);
+        if (!aloneBefore) aloneAfter.push((await runTogether(session, replicaStatements(text))).elapsed);
       }
     }
+    alone.push(...aloneFirst, ...aloneAfter);
     // The structure: the index against scans, on one pass of the same texts.
     for (const text of texts) {
       indexed.push((await runTogether(session, replicaStatements(text))).elapsed);
@@ -176,7 +206,11 @@ async function main(): Promise<void> {
     console.log(line('key typed → palette results drawn', keys.map((k) => k.elapsed)));
     console.log(line('  key → results in the page (before layout and paint)', keys.map((k) => k.inPage)));
     console.log(line('  results in the page → next frame', keys.map((k) => k.elapsed - k.inPage)));
+    console.log(line('  keys run first on their text', keysFirst));
+    console.log(line('  keys run after the same searches alone', keysAfter));
     console.log(line('same replica searches run alone from the page', alone));
+    console.log(line('  run first on their text', aloneFirst));
+    console.log(line('  run after the key', aloneAfter));
     console.log(`  goal p95 ≤ 50 ms: ${p95(keys.map((k) => k.elapsed)) <= 50 ? 'met' : 'NOT met'}`);
     console.log(`  key → drawn / searches alone, medians: ${(median(keys.map((k) => k.elapsed)) / median(alone)).toFixed(2)}x`);
     const slowest = [...keys].sort((a, b) => b.elapsed - a.elapsed).slice(0, 5);

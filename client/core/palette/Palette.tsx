@@ -34,16 +34,21 @@ export function Palette({ userId, onClose }: { userId: string; onClose: () => vo
   const latest = useRef(0);
   const list = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
+  // Each text is searched as soon as it is typed, before the field is drawn again; only the
+  // latest text's answer is shown, and none once the palette has closed.
+  const search = (text: string) => {
+    setQuery(text);
     const ticket = ++latest.current;
-    void searchPalette(query).then((groups) => {
+    void searchPalette(text).then((groups) => {
       if (ticket !== latest.current) return;
-      setShown({ query, groups });
+      setShown({ query: text, groups });
       setActive(0);
     });
-  }, [query]);
-  // An answer on its way when the palette closes is dropped.
-  useEffect(() => () => void latest.current++, []);
+  };
+  useEffect(() => {
+    const own = latest;
+    return () => void own.current++;
+  }, []);
 
   // The focus goes back where it was when the palette closes: taken at the first draw,
   // before the field takes it.
@@ -60,9 +65,13 @@ export function Palette({ userId, onClose }: { userId: string; onClose: () => vo
   const options = typed ? hits.length : recent.length;
   const optionId = (index: number) => `${ids}-option-${index}`;
 
-  // The chosen result stays in sight as the arrows move (not every engine that runs the
-  // client's tests lays pages out).
+  // The chosen result stays in sight as the arrows move. Only then: scrolling it into view
+  // lays the page out at once, which would cost every key typed the layout of the view
+  // behind (and not every engine that runs the client's tests lays pages out).
+  const moved = useRef(false);
   useEffect(() => {
+    if (!moved.current) return;
+    moved.current = false;
     const option = list.current?.querySelector(`[id="${optionId(active)}"]`);
     if (option && typeof option.scrollIntoView === 'function') option.scrollIntoView({ block: 'nearest' });
   });
@@ -70,7 +79,7 @@ export function Palette({ userId, onClose }: { userId: string; onClose: () => vo
   const choose = (index: number) => {
     if (!typed) {
       const again = recent[index];
-      if (again !== undefined) setQuery(again);
+      if (again !== undefined) search(again);
       return;
     }
     const hit = hits[index];
@@ -83,14 +92,17 @@ export function Palette({ userId, onClose }: { userId: string; onClose: () => vo
   const onKey = (event: KeyboardEvent) => {
     switch (event.key) {
       case 'ArrowDown':
+        moved.current = true;
         setActive((at) => (options === 0 ? 0 : (at + 1) % options));
         break;
       case 'ArrowUp':
+        moved.current = true;
         setActive((at) => (options === 0 ? 0 : (at - 1 + options) % options));
         break;
       case 'Home':
       case 'End':
         if (typed) return; // the caret moves in the field
+        moved.current = true;
         setActive(event.key === 'Home' ? 0 : Math.max(0, options - 1));
         break;
       case 'Enter':
@@ -136,7 +148,7 @@ export function Palette({ userId, onClose }: { userId: string; onClose: () => vo
             autoComplete="off"
             maxLength={200}
             value={query}
-            onChange={(event) => setQuery(event.target.value)}
+            onChange={(event) => search(event.target.value)}
           />
           <kbd className="palette-key">Échap</kbd>
         </div>

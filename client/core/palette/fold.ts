@@ -43,7 +43,11 @@ function foldChar(char: string): string {
 }
 
 /** `text` folded for comparison: lower case, no accents. */
-export const fold = (text: string): string => foldText(text).folded;
+export function fold(text: string): string {
+  let folded = '';
+  for (const char of text) folded += foldChar(char);
+  return folded;
+}
 
 /** The longest search text read; what lies beyond is ignored. */
 export const MAX_QUERY_LENGTH = 200;

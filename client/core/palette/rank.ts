@@ -1,4 +1,4 @@
-import { foldText, type FoldedText } from './fold';
+import { fold, foldText, type FoldedText } from './fold';
 
 /** Where a word was found in a text, best first in the scores below. */
 const AT_START = 4;
@@ -27,9 +27,9 @@ function bestPlace(text: string, word: string): { score: number; at: number } {
  */
 export function rankHit(words: readonly string[], title: string, detail = '', hidden = ''): number {
   if (words.length === 0) return 0;
-  const foldedTitle = foldText(title).folded;
-  const foldedDetail = foldText(detail).folded;
-  const foldedHidden = hidden === '' ? '' : foldText(hidden).folded;
+  const foldedTitle = fold(title);
+  const foldedDetail = fold(detail);
+  const foldedHidden = fold(hidden);
   let total = 0;
   for (const word of words) {
     const inTitle = bestPlace(foldedTitle, word).score * 3;

@@ -91,15 +91,17 @@ export function ftsQuery(words: readonly string[]): string {
 }
 
 /**
- * The ids of the rows of `index` whose indexed words begin with every one of `words`,
- * best matches first, at most `limit`: a statement to select from, with its parameters.
+ * The ids of the rows of `index` whose indexed words begin with every one of `words`, at
+ * most `limit`, the rows the sync service wrote last first: a statement to select from,
+ * with its parameters. The palette ranks them itself; ordering by the index's own
+ * relevance would score every match first, thousands for a first letter typed.
  */
 export function matchingRowIds(index: SearchIndexName, words: readonly string[], limit: number): { sql: string; parameters: unknown[] } {
   const { table, fts } = SEARCH_INDEXES[index];
   return {
     sql:
       `SELECT row.id FROM ps_data__${table} row JOIN ` +
-      `(SELECT rowid, rank FROM ${fts} WHERE ${fts} MATCH ? ORDER BY rank LIMIT ?) found ON found.rowid = row.rowid ORDER BY found.rank`,
+      `(SELECT rowid FROM ${fts} WHERE ${fts} MATCH ? ORDER BY rowid DESC LIMIT ?) found ON found.rowid = row.rowid`,
     parameters: [ftsQuery(words), limit],
   };
 }

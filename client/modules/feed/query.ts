@@ -35,4 +35,4 @@ export const ITEM_SEARCH_SELECT =
   'SELECT id, title, category, sender_name, substr(raw_body, 1, 300) AS raw_body, substr(ai_summary, 1, 300) AS ai_summary FROM actionable_items';
 
 /** Items and incidents come from one index: each of the two palette groups asks this many times its share. */
-export const ITEM_SEARCH_FACTOR = 4;
+export const ITEM_SEARCH_FACTOR = 2;
