@@ -53,8 +53,7 @@ function keystroke(session: Session, text: string): Promise<Keystroke> {
     observer.observe(results, { attributes: true, childList: true, subtree: true, characterData: true });
     const started = performance.now();
     setValue.call(input, text);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-    if (window.__probe) { const t = performance.now(); window.__TAVRIN_AUTOMATION__.query('SELECT 1').then(() => window.__pt.push(['probe', performance.now() - t, performance.now()])); }`, text);
+    input.dispatchEvent(new Event('input', { bubbles: true }));`, text);
 }
 
 /** The statements the palette runs on the replica for a text: the items' and the leases'. */
@@ -93,6 +92,30 @@ function runTogether(session: Session, statements: { sql: string; parameters: un
     Promise.all(arguments[0].map((s) => automation.query(s.sql, s.parameters))).then(
       (answers) => done({ elapsed: performance.now() - started, rows: answers.reduce((n, rows) => n + rows.length, 0) }),
       (error) => done({ elapsed: NaN, rows: -1, error: String(error) }));`, statements);
+}
+
+/**
+ * The floor of a key: text typed into a plain field laid where the palette's is (no search
+ * behind it), then the palette's statements run from the page and the next frame. A key
+ * makes the web view draw the field again before it hands the page the database's answer,
+ * so this is what any search of the replica costs per key in this web view.
+ */
+function plainKeyThenStatements(session: Session, text: string): Promise<number> {
+  return session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const [text, statements] = arguments;
+    let field = document.querySelector('.palette .bench-plain-field');
+    if (!field) {
+      field = document.createElement('input');
+      field.className = 'bench-plain-field';
+      document.querySelector('.palette-field').appendChild(field);
+    }
+    const started = performance.now();
+    field.value = text;
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    const automation = window.__TAVRIN_AUTOMATION__;
+    Promise.all(statements.map((s) => automation.query(s.sql, s.parameters))).then(
+      () => requestAnimationFrame(() => done(performance.now() - started)), () => done(NaN));`, text, replicaStatements(text));
 }
 
 /** Milliseconds to empty the indexes and fill them again from every row of the replica, in one transaction. */
@@ -157,21 +180,6 @@ async function main(): Promise<void> {
     // Odd rounds run the searches alone first: whichever runs first on a text reads pages of
     // the replica not yet in its cache (the storage below it is IndexedDB), the other finds
     // them there. Both orders are shown.
-    if (process.env.NOBACK) await session.execute(`const s = document.createElement('style'); s.textContent = process_css; document.head.appendChild(s);`.replace('process_css', JSON.stringify(process.env.NOBACK)));
-    if (process.env.PT === '3') {
-      for (const mode of ['none', 'input', 'timing', 'timing', 'timing']) {
-        const r = await session.executeAsync(`
-          const done = arguments[arguments.length - 1];
-          const mode = arguments[0];
-          if (mode === 'dom') document.querySelector('.palette-help span').textContent = 'x' + Math.random();
-          if (mode === 'timing') { const input = document.querySelector('.palette input'); const t0 = performance.now(); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, 'zz' + Math.random()); input.dispatchEvent(new Event('input', { bubbles: true })); const t1 = performance.now(); return Promise.resolve().then(() => { const t2 = performance.now(); setTimeout(() => { const t3 = performance.now(); window.__TAVRIN_AUTOMATION__.query('SELECT 1').then(() => done(['timing', t1 - t0, t2 - t0, t3 - t0, performance.now() - t3])); }, 0); }); }
-          if (mode === 'input') { const input = document.querySelector('.palette input'); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, 'zz' + Math.random()); input.dispatchEvent(new Event('input', { bubbles: true })); }
-          const t = performance.now();
-          window.__TAVRIN_AUTOMATION__.query('SELECT 1').then(() => { const a = performance.now() - t; const t2 = performance.now(); window.__TAVRIN_AUTOMATION__.query('SELECT 1').then(() => done([mode, a, performance.now() - t2])); });`, mode);
-        console.log('probe', JSON.stringify(r));
-        await new Promise((r) => setTimeout(r, 200));
-      }
-    }
     const texts = typedTexts(words);
     const keys: Keystroke[] = [];
     const alone: number[] = [];
@@ -185,16 +193,17 @@ async function main(): Promise<void> {
       for (const text of texts) {
         const aloneBefore = round % 2 === 1;
         if (aloneBefore) aloneFirst.push((await runTogether(session, replicaStatements(text))).elapsed);
-        await session.execute('window.__pt = []; window.__probe = !!arguments[0];', process.env.PT === '2');
         const key = await keystroke(session, text);
-        if (process.env.PT) console.log(text, key.elapsed, JSON.stringify(await session.execute('return window.__pt.map(([k, d, at]) => [k, Math.round(d), Math.round(at - window.__pt[0][2])]);')));
         keys.push(key);
         (aloneBefore ? keysAfter : keysFirst).push(key.elapsed);
         if (!aloneBefore) aloneAfter.push((await runTogether(session, replicaStatements(text))).elapsed);
       }
     }
     alone.push(...aloneFirst, ...aloneAfter);
-    // The structure: the index against scans, on one pass of the same texts.
+    // The structure: the index against scans, on one pass of the same texts; and the floor.
+    const floors: number[] = [];
+    for (const text of texts) floors.push(await plainKeyThenStatements(session, text));
+    await session.execute(`document.querySelector('.bench-plain-field')?.remove();`);
     for (const text of texts) {
       indexed.push((await runTogether(session, replicaStatements(text))).elapsed);
       scans.push((await runTogether(session, scanStatements(text))).elapsed);
@@ -211,8 +220,10 @@ async function main(): Promise<void> {
     console.log(line('same replica searches run alone from the page', alone));
     console.log(line('  run first on their text', aloneFirst));
     console.log(line('  run after the key', aloneAfter));
+    console.log(line('a key in a plain field, then the same searches and the next frame (floor)', floors));
     console.log(`  goal p95 ≤ 50 ms: ${p95(keys.map((k) => k.elapsed)) <= 50 ? 'met' : 'NOT met'}`);
     console.log(`  key → drawn / searches alone, medians: ${(median(keys.map((k) => k.elapsed)) / median(alone)).toFixed(2)}x`);
+    console.log(`  key → drawn / floor, medians: ${(median(keys.map((k) => k.elapsed)) / median(floors)).toFixed(2)}x`);
     const slowest = [...keys].sort((a, b) => b.elapsed - a.elapsed).slice(0, 5);
     for (const k of slowest) console.log(`  slow: "${k.text}" → ${k.hits} results, ${ms(k.elapsed)}`);
     console.log('structure:');
