@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { repo, startApp, type Run } from '../lib/harness.ts';
 import { clearFaults, demoPassword } from '../lib/sandbox.ts';
-import { queryInPage, signInThroughView, waitForCounts } from '../lib/session.ts';
+import { queryInPage, signInThroughView, signOutThroughRail, waitForCounts } from '../lib/session.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
 
 const claire = 'claire.martin@martin-immobilier.test';
@@ -101,5 +101,23 @@ describe('search palette and first synchronisation', () => {
     assert.equal(await session.execute<string>(`return document.querySelector('.palette [aria-label="Recherches récentes"] .palette-hit-title').textContent;`), typed);
     await session.press(ESCAPE);
     await waitFor(async () => !(await paletteOpen(session)), 'the palette to close');
+  });
+
+  it('keeps the search index in step with the replica across a sign-out and a new first sync', async () => {
+    const { session } = run;
+    const indexed = async () =>
+      ((await queryInPage(
+        session,
+        `SELECT (SELECT count(*) FROM leases) AS leases, (SELECT count(*) FROM palette_leases) AS indexedLeases,
+                (SELECT count(*) FROM actionable_items) AS items, (SELECT count(*) FROM palette_items) AS indexedItems`,
+      )) as { leases: number; indexedLeases: number; items: number; indexedItems: number }[])[0]!;
+    const before = await indexed();
+    assert.deepEqual([before.indexedLeases, before.indexedItems], [before.leases, before.items]);
+
+    await signOutThroughRail(session);
+    await signInThroughView(session, claire, demoPassword);
+    await waitForCounts(session, (c) => c.leases === before.leases && c.items === before.items, 'the same rows again', 60000);
+    const after = await indexed();
+    assert.deepEqual(after, before);
   });
 });
