@@ -20,7 +20,7 @@ interface Selection {
 }
 
 /** Where the focus goes once the next draw is on screen. */
-type FocusRequest = { row: string } | { pane: true } | null;
+type FocusRequest = { row: string } | { pane: true; item?: string } | null;
 
 // The row a key moves to from `index`, within `count` rows; undefined for other keys.
 function movedIndex(key: string, index: number, count: number): number | undefined {
@@ -51,7 +51,7 @@ const OPENED_ITEM_SQL = 'SELECT * FROM actionable_items WHERE id = ?';
 function OpenedItem({ id, now, onClose }: { id: string; now: number; onClose: () => void }) {
   const result = useLiveQuery<FeedItem>(OPENED_ITEM_SQL, [id]);
   if (result.state === 'error') return <ErrorView error={result.error} />;
-  const item = result.state === 'ready' ? result.rows[0] : undefined;
+  const item = result.state === 'ready' ? result.rows.find((row) => row.id === id) : undefined;
   if (item === undefined) return <p className="feed-placeholder">{result.state === 'loading' ? 'Chargement…' : 'Ce message n’est plus dans le flux'}</p>;
   return <ItemDetail key={item.id} item={item} now={now} onClose={onClose} />;
 }
@@ -84,12 +84,15 @@ export function FeedView() {
     useCallback((id) => {
       setOpened(id);
       setSelection({ id, closed: false });
-      focusRequest.current = { pane: true };
+      focusRequest.current = { pane: true, item: id };
     }, []),
   );
   const openedApart = opened !== null && !rows.some((row) => row.id === opened) ? opened : null;
 
   const select = useCallback((id: string) => {
+    // A row picked gives up the focus an item from the palette was waiting for.
+    const waiting = focusRequest.current;
+    if (waiting && 'item' in waiting) focusRequest.current = null;
     setOpened(null);
     setSelection({ id, closed: false });
   }, []);
@@ -105,7 +108,13 @@ export function FeedView() {
     const nowhere = document.activeElement === null || document.activeElement === document.body;
     const lost = nowhere && lastFocused.current !== null && !lastFocused.current.isConnected;
     if (request && 'pane' in request) {
-      view.current?.querySelector<HTMLElement>('.feed-detail')?.focus();
+      const pane = view.current?.querySelector<HTMLElement>('.feed-detail');
+      // An item opened from the palette takes the focus once its pane is drawn.
+      if (request.item !== undefined && pane?.dataset.item !== request.item) {
+        focusRequest.current = request;
+        return;
+      }
+      pane?.focus();
     } else if (request || lost) {
       const id = request?.row ?? tabStop;
       [...(view.current?.querySelectorAll<HTMLElement>('.feed-row') ?? [])].find((row) => row.dataset.item === id)?.focus();
