@@ -117,6 +117,15 @@ export class Session {
     return this.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   }
 
+  /**
+   * Presses `key` (a character or a WebDriver key code such as "\uE007") while holding the
+   * modifiers, on whatever has the focus, then releases every key the actions API holds.
+   */
+  async press(key: string, modifiers: readonly string[] = []): Promise<void> {
+    await this.pressKeys([...modifiers, key]);
+    await this.call('DELETE', '/actions');
+  }
+
   async screenshot(): Promise<Buffer> {
     return Buffer.from(await this.call<string>('GET', '/screenshot'), 'base64');
   }

@@ -1,4 +1,5 @@
-import { WebPowerSyncDatabase } from '@powersync/web';
+import { WebPowerSyncDatabase, type Schema } from '@powersync/web';
+import { prepareSearchIndexes } from '../palette/replicaIndex';
 import { appSchema } from '../sync/schema';
 import type { ReplicaDatabase, ReplicaOptions } from './database';
 
@@ -46,6 +47,16 @@ class ReplicaPowerSyncDatabase extends WebPowerSyncDatabase {
   override async _initialize(): Promise<void> {
     await super._initialize();
     await prepareReplicaConnection(this.database);
+  }
+
+  /**
+   * Once the SDK has made its tables, and before it writes a synced row, the palette's
+   * search indexes and their triggers. Without them the palette still finds modules and
+   * what the views have listed; the replica itself is not affected.
+   */
+  override async updateSchema(schema: Schema): Promise<void> {
+    await super.updateSchema(schema);
+    await prepareSearchIndexes(this.database).catch((error: unknown) => console.error('[tavrin] search index unavailable:', error));
   }
 }
 

@@ -1,5 +1,6 @@
 import { resetTenantName, setBearerToken } from '../api';
 import { forgetLiveQueries } from '../live';
+import { forgetListedRecords, forgetOpenTarget } from '../palette';
 import { closeAndClear, closeDb, hasReplica, obtainDbKey, openDb } from '../replica';
 import { forgetRemovals } from '../views/undo';
 import { connectSync } from '../sync';
@@ -91,6 +92,8 @@ export async function signIn(email: string, password: string): Promise<void> {
 async function clearAndLogout(session: SessionRecord | null): Promise<void> {
   // The rows kept for views shown again are this user's: gone before the replica is.
   forgetLiveQueries();
+  forgetListedRecords();
+  forgetOpenTarget();
   await closeAndClear().catch(() => undefined);
   if (session?.token) await logout(session.token).catch(() => undefined);
 }

@@ -103,6 +103,28 @@ describe('authenticated layout', () => {
     expect(requestSignOut).toHaveBeenCalledOnce();
   });
 
+  it('opens the palette with Ctrl+K from any field and from the title bar, and finds the modules’ entries', async () => {
+    render(<AuthenticatedLayout email="claire@example.test" />);
+    const outside = document.body.appendChild(document.createElement('input'));
+    outside.focus();
+    fireEvent.keyDown(outside, { key: 'k', ctrlKey: true });
+    const field = screen.getByRole('combobox');
+    expect(document.activeElement).toBe(field);
+    fireEvent.change(field, { target: { value: 'quittan' } });
+    await waitFor(() => expect(screen.getByRole('option').textContent).toBe('Gestion locative › Quittances'));
+    fireEvent.keyDown(field, { key: 'Enter' });
+    await waitFor(() => expect(screen.getByText('vue quittances')).toBeTruthy());
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(outside);
+
+    fireEvent.click(screen.getByTitle('Rechercher (Ctrl+K)'));
+    expect(screen.getByRole('dialog', { name: 'Recherche' })).toBeTruthy();
+    // Ctrl+K again closes it.
+    fireEvent.keyDown(screen.getByRole('combobox'), { key: 'k', ctrlKey: true });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    outside.remove();
+  });
+
   it('names every button drawn as an icon alone, in French', () => {
     applyTheme('dark');
     render(<AuthenticatedLayout email="claire@example.test" />);

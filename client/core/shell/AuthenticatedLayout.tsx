@@ -1,6 +1,8 @@
 import { useEffect, useState } from 'react';
 import { Routes, activeModule, useLocationPath, useModules } from '../catalog';
 import { DesktopNotifications } from '../notify';
+import { Palette } from '../palette';
+import { usePublicSession } from '../session';
 import { LayoutTitleBar } from './LayoutTitleBar';
 import { ModuleBar } from './ModuleBar';
 import { RightRail } from './RightRail';
@@ -9,8 +11,10 @@ import { SignOutDialog } from './SignOutDialog';
 import { StatusBar } from './StatusBar';
 import './layout.css';
 
-const isPanelShortcut = (event: KeyboardEvent) =>
-  event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey && event.key.toLowerCase() === 'b';
+const isCtrl = (event: KeyboardEvent, key: string) =>
+  event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey && event.key.toLowerCase() === key;
+const isPanelShortcut = (event: KeyboardEvent) => isCtrl(event, 'b');
+const isPaletteShortcut = (event: KeyboardEvent) => isCtrl(event, 'k');
 
 /** The working layout while someone is signed in. */
 export function AuthenticatedLayout({ email }: { email: string }) {
@@ -20,6 +24,9 @@ export function AuthenticatedLayout({ email }: { email: string }) {
   const modules = useModules();
   const path = useLocationPath();
   const active = activeModule(modules, path);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const session = usePublicSession();
+  const userId = session.status === 'authed' ? session.session.userId : '';
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -27,13 +34,24 @@ export function AuthenticatedLayout({ email }: { email: string }) {
       event.preventDefault();
       setPanelOpen((open) => !open);
     };
+    // Ctrl+K opens the palette from anywhere, whatever has the focus, before any view sees it.
+    const onPaletteKey = (event: KeyboardEvent) => {
+      if (!isPaletteShortcut(event)) return;
+      event.preventDefault();
+      event.stopPropagation();
+      setPaletteOpen((open) => !open);
+    };
     window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    window.addEventListener('keydown', onPaletteKey, { capture: true });
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('keydown', onPaletteKey, { capture: true });
+    };
   }, []);
 
   return (
     <div className="layout">
-      <LayoutTitleBar active={active} onTogglePanel={togglePanel} />
+      <LayoutTitleBar active={active} onTogglePanel={togglePanel} onSearch={() => setPaletteOpen(true)} />
       <div className="layout-row">
         <ModuleBar modules={modules} active={active} />
         {panelOpen && <SidePanel active={active} path={path} />}
@@ -45,6 +63,7 @@ export function AuthenticatedLayout({ email }: { email: string }) {
       <StatusBar email={email} />
       <SignOutDialog />
       <DesktopNotifications />
+      {paletteOpen && <Palette userId={userId} onClose={() => setPaletteOpen(false)} />}
     </div>
   );
 }

@@ -3,8 +3,8 @@ import { Icon } from '../views';
 import { WindowControls } from './WindowControls';
 import './titlebar.css';
 
-/** The signed-in title bar: side-panel toggle, product name, breadcrumb, window controls. */
-export function LayoutTitleBar({ active, onTogglePanel }: { active: ModuleRecord | undefined; onTogglePanel: () => void }) {
+/** The signed-in title bar: side-panel toggle, product name, breadcrumb, search, window controls. */
+export function LayoutTitleBar({ active, onTogglePanel, onSearch }: { active: ModuleRecord | undefined; onTogglePanel: () => void; onSearch: () => void }) {
   return (
     <header className="titlebar">
       <button type="button" className="titlebar-toggle" title="Basculer le panneau (Ctrl+B)" aria-label="Basculer le panneau" onClick={onTogglePanel}>
@@ -19,6 +19,11 @@ export function LayoutTitleBar({ active, onTogglePanel }: { active: ModuleRecord
           </>
         )}
       </div>
+      <button type="button" className="titlebar-search" title="Rechercher (Ctrl+K)" onClick={onSearch}>
+        <Icon name="search" size={13} />
+        Rechercher
+        <kbd className="palette-key">Ctrl+K</kbd>
+      </button>
       <WindowControls />
     </header>
   );

@@ -27,6 +27,13 @@ describe('sync indicator', () => {
     ['never connected, nothing known', status(), null, 'offline', 'Hors ligne', 'Hors ligne — les données locales restent lisibles', null],
     ['a download error of megabytes', status({ downloadError: new Error('d'.repeat(4_000_000)) }), null, 'offline', 'Hors ligne', `Hors ligne — ${'d'.repeat(300)}…`, `${'d'.repeat(300)}…`],
     ['a connect failure of megabytes', status(), 'c'.repeat(4_000_000), 'offline', 'Hors ligne', `Hors ligne — ${'c'.repeat(300)}…`, `${'c'.repeat(300)}…`],
+    // The first synchronisation says how far it is, in whole percents reached.
+    ['the first sync, 45.9 % received', status({ connected: true, downloading: true, hasSynced: false, downloadProgress: { downloadedFraction: 0.459 } }), null, 'syncing', 'Synchronisation… 45\u00a0%', 'Échange de données avec le serveur en cours', null],
+    ['the first sync, before its first checkpoint', status({ connected: true, downloading: true, hasSynced: false }), null, 'syncing', 'Synchronisation… 0\u00a0%', 'Échange de données avec le serveur en cours', null],
+    ['the first sync, all received, being applied', status({ connected: true, downloading: true, hasSynced: false, downloadProgress: { downloadedFraction: 1 } }), null, 'syncing', 'Synchronisation… 100\u00a0%', 'Échange de données avec le serveur en cours', null],
+    ['a later sync shows no percentage', status({ connected: true, downloading: true, hasSynced: true, downloadProgress: { downloadedFraction: 0.5 } }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
+    ['a replica whose state is not read yet shows none', status({ connected: true, downloading: true, downloadProgress: { downloadedFraction: 0.5 } }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
+    ['uploading offline before any sync shows none', status({ uploading: true, hasSynced: false }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
   ])('%s', (_, value, syncError, dot, word, tooltip, reason) => {
     expect(syncIndicator(value, syncError)).toEqual({ dot, word, tooltip, reason });
   });

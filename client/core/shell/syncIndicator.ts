@@ -1,4 +1,5 @@
-import type { SyncStatusView } from '../sync';
+import { firstSyncProgress, type SyncStatusView } from '../sync';
+import { reachedPercent } from '../views';
 import { cutServiceText } from '../text';
 
 export type SyncDot = 'syncing' | 'synced' | 'offline';
@@ -9,6 +10,12 @@ export interface SyncIndicator {
   tooltip: string;
   /** Why the client is offline, when it knows; shown as an error item of its own. */
   reason: string | null;
+}
+
+// While the first synchronisation brings the rows in, the word says how far it is.
+function syncingWord(status: SyncStatusView): string {
+  const progress = firstSyncProgress(status);
+  return progress === null ? 'Synchronisation…' : `Synchronisation… ${reachedPercent(progress)}\u00a0%`;
 }
 
 /** What the status bar says of synchronisation, from the sync status and the last connect failure. */
@@ -22,7 +29,7 @@ export function syncIndicator(status: SyncStatusView, syncError: string | null):
   const [dot, word]: [SyncDot, string] = connecting
     ? ['syncing', 'Connexion…']
     : busy
-      ? ['syncing', 'Synchronisation…']
+      ? ['syncing', syncingWord(status)]
       : connected
         ? ['synced', 'Connecté']
         : ['offline', 'Hors ligne'];

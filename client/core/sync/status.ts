@@ -11,6 +11,10 @@ export interface SyncStatusView {
     readonly downloadError?: Error;
   };
   readonly lastSyncedAt?: Date;
+  /** Whether a complete synchronisation ever ended for this replica; unknown while it opens. */
+  readonly hasSynced?: boolean;
+  /** How far the download under way is, while rows are being received. */
+  readonly downloadProgress?: { readonly downloadedFraction: number } | null;
 }
 
 /** Not connected, not connecting, never synchronised: before a replica opens and after it is cleared. */

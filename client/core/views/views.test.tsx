@@ -1,9 +1,13 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { act } from 'react';
 import { ApiError } from '../api';
+import { INITIAL_SYNC_STATUS } from '../sync';
+import { followSyncStatus } from '../sync/status';
 import { EmptyView } from './EmptyView';
 import { ErrorView } from './ErrorView';
 import { PageFrame } from './PageFrame';
+import { ReplicaEmptyView } from './ReplicaEmptyView';
 import { UploadProgress } from './UploadProgress';
 
 describe('page frame', () => {
@@ -68,5 +72,25 @@ describe('upload progress', () => {
     const bar = screen.getByRole('progressbar');
     expect(bar.textContent).toBe(text);
     expect(bar.getAttribute('aria-valuenow')).toBe(now);
+  });
+});
+
+describe('empty view of a replica list', () => {
+  it('says the data is arriving while the first synchronisation runs, and what the list says once it is over', () => {
+    let listener: ((value: never) => void) | undefined;
+    const source = { currentStatus: INITIAL_SYNC_STATUS as never, registerListener: (l: { statusChanged?: (value: never) => void }) => ((listener = l.statusChanged), () => undefined) };
+    followSyncStatus(source);
+    const tell = (status: object) => act(() => listener?.({ ...INITIAL_SYNC_STATUS, ...status } as never));
+    const { container } = render(<ReplicaEmptyView text="Aucun bail enregistré" hint="Les baux créés apparaîtront ici." />);
+    expect(container.textContent).toBe('Aucun bail enregistré' + 'Les baux créés apparaîtront ici.');
+    tell({ hasSynced: false, connecting: true });
+    expect(container.textContent).toBe('Les données arrivent…' + 'Première synchronisation en cours : 0\u00a0%');
+    tell({ hasSynced: false, connected: true, downloadProgress: { downloadedFraction: 0.457 } });
+    expect(container.textContent).toBe('Les données arrivent…' + 'Première synchronisation en cours : 45\u00a0%');
+    // Offline before the first synchronisation: nothing is arriving.
+    tell({ hasSynced: false });
+    expect(container.textContent).toBe('Aucun bail enregistré' + 'Les baux créés apparaîtront ici.');
+    tell({ hasSynced: true, connected: true, lastSyncedAt: new Date() });
+    expect(container.textContent).toBe('Aucun bail enregistré' + 'Les baux créés apparaîtront ici.');
   });
 });

@@ -1,7 +1,7 @@
 import { useReducer } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { usePublicSession } from '../../core/session';
-import { EmptyView, ErrorView, PageFrame } from '../../core/views';
+import { ReplicaEmptyView, ErrorView, PageFrame } from '../../core/views';
 import { incidentByline, OPEN_INCIDENTS_SQL, type Incident } from './incidents';
 import { postponeIncident } from './intent';
 
@@ -40,7 +40,7 @@ export function OnCallView() {
       {result.state === 'loading' && <p className="oncall-loading">Chargement…</p>}
       {result.state === 'error' && <ErrorView error={result.error} onRetry={retry} />}
       {result.state === 'ready' && result.rows.length === 0 && (
-        <EmptyView text="Aucun incident ouvert" hint="Les incidents signalés arrivent ici dès leur enrichissement." />
+        <ReplicaEmptyView text="Aucun incident ouvert" hint="Les incidents signalés arrivent ici dès leur enrichissement." />
       )}
       {result.state === 'ready' && result.rows.length > 0 && (
         <ul className="oncall-list">

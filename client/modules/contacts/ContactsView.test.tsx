@@ -9,6 +9,7 @@ vi.mock(import('../../core/api'), async (original) => {
 const { api, ApiError } = await import('../../core/api');
 const { UNDO_DELAY_MS } = await import('../../core/views');
 const { ContactsView } = await import('./ContactsView');
+const { searchPalette } = await import('../../core/palette/sources');
 
 // Every call waits until the test answers it, in whatever order the test chooses.
 interface Pending {
@@ -228,5 +229,20 @@ describe('dialog', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Annuler' }));
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(vi.mocked(api.post)).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('contacts in the search palette', () => {
+  it('finds the contacts the directory listed, without asking the service, and opens one in the directory', async () => {
+    await opened();
+    type('zz');
+    await take('GET', '/api/v1/contacts?q=zz').answer([]);
+    const groups = await searchPalette('dupont acme');
+    expect(pending).toEqual([]);
+    const found = groups.find((group) => group.source.kind === 'contacts');
+    expect(found?.hits.map((hit) => [hit.title, hit.detail])).toEqual([['Jean Dupont', 'ACME · c1@exemple.test · 06 11']]);
+    act(() => found!.hits[0]!.open());
+    expect(window.location.hash).toBe('#/contacts');
+    expect(detail()?.textContent).toContain('Jean Dupont');
   });
 });

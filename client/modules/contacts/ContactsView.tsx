@@ -1,10 +1,12 @@
-import { useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
+import { useOpenTarget } from '../../core/palette';
 import { api } from '../../core/api';
 import { createUndoScope, EmptyView, ErrorView, PageFrame, UndoToast, useUndo } from '../../core/views';
 import { contactBody, contactPath, type Contact, type ContactFields } from './contact';
 import { ContactDetail } from './ContactDetail';
 import { ContactDialog } from './ContactDialog';
 import { ContactRows } from './ContactRows';
+import { CONTACT_TARGET } from './search';
 import { useContactList } from './useContactList';
 
 type Dialog = { open: false } | { open: true; contact: Contact | null };
@@ -21,6 +23,8 @@ export function ContactsView() {
   // A record of its own: it stays on screen when a search or a refresh leaves it out of the list.
   const [selected, setSelected] = useState<Contact | null>(null);
   const [dialog, setDialog] = useState<Dialog>({ open: false });
+  // A contact chosen in the palette is shown as if it had been picked in the list.
+  useOpenTarget<Contact>(CONTACT_TARGET, useCallback((contact) => setSelected(contact), []));
 
   const save = async (edited: Contact | null, fields: ContactFields) => {
     if (edited) {

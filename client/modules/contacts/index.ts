@@ -1,4 +1,5 @@
 import './contacts.css';
+import './search';
 import type { ModuleRecord } from '../../core/catalog';
 import { ContactsView } from './ContactsView';
 

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { api } from '../../core/api';
 import { contactsPath, readContacts, type Contact } from './contact';
+import { listedContacts } from './search';
 
 export interface ContactList {
   /** The last list received; null while the first or a search-triggered load runs. */
@@ -35,6 +36,10 @@ export function useContactList(search: string): ContactList {
     api
       .get(contactsPath(text))
       .then(readContacts)
+      .then((contacts) => {
+        listedContacts.remember(contacts);
+        return contacts;
+      })
       .then(
         (contacts) => ticket === own.latest && setHeld((before) => ({ ...before, contacts, error: null })),
         (error: unknown) => ticket === own.latest && setHeld((before) => ({ ...before, error })),

@@ -11,6 +11,7 @@ const fake = vi.hoisted(() => {
   const listeners = new Set<() => void>();
   return {
     statements: [] as string[],
+    known: [] as unknown[],
     get: () => state,
     set(next: unknown) {
       state = next;
@@ -26,7 +27,9 @@ vi.mock(import('../../core/live'), async (original) => ({
   ...(await original()),
   useLiveQuery: ((sql: string) => {
     fake.statements.push(sql);
-    return useSyncExternalStore(fake.subscribe, fake.get);
+    const listed = useSyncExternalStore(fake.subscribe, fake.get);
+    // The one item the palette opened, read by its id: every item the test knows.
+    return sql.endsWith('WHERE id = ?') ? { state: 'ready', rows: fake.known } : listed;
   }) as never,
 }));
 // Counts the rows drawn: each row draws one priority dot.
@@ -50,6 +53,8 @@ const { enqueue } = await import('../../core/queue');
 const { api, ApiError } = await import('../../core/api');
 const { apiUrl } = await import('../../core/config');
 const { FeedView } = await import('./FeedView');
+const { openTarget } = await import('../../core/palette');
+const { ITEM_TARGET } = await import('./search');
 const state = await import('./state');
 
 function item(id: string, fields: Partial<FeedItem> = {}): FeedItem {
@@ -395,5 +400,27 @@ describe('attachments', () => {
     deliver([item('a', fields)]);
     expect(screen.queryByText('Pièces jointes')).toBeNull();
     expect(vi.mocked(api.get)).not.toHaveBeenCalled();
+  });
+});
+
+describe('an item opened from the palette', () => {
+  it('is selected when listed, shown apart when the tab leaves it out, and gives way to a row picked', () => {
+    render(<FeedView />);
+    const rows = [item('a'), item('b')];
+    fake.known = [...rows, item('z', { title: 'Hors de l’onglet' })];
+    deliver(rows);
+    expect(shown()).toBe('a');
+
+    act(() => openTarget('/feed', ITEM_TARGET, 'b'));
+    expect(shown()).toBe('b');
+    expect(row('b').getAttribute('aria-selected')).toBe('true');
+
+    act(() => openTarget('/feed', ITEM_TARGET, 'z'));
+    expect(shown()).toBe('z');
+    expect(listed()).toEqual(['a', 'b']);
+    expect(document.activeElement?.closest('.feed-detail')).not.toBeNull();
+
+    fireEvent.click(row('a'));
+    expect(shown()).toBe('a');
   });
 });

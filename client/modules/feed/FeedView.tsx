@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { useLiveQuery } from '../../core/live';
-import { EmptyView, ErrorView } from '../../core/views';
+import { useOpenTarget } from '../../core/palette';
+import { ReplicaEmptyView, ErrorView } from '../../core/views';
 import { requestedItem } from './alerts';
 import { requestStatus } from './intents';
 import type { FeedItem } from './item';
@@ -9,6 +10,7 @@ import { ItemRow } from './ItemRow';
 import { ROW_HEIGHT, windowRows } from './listWindow';
 import { feedQuery } from './query';
 import { filterByChannels, settleSelection } from './selection';
+import { ITEM_TARGET } from './search';
 import { useFeedState } from './state';
 import { relativeAge } from './time';
 
@@ -19,7 +21,7 @@ interface Selection {
 }
 
 /** Where the focus goes once the next draw is on screen. */
-type FocusRequest = { row: string } | { pane: true } | null;
+type FocusRequest = { row: string } | { pane: true; item?: string } | null;
 
 // The row a key moves to from `index`, within `count` rows; undefined for other keys.
 function movedIndex(key: string, index: number, count: number): number | undefined {
@@ -43,6 +45,17 @@ const followWindowHeight = (change: () => void) => {
   return () => window.removeEventListener('resize', change);
 };
 const windowHeight = () => window.innerHeight;
+
+const OPENED_ITEM_SQL = 'SELECT * FROM actionable_items WHERE id = ?';
+
+/** An item opened from the palette that the list does not hold, live from the replica. */
+function OpenedItem({ id, now, onClose }: { id: string; now: number; onClose: () => void }) {
+  const result = useLiveQuery<FeedItem>(OPENED_ITEM_SQL, [id]);
+  if (result.state === 'error') return <ErrorView error={result.error} />;
+  const item = result.state === 'ready' ? result.rows.find((row) => row.id === id) : undefined;
+  if (item === undefined) return <p className="feed-placeholder">{result.state === 'loading' ? 'Chargement…' : 'Ce message n’est plus dans le flux'}</p>;
+  return <ItemDetail key={item.id} item={item} now={now} onClose={onClose} />;
+}
 
 /** The feed: the list of items of the chosen tab and channels, and the selected item. */
 export function FeedView() {
@@ -72,7 +85,26 @@ export function FeedView() {
   if (!selection.closed && settled !== selection.id) setSelection({ id: settled, closed: false });
   const tabStop = settled ?? (rows.some((row) => row.id === selection.id) ? selection.id : (rows[0]?.id ?? null));
 
-  const select = useCallback((id: string) => setSelection({ id, closed: false }), []);
+  // An item opened from the palette shows in the pane even when the tab or the channels
+  // leave it out of the list, until the user picks a row.
+  const [opened, setOpened] = useState<string | null>(null);
+  useOpenTarget<string>(
+    ITEM_TARGET,
+    useCallback((id) => {
+      setOpened(id);
+      setSelection({ id, closed: false });
+      focusRequest.current = { pane: true, item: id };
+    }, []),
+  );
+  const openedApart = opened !== null && !rows.some((row) => row.id === opened) ? opened : null;
+
+  const select = useCallback((id: string) => {
+    // A row picked gives up the focus an item from the palette was waiting for.
+    const waiting = focusRequest.current;
+    if (waiting && 'item' in waiting) focusRequest.current = null;
+    setOpened(null);
+    setSelection({ id, closed: false });
+  }, []);
 
   // The request is done once its item is the selection.
   useEffect(() => {
@@ -90,7 +122,13 @@ export function FeedView() {
     const nowhere = document.activeElement === null || document.activeElement === document.body;
     const lost = nowhere && lastFocused.current !== null && !lastFocused.current.isConnected;
     if (request && 'pane' in request) {
-      view.current?.querySelector<HTMLElement>('.feed-detail')?.focus();
+      const pane = view.current?.querySelector<HTMLElement>('.feed-detail');
+      // An item opened from the palette takes the focus once its pane is drawn.
+      if (request.item !== undefined && pane?.dataset.item !== request.item) {
+        focusRequest.current = request;
+        return;
+      }
+      pane?.focus();
     } else if (request || lost) {
       const id = request?.row ?? tabStop;
       [...(view.current?.querySelectorAll<HTMLElement>('.feed-row') ?? [])].find((row) => row.dataset.item === id)?.focus();
@@ -123,7 +161,7 @@ export function FeedView() {
         {result.state === 'loading' && <p className="feed-loading">Chargement…</p>}
         {result.state === 'error' && <ErrorView error={result.error} onRetry={retry} />}
         {result.state === 'ready' && rows.length === 0 && (
-          <EmptyView text="Flux dégagé" hint="Les signaux entrants apparaîtront ici une fois enrichis." />
+          <ReplicaEmptyView text="Flux dégagé" hint="Les signaux entrants apparaîtront ici une fois enrichis." />
         )}
         {rows.length > 0 && (
           <ul role="listbox" aria-label="Messages" onKeyDown={onListKey} style={{ height: rows.length * ROW_HEIGHT }}>
@@ -146,7 +184,16 @@ export function FeedView() {
         )}
       </div>
       <div className="feed-pane">
-        {selected ? (
+        {openedApart !== null ? (
+          <OpenedItem
+            id={openedApart}
+            now={now}
+            onClose={() => {
+              setOpened(null);
+              focusRequest.current = { row: tabStop ?? '' };
+            }}
+          />
+        ) : selected ? (
           <ItemDetail
             key={selected.id}
             item={selected}

@@ -3,6 +3,7 @@ import './intents';
 // …and what it notifies.
 import './alerts';
 import './feed.css';
+import './search';
 import type { ModuleRecord } from '../../core/catalog';
 import { FeedPanel } from './FeedPanel';
 import { FeedView } from './FeedView';

@@ -29,3 +29,10 @@ export function feedQuery(tab: string, sort: SortKey): string {
   const order = sort === 'priority' ? 'priority ASC, updated_at DESC' : 'updated_at DESC';
   return `SELECT * FROM actionable_items WHERE ${condition} ORDER BY ${order} LIMIT 200`;
 }
+
+/** What the palette reads of an item it found (the search index gives the ids); long texts cut. */
+export const ITEM_SEARCH_SELECT =
+  'SELECT id, title, category, sender_name, substr(raw_body, 1, 300) AS raw_body, substr(ai_summary, 1, 300) AS ai_summary FROM actionable_items';
+
+/** Items and incidents come from one index: each of the two palette groups asks this many times its share. */
+export const ITEM_SEARCH_FACTOR = 2;

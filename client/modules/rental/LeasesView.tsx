@@ -1,18 +1,20 @@
-import { useReducer } from 'react';
+import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { useLiveQuery } from '../../core/live';
-import { EmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
+import { useOpenTarget } from '../../core/palette';
+import { ReplicaEmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
 import { frenchDate } from '../../core/text';
 import { displayStatus, endsSoonOrEnded, statusLook } from './leaseStatus';
 import { euros } from './money';
 import { LEASES_SQL, type Lease } from './queries';
+import { LEASE_TARGET } from './search';
 
 /** Height of a table row, in CSS pixels; `.rental-table td` makes rows this high. */
 export const LEASE_ROW_HEIGHT = 36;
 
-function LeaseRow({ lease, status }: { lease: Lease; status: string }) {
+function LeaseRow({ lease, status, chosen }: { lease: Lease; status: string; chosen: boolean }) {
   const look = statusLook(status);
   return (
-    <tr data-lease={lease.id}>
+    <tr data-lease={lease.id} className={chosen ? 'rental-row-chosen' : undefined} aria-current={chosen ? 'true' : undefined}>
       <td className="rental-primary">{lease.tenant_name}</td>
       <td>{lease.unit_ref}</td>
       <td className="rental-amount">{euros(lease.monthly_rent)}</td>
@@ -37,6 +39,18 @@ export function LeasesView() {
   const statuses = rows.map((lease) => displayStatus(lease, now));
   const attention = statuses.filter(endsSoonOrEnded).length;
   const drawn = useRowWindow(rows.length, LEASE_ROW_HEIGHT);
+  // The lease chosen in the palette: marked, and scrolled into sight once listed.
+  const [chosen, setChosen] = useState<{ id: string; shown: boolean } | null>(null);
+  useOpenTarget<string>(LEASE_TARGET, useCallback((id) => setChosen({ id, shown: false }), []));
+  const scroller = useRef<HTMLDivElement>(null);
+  const chosenIndex = chosen === null ? -1 : rows.findIndex((lease) => lease.id === chosen.id);
+  useEffect(() => {
+    const box = scroller.current;
+    if (chosen === null || chosen.shown || chosenIndex < 0 || box === null) return;
+    // Below the header row, a third of the way down the list.
+    box.scrollTop = Math.max(0, (chosenIndex + 1) * LEASE_ROW_HEIGHT - box.clientHeight / 3);
+    setChosen({ ...chosen, shown: true });
+  }, [chosen, chosenIndex]);
   const subtitle =
     rows.length > 0 ? `${rows.length} baux${attention > 0 ? ` · ${attention} à échéance` : ''}` : undefined;
   return (
@@ -44,10 +58,10 @@ export function LeasesView() {
       {result.state === 'loading' && <p className="rental-loading">Chargement…</p>}
       {result.state === 'error' && <ErrorView error={result.error} onRetry={retry} />}
       {result.state === 'ready' && rows.length === 0 && (
-        <EmptyView text="Aucun bail enregistré" hint="Les baux créés apparaîtront ici." />
+        <ReplicaEmptyView text="Aucun bail enregistré" hint="Les baux créés apparaîtront ici." />
       )}
       {rows.length > 0 && (
-        <div className="rental-scroll" onScroll={drawn.onScroll}>
+        <div className="rental-scroll" ref={scroller} onScroll={drawn.onScroll}>
         <table className="rental-table">
           <thead>
             <tr>
@@ -62,7 +76,7 @@ export function LeasesView() {
           <tbody>
             {drawn.above > 0 && <tr className="rental-gap" style={{ height: drawn.above }} />}
             {rows.slice(drawn.first, drawn.end).map((lease, i) => (
-              <LeaseRow key={lease.id} lease={lease} status={statuses[drawn.first + i] ?? 'ACTIVE'} />
+              <LeaseRow key={lease.id} lease={lease} status={statuses[drawn.first + i] ?? 'ACTIVE'} chosen={lease.id === chosen?.id} />
             ))}
             {drawn.below > 0 && <tr className="rental-gap" style={{ height: drawn.below }} />}
           </tbody>

@@ -1,6 +1,6 @@
 import { useReducer } from 'react';
 import { useLiveQuery } from '../../core/live';
-import { EmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
+import { ReplicaEmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
 import { frenchDate } from '../../core/text';
 import { euros, totalCents } from './money';
 import { EXPECTED_RENTS_SQL, type Rent } from './queries';
@@ -39,7 +39,7 @@ export function PaymentsView() {
       {result.state === 'loading' && <p className="rental-loading">Chargement…</p>}
       {result.state === 'error' && <ErrorView error={result.error} onRetry={retry} />}
       {result.state === 'ready' && rows.length === 0 && (
-        <EmptyView text="Tous les loyers sont encaissés" hint="Aucun impayé sur les baux suivis." />
+        <ReplicaEmptyView text="Tous les loyers sont encaissés" hint="Aucun impayé sur les baux suivis." />
       )}
       {rows.length > 0 && (
         <div className="rental-scroll" onScroll={drawn.onScroll}>

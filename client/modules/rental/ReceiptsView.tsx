@@ -1,7 +1,7 @@
 import { memo, useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { ApiError } from '../../core/api';
 import { useLiveQuery } from '../../core/live';
-import { EmptyView, ErrorView, PageFrame, errorText, useRowWindow } from '../../core/views';
+import { ReplicaEmptyView, ErrorView, PageFrame, errorText, useRowWindow } from '../../core/views';
 import { euros } from './money';
 import { generateQuittance, type Quittance } from './quittance';
 import { RECEIVED_RENTS_SQL, rentMonth, type Rent } from './queries';
@@ -89,7 +89,7 @@ export function ReceiptsView() {
       {result.state === 'loading' && <p className="rental-loading">Chargement…</p>}
       {result.state === 'error' && <ErrorView error={result.error} onRetry={retry} />}
       {result.state === 'ready' && rows.length === 0 && (
-        <EmptyView text="Aucun loyer encaissé" hint="Enregistrez un paiement pour pouvoir émettre sa quittance." />
+        <ReplicaEmptyView text="Aucun loyer encaissé" hint="Enregistrez un paiement pour pouvoir émettre sa quittance." />
       )}
       {rows.length > 0 && (
         <div className="rental-scroll" onScroll={drawn.onScroll}>

@@ -1,4 +1,5 @@
 import './rental.css';
+import './search';
 import type { ModuleRecord } from '../../core/catalog';
 import { LeasesView } from './LeasesView';
 import { PaymentsView } from './PaymentsView';

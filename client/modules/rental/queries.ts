@@ -1,3 +1,6 @@
+/** What the palette reads of a lease it found (the search index gives the ids). */
+export const LEASE_SEARCH_SELECT = 'SELECT id, tenant_name, unit_ref FROM leases';
+
 /** Every lease: those with an end date first, soonest ending first; then those without, by renter. */
 export const LEASES_SQL = ['SELECT * FROM leases', 'ORDER BY end_date IS NULL, end_date ASC, tenant_name ASC'].join('\n');
 

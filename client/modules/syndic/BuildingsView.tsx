@@ -1,4 +1,6 @@
-import { Fragment, useMemo, useState } from 'react';
+import { Fragment, useCallback, useMemo, useState } from 'react';
+import { useOpenTarget } from '../../core/palette';
+import { BUILDING_TARGET } from './search';
 import { api } from '../../core/api';
 import { createUndoScope, EmptyView, ErrorView, PageFrame, UndoToast, useRowWindow, useUndo } from '../../core/views';
 import { addressLine, buildingBody, buildingPath, BUILDINGS_PATH, type Building, type BuildingFields } from './building';
@@ -61,6 +63,8 @@ export function BuildingsView() {
   const undo = useUndo(removals);
   const buildings = useMemo(() => loaded && loaded.filter((b) => !undo.hidden.has(b.id)), [loaded, undo.hidden]);
   const [dialog, setDialog] = useState<Dialog>({ open: false });
+  // A building chosen in the palette opens in the dialog, as if its card had been pressed.
+  useOpenTarget<Building>(BUILDING_TARGET, useCallback((building) => setDialog({ open: true, building }), []));
 
   const done = () => {
     setDialog({ open: false });

@@ -1,4 +1,5 @@
 import './syndic.css';
+import './search';
 import type { ModuleRecord } from '../../core/catalog';
 import { BuildingsView } from './BuildingsView';
 import { MeetingsView } from './MeetingsView';

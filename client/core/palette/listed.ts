@@ -1,0 +1,55 @@
+import { fold } from './fold';
+
+/** The most records one listed index keeps; the oldest go first. */
+export const MAX_LISTED = 10_000;
+
+export interface ListedIndex<T> {
+  /** Keep these records (a list just received), replacing those of the same id. */
+  remember(records: readonly T[]): void;
+  /** Drop one record (deleted). */
+  forget(id: string): void;
+  /** The records whose title or detail holds every folded word, at most `limit`, in no set order. */
+  search(words: readonly string[], limit: number): T[];
+  clear(): void;
+}
+
+const indexes = new Set<ListedIndex<unknown>>();
+
+/**
+ * What the views have received from the service, kept in memory for the palette while
+ * the user is signed in: the palette finds a contact or a building once a view has listed
+ * it, without asking the service again (and so offline too).
+ */
+export function createListedIndex<T>(describe: (record: T) => { id: string; title: string; detail: string }): ListedIndex<T> {
+  const kept = new Map<string, { record: T; folded: string }>();
+  const index: ListedIndex<T> = {
+    remember(records) {
+      for (const record of records) {
+        const { id, title, detail } = describe(record);
+        kept.delete(id);
+        kept.set(id, { record, folded: fold(`${title}\n${detail}`) });
+      }
+      for (const id of kept.keys()) {
+        if (kept.size <= MAX_LISTED) break;
+        kept.delete(id);
+      }
+    },
+    forget: (id) => void kept.delete(id),
+    search(words, limit) {
+      const found: T[] = [];
+      for (const { record, folded } of kept.values()) {
+        if (words.every((word) => folded.includes(word))) found.push(record);
+        if (found.length >= limit) break;
+      }
+      return found;
+    },
+    clear: () => kept.clear(),
+  };
+  indexes.add(index as ListedIndex<unknown>);
+  return index;
+}
+
+/** Forget every listed record: at sign-out, before another user may sign in. */
+export function forgetListedRecords(): void {
+  for (const index of indexes) index.clear();
+}
