@@ -125,9 +125,10 @@ describe('keyboard', () => {
     const next = key(new Date(tenth.getFullYear(), tenth.getMonth() + 1, 10));
     await waitFor(async () => (await focusedName(session)) === next, `the focus on ${next}`);
     assert.notEqual(await heading(), shownMonth);
-    await session.pressKeys(KEY.PageUp, KEY.Enter);
+    await session.pressKeys(KEY.PageUp);
     await waitFor(async () => (await focusedName(session)) === key(tenth), 'the focus back on the 10th');
     assert.equal(await heading(), shownMonth);
+    await session.pressKeys(KEY.Enter);
     // Enter on a cell chooses its day.
     await waitFor(() => session.find('.calendar-cell-selected'), 'the day chosen');
     assert.equal(await session.execute<string>(`return document.querySelector('.calendar-cell-selected').dataset.day;`), key(tenth));
