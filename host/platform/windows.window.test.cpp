@@ -1,0 +1,101 @@
+#include "platform/windows.window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/test_files.hpp"
+#include "core/ui_thread.hpp"
+#include "platform/windows.environment_options.hpp"
+#include "platform/windows.webview2_loader.hpp"
+
+namespace tavrin::platform {
+namespace {
+
+page_host quiet_host() {
+    page_host host;
+    host.serve = [](std::string_view) -> result<bundle::response> { return fail("none"); };
+    host.on_message = [](std::string_view, bridge::attached_bytes, const bridge::caller&, bridge::page_answer, bridge::channel_sender) {};
+    return host;
+}
+
+// With no runtime the loader fails at once and never calls back: start-up must not wait.
+TEST(WindowsMainWindow, FailsAtOnceWhenTheEnvironmentCannotStart) {
+    int asked = 0;
+    auto window = create_main_window(config::main_window, quiet_host(),
+                                     environment_factory([&asked](PCWSTR folder, ICoreWebView2EnvironmentOptions* options,
+                                                                  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*) {
+                                         ++asked;
+                                         EXPECT_NE(std::wstring(folder).find(L"com.tavrin.app\\webview"), std::wstring::npos);
+                                         EXPECT_NE(options, nullptr);
+                                         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+                                     }));
+    ASSERT_FALSE(window);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window.message(), "the WebView2 runtime could not be started (0x80070002)");
+}
+
+TEST(WindowsMainWindow, FailsWhenTheRuntimeAnswersWithAFailure) {
+    auto window = create_main_window(
+        config::main_window, quiet_host(),
+        environment_factory([](PCWSTR, ICoreWebView2EnvironmentOptions*, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+            auto later = com::ptr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(done);
+            run_on_ui([later] { later->Invoke(E_ABORT, nullptr); });
+            return S_OK;
+        }));
+    ASSERT_FALSE(window);
+    EXPECT_EQ(window.message(), "the WebView2 environment could not be created (0x80004004)");
+}
+
+TEST(WindowsMainWindow, AMissingLoaderIsAFailureToo) {
+    auto window = create_main_window(config::main_window, quiet_host(), fail("no loader"));
+    ASSERT_FALSE(window);
+    EXPECT_EQ(window.message(), "no loader");
+}
+
+TEST(EnvironmentOptions, TargetTheSdksRuntimeWithNothingAdded) {
+    const auto options = environment_options();
+    com::co_string target, arguments;
+    ASSERT_EQ(options->get_TargetCompatibleBrowserVersion(target.put()), S_OK);
+    EXPECT_FALSE(target.view().empty());
+    ASSERT_EQ(options->get_AdditionalBrowserArguments(arguments.put()), S_OK);
+    EXPECT_TRUE(arguments.view().empty());
+    BOOL sso = TRUE;
+    ASSERT_EQ(options->get_AllowSingleSignOnUsingOSPrimaryAccount(&sso), S_OK);
+    EXPECT_EQ(sso, FALSE);
+    com::ptr<IUnknown> other;
+    EXPECT_EQ(options->QueryInterface(IID_ICoreWebView2Settings, reinterpret_cast<void**>(other.put())), E_NOINTERFACE);
+}
+
+// Microsoft's loader sits beside this test program, as beside tavrin.exe.
+TEST(WebView2Loader, ComesFromTheProgramsFolderAndReportsAMissingRuntimeAtOnce) {
+    auto factory = installed_environment();
+    ASSERT_TRUE(factory) << factory.message();
+    bool called = false;
+    auto done = com::handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, [&called](HRESULT, ICoreWebView2Environment*) {
+            called = true;
+            return S_OK;
+        });
+    const auto options = environment_options();
+    const test_files::scratch folder;
+    EXPECT_EQ((*factory)(folder.path().c_str(), options.get(), done.get()), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(called);
+}
+
+TEST(WebView2Loader, IsNeverLookedForElsewhere) {
+    // The DLL is in the program's folder, on the search path: a folder without it still fails.
+    const test_files::scratch empty;
+    auto missing = webview2_loader::load(empty.path());
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.message().find("could not be loaded"), std::string::npos);
+
+    const test_files::scratch broken;
+    test_files::write_file(broken.path() / "WebView2Loader.dll", "not a DLL");
+    EXPECT_FALSE(webview2_loader::load(broken.path()));
+
+    EXPECT_TRUE(webview2_loader::load(program_folder()));
+}
+
+}  // namespace
+}  // namespace tavrin::platform
