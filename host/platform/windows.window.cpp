@@ -131,8 +131,9 @@ class win32_main_window final : public main_window {
             ::DispatchMessageW(&message);
         }
     }
+    // Posted: quit may be asked from inside one of the view's own events.
     void quit() override {
-        if (hwnd_) ::DestroyWindow(hwnd_);
+        if (hwnd_) ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
     }
 
     void minimize() override { ::ShowWindow(hwnd_, SW_MINIMIZE); }

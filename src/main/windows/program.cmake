@@ -28,6 +28,7 @@ function(tavrin_windows_program target name version folder)
   add_executable(${target} WIN32 ${ARGN} ${rc} ${TAVRIN_ICON})
   target_link_libraries(${target} PRIVATE tavrin_platform ${host_libraries})
   target_compile_definitions(${target} PRIVATE TAVRIN_PROGRAM_VERSION="${version}")
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${TAVRIN_WARNINGS}>)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${folder})
   add_custom_command(TARGET ${target} POST_BUILD
@@ -44,4 +45,18 @@ if(BUILD_TESTING)
   tavrin_windows_program(tavrin_e2e tavrin ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/e2e ${program_sources})
   tavrin_windows_program(tavrin_next tavrin ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.99 ${PROJECT_BINARY_DIR}/next
                          ${program_sources})
+endif()
+
+# build-windows/tavrin-selfcheck.exe: the probes for the first run on a Windows machine
+# with the runtime (never installed with the product).
+tavrin_windows_program(tavrin_selfcheck tavrin-selfcheck ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}
+                       windows/selfcheck.cpp windows/selfcheck_probes.cpp context_thread.cpp)
+
+# The helper of the program's tests (scripts/test-windows): reads and answers the error
+# dialog, reads the manifest.
+if(BUILD_TESTING)
+  add_executable(program_probe windows/testing/program_probe.cpp)
+  target_link_libraries(program_probe PRIVATE user32)
+  target_compile_options(program_probe PRIVATE ${TAVRIN_WARNINGS})
+  set_target_properties(program_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/testing)
 endif()
