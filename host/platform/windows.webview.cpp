@@ -2,7 +2,6 @@
 
 #include <shlwapi.h>
 
-#include <cwchar>
 #include <variant>
 
 #include "bridge/page_envelope.hpp"
@@ -215,16 +214,31 @@ result<void> web_view::bind() {
 #undef TAVRIN_VIEW_EVENT
     if (!bound) return fail("the web view refused an event handler");
 
+    // Each script once the previous one is in, then the start page: its first document gets them all.
+    std::vector<std::wstring> scripts;
     for (const auto& script : document_scripts(host_)) {
-        const auto text = wide::from_utf8(script);
+        auto text = wide::from_utf8(script);
         if (!text) return fail("a page script is not valid UTF-8");
-        auto added = com::handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-            IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, [](HRESULT, LPCWSTR) { return S_OK; });
-        if (FAILED(view->AddScriptToExecuteOnDocumentCreated(text->c_str(), added.get())))
-            return fail("the web view refused a page script");
+        scripts.push_back(std::move(*text));
     }
-    if (const HRESULT went = view->Navigate(widen(config::start_url).c_str()); FAILED(went))
-        return fail("the web view could not open the start page (" + hresult_text(went) + ")");
+    return add_scripts(view_, std::make_shared<std::vector<std::wstring>>(std::move(scripts)), 0);
+}
+
+result<void> web_view::add_scripts(com::ptr<ICoreWebView2> view, std::shared_ptr<std::vector<std::wstring>> scripts,
+                                   std::size_t next) {
+    if (next == scripts->size()) {
+        if (const HRESULT went = view->Navigate(widen(config::start_url).c_str()); FAILED(went))
+            return fail("the web view could not open the start page (" + hresult_text(went) + ")");
+        return {};
+    }
+    auto added = com::handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+        IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+        [view, scripts, next](HRESULT, LPCWSTR) {
+            (void)add_scripts(view, scripts, next + 1);
+            return S_OK;
+        });
+    if (FAILED(view->AddScriptToExecuteOnDocumentCreated((*scripts)[next].c_str(), added.get())))
+        return fail("the web view refused a page script");
     return {};
 }
 
@@ -274,7 +288,7 @@ HRESULT web_view::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     if (FAILED(args->TryGetWebMessageAsString(posted.put()))) return S_OK;
     // Bounded before anything is converted or copied.
     const std::wstring_view raw = posted.view();
-    if (::wcsnlen(raw.data(), bridge::max_envelope_units + 1) > bridge::max_envelope_units) return S_OK;
+    if (raw.size() > bridge::max_envelope_units) return S_OK;
     const auto text = wide::to_utf8(raw);
     if (!text) return S_OK;
 

@@ -47,6 +47,8 @@ class web_view {
     web_view(page_host& host, com::ptr<ICoreWebView2Environment> environment, com::ptr<ICoreWebView2> view,
              std::function<void()> close_window);
     result<void> bind();
+    static result<void> add_scripts(com::ptr<ICoreWebView2> view, std::shared_ptr<std::vector<std::wstring>> scripts,
+                                    std::size_t next);
 
     HRESULT on_resource(ICoreWebView2WebResourceRequestedEventArgs* args);
     HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args);

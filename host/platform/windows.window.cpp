@@ -69,7 +69,9 @@ class win32_main_window final : public main_window {
     // Environment, then controller, then the bound view; the message loop runs meanwhile, as
     // the runtime answers through it.
     result<void> attach_view(const environment_factory& environment) {
-        const auto profile = paths::user_data_dir() / "webview";
+        // The runtime keeps the profile in EBWebView inside the per-user data folder, beside
+        // the log and the cookie jar (prepared and checked at start-up).
+        const auto profile = paths::user_data_dir();
         if (auto made = paths::make_private_dir(profile); !made) return made.take_error();
         struct progress {
             bool done = false;

@@ -26,7 +26,7 @@ TEST(WindowsMainWindow, FailsAtOnceWhenTheEnvironmentCannotStart) {
                                      environment_factory([&asked](PCWSTR folder, ICoreWebView2EnvironmentOptions* options,
                                                                   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*) {
                                          ++asked;
-                                         EXPECT_NE(std::wstring(folder).find(L"com.tavrin.app\\webview"), std::wstring::npos);
+                                         EXPECT_TRUE(std::wstring(folder).ends_with(L"\\com.tavrin.app")) << folder;
                                          EXPECT_NE(options, nullptr);
                                          return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
                                      }));
