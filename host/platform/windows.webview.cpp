@@ -98,9 +98,11 @@ result<void> web_view::bind() {
     settings->put_AreDevToolsEnabled(FALSE);
     settings->put_AreHostObjectsAllowed(FALSE);
     settings->put_IsZoomControlEnabled(FALSE);
+    settings->put_IsStatusBarEnabled(FALSE);
     settings->put_IsWebMessageEnabled(TRUE);
     settings->put_IsScriptEnabled(TRUE);
     settings->put_AreDefaultScriptDialogsEnabled(TRUE);
+    if (auto autofill = settings.as<ICoreWebView2Settings4>(IID_ICoreWebView2Settings4)) autofill->put_IsGeneralAutofillEnabled(TRUE);
     if (auto swipe = settings.as<ICoreWebView2Settings6>(IID_ICoreWebView2Settings6)) swipe->put_IsSwipeNavigationEnabled(FALSE);
 
     // Subscribes `on` to one of the view's events, and keeps how to leave it again.

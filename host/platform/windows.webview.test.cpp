@@ -75,6 +75,7 @@ TEST(WindowsWebView, SetsUpTheViewThenOpensTheStartPage) {
     EXPECT_EQ(settings["AreDevToolsEnabled"], FALSE);
     EXPECT_EQ(settings["AreHostObjectsAllowed"], FALSE);
     EXPECT_EQ(settings["IsZoomControlEnabled"], FALSE);
+    EXPECT_EQ(settings["IsStatusBarEnabled"], FALSE);
     EXPECT_EQ(settings["IsWebMessageEnabled"], TRUE);
     EXPECT_EQ(v.view->filters, std::vector<std::wstring>{app + L"/*"});
     // The prelude first, then the bridge over it, then the host's scripts.

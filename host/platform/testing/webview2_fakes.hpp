@@ -61,6 +61,7 @@ class settings final : public object<ICoreWebView2Settings_notimpl> {
     TAVRIN_FAKE_SETTING(AreDevToolsEnabled)
     TAVRIN_FAKE_SETTING(AreHostObjectsAllowed)
     TAVRIN_FAKE_SETTING(IsZoomControlEnabled)
+    TAVRIN_FAKE_SETTING(IsStatusBarEnabled)
 #undef TAVRIN_FAKE_SETTING
 };
 
