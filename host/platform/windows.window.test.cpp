@@ -8,6 +8,7 @@
 #include "core/ui_thread.hpp"
 #include "platform/windows.environment_options.hpp"
 #include "platform/windows.webview2_loader.hpp"
+#include "webview2_fakes.hpp"
 
 namespace tavrin::platform {
 namespace {
@@ -95,6 +96,63 @@ TEST(WebView2Loader, IsNeverLookedForElsewhere) {
     EXPECT_FALSE(webview2_loader::load(broken.path()));
 
     EXPECT_TRUE(webview2_loader::load(program_folder()));
+}
+
+// The whole start-up on fakes that answer later, as the runtime does: then the window itself.
+TEST(WindowsMainWindow, OpensCentredAtItsSizeWithoutAFrameAndKeepsItsMinimum) {
+    auto view = fakes::make<fakes::view>();
+    auto environment = fakes::make<fakes::environment>();
+    environment->made = fakes::make<fakes::controller>(com::ptr<ICoreWebView2>::share(view.get()));
+    auto made = create_main_window(
+        config::main_window, quiet_host(),
+        environment_factory([environment](PCWSTR, ICoreWebView2EnvironmentOptions*,
+                                          ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+            auto later = com::ptr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(done);
+            run_on_ui([later, environment] { later->Invoke(S_OK, environment.get()); });
+            return S_OK;
+        }));
+    ASSERT_TRUE(made) << made.message();
+    auto& window = **made;
+    EXPECT_EQ(view->navigations, std::vector<std::wstring>{L"http://tavrin.localhost/index.html"});
+    EXPECT_EQ(environment->made->visible, TRUE);
+    EXPECT_EQ(window.title(), "TAVRIN");
+    ASSERT_EQ(window.scale_factor(), 1.0);  // Wine's default 96 DPI
+
+    RECT area{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    ASSERT_GE(area.right - area.left, 1400) << "the test needs a screen the window fits in";
+    ASSERT_GE(area.bottom - area.top, 900) << "the test needs a screen the window fits in";
+    // 1400 × 900 with no frame: the client area is the whole window, centred in the work area.
+    EXPECT_EQ(window.outer_size().width, 1400);
+    EXPECT_EQ(window.outer_size().height, 900);
+    EXPECT_EQ(window.inner_size().width, 1400);
+    EXPECT_EQ(window.inner_size().height, 900);
+    EXPECT_EQ(window.outer_position().x, area.left + (area.right - area.left - 1400) / 2);
+    EXPECT_EQ(window.outer_position().y, area.top + (area.bottom - area.top - 900) / 2);
+    // The view leaves the resize border to the window.
+    const RECT bounds = environment->made->bounds;
+    EXPECT_EQ(bounds.left, 5);
+    EXPECT_EQ(bounds.top, 5);
+    EXPECT_EQ(bounds.right, 1395);
+    EXPECT_EQ(bounds.bottom, 895);
+
+    HWND hwnd = environment->parent;
+    ASSERT_NE(hwnd, nullptr);
+    ::SetWindowPos(hwnd, nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(window.outer_size().width, 960);
+    EXPECT_EQ(window.outer_size().height, 640);
+
+    window.toggle_maximize();
+    EXPECT_TRUE(window.is_maximized());
+    window.toggle_maximize();
+    EXPECT_FALSE(window.is_maximized());
+    window.minimize();
+    EXPECT_TRUE(window.is_minimized());
+
+    // Closing ends the loop and closes the controller.
+    window.close();
+    window.run();
+    EXPECT_TRUE(environment->made->closed);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ui_thread.hpp"
 #include "platform/windows.com.hpp"
 #include "webview2_notimpl.hpp"
 
@@ -82,9 +83,51 @@ class response final : public object<ICoreWebView2WebResourceResponse_notimpl> {
     std::string body;
 };
 
+class view;
+
+// Holds the view; records where the window puts it.
+class controller final : public object<ICoreWebView2Controller_notimpl> {
+  public:
+    explicit controller(com::ptr<ICoreWebView2> view) : object(IID_ICoreWebView2Controller), the_view(std::move(view)) {}
+    HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** out) override {
+        the_view->AddRef();
+        *out = the_view.get();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Bounds(RECT value) override {
+        bounds = value;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL value) override {
+        visible = value;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Close() override {
+        closed = true;
+        return S_OK;
+    }
+    com::ptr<ICoreWebView2> the_view;
+    RECT bounds{};
+    BOOL visible = FALSE;
+    bool closed = false;
+};
+
 class environment final : public object<ICoreWebView2Environment_notimpl> {
   public:
     environment() : object(IID_ICoreWebView2Environment) {}
+    // The controller it hands out, later, from the message loop, as the runtime does.
+    com::ptr<controller> made;
+    HWND parent = nullptr;
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+        HWND window, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
+        parent = window;
+        auto later = com::ptr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(done);
+        auto handed = made;
+        run_on_ui([later, handed] { later->Invoke(S_OK, handed.get()); });
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                                                         ICoreWebView2WebResourceResponse** out) override {
         *out = new response(content, status, reason, headers);
