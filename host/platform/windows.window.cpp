@@ -268,7 +268,12 @@ class win32_main_window final : public main_window {
                 return 0;
             }
             case WM_SIZE:
+                // A minimised window's view stops drawing; it comes back with the window.
+                if (self->controller_) self->controller_->put_IsVisible(w != SIZE_MINIMIZED);
                 self->place_view();
+                return 0;
+            case WM_SETFOCUS:
+                if (self->controller_) self->controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
                 return 0;
             case WM_MOVE:
                 if (self->controller_) self->controller_->NotifyParentWindowPositionChanged();

@@ -148,6 +148,17 @@ TEST(WindowsMainWindow, OpensCentredAtItsSizeWithoutAFrameAndKeepsItsMinimum) {
     EXPECT_FALSE(window.is_maximized());
     window.minimize();
     EXPECT_TRUE(window.is_minimized());
+    EXPECT_EQ(environment->made->visible, FALSE);
+    ::ShowWindow(hwnd, SW_RESTORE);
+    EXPECT_EQ(environment->made->visible, TRUE);
+
+    // The theme is the user's app theme setting.
+    const wchar_t* personalize = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    DWORD dark = 0, light = 1;
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, personalize, L"AppsUseLightTheme", REG_DWORD, &dark, sizeof dark), ERROR_SUCCESS);
+    EXPECT_EQ(window.theme(), "dark");
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, personalize, L"AppsUseLightTheme", REG_DWORD, &light, sizeof light);
+    EXPECT_EQ(window.theme(), "light");
 
     // Closing ends the loop and closes the controller.
     window.close();
