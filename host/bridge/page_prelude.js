@@ -61,3 +61,16 @@ webview.addEventListener('message', (event) => {
   m = channelForm.exec(rest);
   if (m && window.__TAVRIN__) window.__TAVRIN__.__deliver(Number(m[1]), rest.slice(m[0].length));
 });
+
+// Large byte answers come in a shared buffer of their own, with {doc, seq, length}: the
+// bytes are copied out and the page's side released at once.
+webview.addEventListener('sharedbufferreceived', (event) => {
+  const about = event.additionalData;
+  const buffer = event.getBuffer();
+  const answer = about && about.doc === token ? waiting.get(about.seq) : undefined;
+  if (answer && Number.isSafeInteger(about.length) && about.length >= 0 && about.length <= buffer.byteLength) {
+    waiting.delete(about.seq);
+    answer(2, new Uint8Array(buffer, 0, about.length).slice());
+  }
+  webview.releaseBuffer(buffer);
+});

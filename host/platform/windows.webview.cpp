@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
 #include <variant>
 
 #include "bridge/page_envelope.hpp"
@@ -69,21 +71,47 @@ web_view::web_view(page_host& host, com::ptr<ICoreWebView2Environment> environme
                    std::function<void()> close_window)
     : host_(host), environment_(std::move(environment)), view_(std::move(view)), close_window_(std::move(close_window)) {
     page_->view = view_;
+    page_->environment = environment_;
 }
 
 web_view::~web_view() {
     for (auto& remove : unsubscribe_) remove();
     page_->view.reset();
+    page_->environment.reset();
+}
+
+bool web_view::page_link::current(std::uint64_t from_document) const {
+    if (!view || document != from_document) return false;
+    com::co_string source;
+    if (FAILED(view->get_Source(source.put()))) return false;
+    const auto uri = source.utf8();
+    return uri && config::origin_of(*uri) == config::app_origin;
 }
 
 void web_view::page_link::post(std::uint64_t from_document, const std::string& line) const {
-    if (!view || document != from_document) return;
-    com::co_string source;
-    if (FAILED(view->get_Source(source.put()))) return;
-    const auto uri = source.utf8();
-    if (!uri || config::origin_of(*uri) != config::app_origin) return;
+    if (!current(from_document)) return;
     const auto text = wide::from_utf8(line);
     if (text) view->PostWebMessageAsString(text->c_str());
+}
+
+bool web_view::page_link::post_shared(std::uint64_t from_document, const std::string& doc, std::uint64_t seq,
+                                      const std::vector<std::uint8_t>& bytes) const {
+    if (!current(from_document)) return true;  // nobody to answer: nothing else to try either
+    const auto poster = view.as<ICoreWebView2_17>(IID_ICoreWebView2_17);
+    const auto maker = environment.as<ICoreWebView2Environment12>(IID_ICoreWebView2Environment12);
+    if (!poster || !maker) return false;
+    com::ptr<ICoreWebView2SharedBuffer> buffer;
+    BYTE* memory = nullptr;
+    if (FAILED(maker->CreateSharedBuffer(bytes.size(), buffer.put())) || !buffer || FAILED(buffer->get_Buffer(&memory)) ||
+        !memory)
+        return false;
+    std::copy(bytes.begin(), bytes.end(), memory);
+    const std::string about = nlohmann::json{{"doc", doc}, {"seq", seq}, {"length", bytes.size()}}.dump();
+    const HRESULT posted =
+        poster->PostSharedBufferToScript(buffer.get(), COREWEBVIEW2_SHARED_BUFFER_ACCESS_READ_ONLY, widen(about).c_str());
+    // The host's side goes at once; the memory stays until the page releases its side too.
+    buffer->Close();
+    return SUCCEEDED(posted);
 }
 
 void web_view::emit(std::uint64_t channel_id, const bridge::channel_message& message) {
@@ -315,6 +343,7 @@ HRESULT web_view::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
             const std::string json(reply->body.begin(), reply->body.end());
             return link->post(document, bridge::answer_line(doc, seq, bridge::answer_kind::json, json));
         }
+        if (reply->body.size() >= shared_answer_from && link->post_shared(document, doc, seq, reply->body)) return;
         link->post(document, bridge::answer_line(doc, seq, bridge::answer_kind::bytes, base64::encode(reply->body)));
     };
     auto emit = [page = std::weak_ptr<page_link>(page_), document, doc = envelope.doc](std::uint64_t channel,

@@ -24,6 +24,9 @@ using environment_factory = std::function<HRESULT(PCWSTR user_data_folder, ICore
 // The factory of the WebView2 loader in the program's folder; fails when there is none.
 result<environment_factory> installed_environment();
 
+// Byte answers from this size on go in a shared buffer rather than as Base64 text.
+inline constexpr std::size_t shared_answer_from = 64 * 1024;
+
 // The scripts every document gets, in order: the chrome.webview prelude, the bridge, then the
 // host's own.
 std::vector<std::string> document_scripts(const page_host& host);
@@ -57,10 +60,16 @@ class web_view {
     // (counted up at each new one), and the token of that document's prelude.
     struct page_link {
         com::ptr<ICoreWebView2> view;
+        com::ptr<ICoreWebView2Environment> environment;
         std::uint64_t document = 0;
         std::string token;
         // Posted only while the document is the one that called and the view is on the app origin.
         void post(std::uint64_t from_document, const std::string& line) const;
+        // A byte answer in a shared buffer of its own (the runtime's, where it has them);
+        // false when it could not go that way.
+        bool post_shared(std::uint64_t from_document, const std::string& doc, std::uint64_t seq,
+                         const std::vector<std::uint8_t>& bytes) const;
+        [[nodiscard]] bool current(std::uint64_t from_document) const;
     };
 
     page_host& host_;

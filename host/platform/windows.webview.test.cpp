@@ -195,12 +195,16 @@ TEST(WindowsWebView, SendsNewWindowsToTheBrowserAndNeverOpensOne) {
     EXPECT_EQ(v.opened, std::vector<std::string>{"https://example.com/doc.pdf"});
 }
 
-TEST(WindowsWebView, DeniesPermissionsAndFollowsTheRuntimesEnds) {
+TEST(WindowsWebView, DeniesPermissionsAndDownloadsAndFollowsTheRuntimesEnds) {
     bound_view v;
     ASSERT_TRUE(v.bound);
     auto permission = fakes::make<fakes::permission_args>();
     v.view->on_PermissionRequested->Invoke(v.view.get(), permission.get());
     EXPECT_EQ(permission->state, COREWEBVIEW2_PERMISSION_STATE_DENY);
+    ASSERT_TRUE(v.view->on_DownloadStarting);
+    auto download = fakes::make<fakes::download_args>();
+    v.view->on_DownloadStarting->Invoke(v.view.get(), download.get());
+    EXPECT_EQ(download->cancelled, TRUE);
 
     // A render process gone takes its calls with it.
     v.send(app + L"/index.html", envelope(1));
@@ -215,6 +219,35 @@ TEST(WindowsWebView, DeniesPermissionsAndFollowsTheRuntimesEnds) {
     EXPECT_EQ(v.closed, 1);
     v.view->on_WindowCloseRequested->Invoke(v.view.get(), nullptr);
     EXPECT_EQ(v.closed, 2);
+}
+
+TEST(WindowsWebView, LargeByteAnswersGoInASharedBufferOfTheirOwn) {
+    bound_view v;
+    ASSERT_TRUE(v.bound);
+    v.send(app + L"/index.html", envelope(1));
+    v.send(app + L"/index.html", envelope(2));
+    std::vector<std::uint8_t> large(shared_answer_from);
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i % 251);
+    v.calls[0].answer(bridge::page_reply{bridge::page_reply::form::bytes, large});
+    // Below the threshold, inline as before.
+    v.calls[1].answer(bridge::page_reply{bridge::page_reply::form::bytes, std::vector<std::uint8_t>(shared_answer_from - 1, 7)});
+
+    ASSERT_EQ(v.view->shared_posts.size(), 1u);
+    const auto& post = v.view->shared_posts[0];
+    EXPECT_EQ(post.bytes, large);
+    EXPECT_EQ(post.access, COREWEBVIEW2_SHARED_BUFFER_ACCESS_READ_ONLY);
+    EXPECT_EQ(post.about, line(R"({"doc":")" + token + R"(","length":65536,"seq":1})"));
+    // The host's side is closed once posted; the page releases its own.
+    ASSERT_EQ(v.environment->buffers.size(), 1u);
+    EXPECT_TRUE(v.environment->buffers[0]->closed);
+    ASSERT_EQ(v.view->posted.size(), 1u);
+    EXPECT_TRUE(v.view->posted[0].starts_with(line(token + " a 2 2 BwcH")));
+
+    // Not into a later document.
+    v.send(app + L"/index.html", envelope(3));
+    v.new_document();
+    v.calls[2].answer(bridge::page_reply{bridge::page_reply::form::bytes, large});
+    EXPECT_EQ(v.view->shared_posts.size(), 1u);
 }
 
 TEST(WindowsWebView, ChannelMessagesGoToTheCurrentDocumentWithItsToken) {

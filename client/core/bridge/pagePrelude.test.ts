@@ -11,18 +11,29 @@ const preludeText = readFileSync(resolve(here, '../../../host/bridge/page_prelud
 type Listener = (event: { data: unknown }) => void;
 type Native = (message: string, attached: unknown[], answer: (kind: number, payload: unknown) => void) => void;
 
+type BufferListener = (event: { additionalData: unknown; getBuffer(): ArrayBuffer }) => void;
+
 function fakeWebview() {
   const listeners: Listener[] = [];
+  const bufferListeners: BufferListener[] = [];
   return {
     posted: [] as string[],
+    released: [] as ArrayBuffer[],
     postMessage(text: string) {
       this.posted.push(text);
     },
-    addEventListener(type: string, listener: Listener) {
-      if (type === 'message') listeners.push(listener);
+    addEventListener(type: string, listener: Listener | BufferListener) {
+      if (type === 'message') listeners.push(listener as Listener);
+      if (type === 'sharedbufferreceived') bufferListeners.push(listener as BufferListener);
+    },
+    releaseBuffer(buffer: ArrayBuffer) {
+      this.released.push(buffer);
     },
     send(data: unknown) {
       for (const listener of listeners) listener({ data });
+    },
+    sendBuffer(additionalData: unknown, buffer: ArrayBuffer) {
+      for (const listener of bufferListeners) listener({ additionalData, getBuffer: () => buffer });
     },
   };
 }
@@ -78,6 +89,21 @@ describe('chrome.webview prelude', () => {
     native!('c', [], (kind, payload) => answers.push(['c', kind, payload]));
     webview.send(`${token} a 3 2 AQID`);
     expect(answers[2]).toEqual(['c', 2, new Uint8Array([1, 2, 3])]);
+  });
+
+  it('copies a shared-buffer answer out for its call and releases every buffer', () => {
+    const { webview, native } = runPrelude();
+    const answers: unknown[] = [];
+    native!('a', [], (kind, payload) => answers.push([kind, payload]));
+    const token = JSON.parse(webview.posted[0]!).doc as string;
+    const buffers = [1, 2, 3].map(() => new Uint8Array([9, 8, 7, 6]).buffer);
+
+    webview.sendBuffer({ doc: 'ffffffffffffffffffffffffffffffff', seq: 1, length: 4 }, buffers[0]!);
+    webview.sendBuffer({ doc: token, seq: 1, length: 5 }, buffers[1]!); // longer than the buffer
+    expect(answers).toEqual([]);
+    webview.sendBuffer({ doc: token, seq: 1, length: 3 }, buffers[2]!);
+    expect(answers).toEqual([[2, new Uint8Array([9, 8, 7])]]);
+    expect(webview.released).toEqual(buffers);
   });
 
   it('passes channel messages of this document to the bridge', () => {

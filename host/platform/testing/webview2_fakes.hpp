@@ -114,9 +114,45 @@ class controller final : public object<ICoreWebView2Controller_notimpl> {
     bool closed = false;
 };
 
-class environment final : public object<ICoreWebView2Environment_notimpl> {
+// Memory of its own; records whether the host closed its side.
+class shared_buffer final : public object<ICoreWebView2SharedBuffer_notimpl> {
+  public:
+    explicit shared_buffer(UINT64 size) : object(IID_ICoreWebView2SharedBuffer), memory(size) {}
+    HRESULT STDMETHODCALLTYPE get_Size(UINT64* out) override {
+        *out = memory.size();
+        return closed ? E_FAIL : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Buffer(BYTE** out) override {
+        *out = closed ? nullptr : memory.data();
+        return closed ? E_FAIL : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Close() override {
+        closed = true;
+        return S_OK;
+    }
+    std::vector<BYTE> memory;
+    bool closed = false;
+};
+
+// The environment, with shared buffers (…Environment12).
+class environment final : public object<ICoreWebView2Environment12_notimpl> {
   public:
     environment() : object(IID_ICoreWebView2Environment) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (IsEqualIID(riid, IID_ICoreWebView2Environment12)) {
+            *out = static_cast<ICoreWebView2Environment12*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return object::QueryInterface(riid, out);
+    }
+    std::vector<com::ptr<shared_buffer>> buffers;
+    HRESULT STDMETHODCALLTYPE CreateSharedBuffer(UINT64 size, ICoreWebView2SharedBuffer** out) override {
+        buffers.push_back(make<shared_buffer>(size));
+        buffers.back()->AddRef();
+        *out = buffers.back().get();
+        return S_OK;
+    }
     // The controller it hands out, later, from the message loop, as the runtime does.
     com::ptr<controller> made;
     HWND parent = nullptr;
@@ -137,9 +173,32 @@ class environment final : public object<ICoreWebView2Environment_notimpl> {
 
 // The view: records the filter, the scripts, the navigation and the posted messages, and
 // keeps one handler per event.
-class view final : public object<ICoreWebView2_notimpl> {
+class view final : public object<ICoreWebView2_17_notimpl> {
   public:
     view() : object(IID_ICoreWebView2) {}
+    // Also what the backend asks of later versions: downloads (_4) and shared buffers (_17).
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (IsEqualIID(riid, IID_ICoreWebView2_4) || IsEqualIID(riid, IID_ICoreWebView2_17)) {
+            *out = static_cast<ICoreWebView2_17*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return object::QueryInterface(riid, out);
+    }
+    struct shared_post {
+        std::vector<BYTE> bytes;
+        COREWEBVIEW2_SHARED_BUFFER_ACCESS access;
+        std::wstring about;
+    };
+    std::vector<shared_post> shared_posts;
+    HRESULT STDMETHODCALLTYPE PostSharedBufferToScript(ICoreWebView2SharedBuffer* buffer, COREWEBVIEW2_SHARED_BUFFER_ACCESS access,
+                                                       LPCWSTR about) override {
+        BYTE* memory = nullptr;
+        UINT64 size = 0;
+        if (FAILED(buffer->get_Buffer(&memory)) || FAILED(buffer->get_Size(&size))) return E_INVALIDARG;
+        shared_posts.push_back({{memory, memory + size}, access, about});
+        return S_OK;
+    }
     com::ptr<settings> the_settings = make<settings>();
     std::wstring source = L"http://tavrin.localhost/index.html";
     std::vector<std::wstring> filters, scripts, navigations, posted;
@@ -191,6 +250,7 @@ class view final : public object<ICoreWebView2_notimpl> {
     TAVRIN_FAKE_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler)
     TAVRIN_FAKE_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
     TAVRIN_FAKE_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)
+    TAVRIN_FAKE_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
 #undef TAVRIN_FAKE_EVENT
 };
 
@@ -269,6 +329,16 @@ class permission_args final : public object<ICoreWebView2PermissionRequestedEven
 class content_loading_args final : public object<ICoreWebView2ContentLoadingEventArgs_notimpl> {
   public:
     content_loading_args() : object(IID_ICoreWebView2ContentLoadingEventArgs) {}
+};
+
+class download_args final : public object<ICoreWebView2DownloadStartingEventArgs_notimpl> {
+  public:
+    download_args() : object(IID_ICoreWebView2DownloadStartingEventArgs) {}
+    HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+        cancelled = value;
+        return S_OK;
+    }
+    BOOL cancelled = FALSE;
 };
 
 class process_failed_args final : public object<ICoreWebView2ProcessFailedEventArgs_notimpl> {
