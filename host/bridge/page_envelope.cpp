@@ -17,20 +17,40 @@ envelope_refusal refused(std::string reason, std::optional<std::string> doc = {}
     return {"invalid bridge message: " + std::move(reason), std::move(doc), seq};
 }
 
+// A coordinate the page gave: a finite number, within a screen's reach.
+std::optional<int> coordinate(const json& value) {
+    if (!value.is_number()) return std::nullopt;
+    const double v = value.get<double>();
+    if (!(v > -1e6 && v < 1e6)) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+std::variant<page_envelope, page_drop, envelope_refusal> parse_drop(const json& value) {
+    for (const auto& [key, _] : value.items())
+        if (key != "doc" && key != "drop") return refused("unknown field " + key);
+    const auto& drop = value["drop"];
+    if (!drop.is_object() || drop.size() != 2 || !drop.contains("x") || !drop.contains("y"))
+        return refused("a drop without its position");
+    const auto x = coordinate(drop["x"]), y = coordinate(drop["y"]);
+    if (!x || !y) return refused("a drop without its position");
+    return page_drop{value["doc"].get<std::string>(), *x, *y};
+}
+
 }  // namespace
 
-std::variant<page_envelope, envelope_refusal> parse_page_envelope(std::string_view text) {
+std::variant<page_envelope, page_drop, envelope_refusal> parse_page_envelope(std::string_view text) {
     if (text.size() > max_envelope_units) return refused("too long");
     auto parsed = parse_outside_json(text);
     if (!parsed) return refused(parsed.message());
     const json& value = *parsed;
     if (!value.is_object()) return refused("not an object");
-    for (const auto& [key, _] : value.items())
-        if (key != "doc" && key != "seq" && key != "call" && key != "attached") return refused("unknown field " + key);
-
     const auto doc = value.find("doc");
     if (doc == value.end() || !doc->is_string() || !is_token(doc->get_ref<const std::string&>()))
         return refused("no document token");
+    if (value.contains("drop")) return parse_drop(value);
+    for (const auto& [key, _] : value.items())
+        if (key != "doc" && key != "seq" && key != "call" && key != "attached") return refused("unknown field " + key);
+
     page_envelope envelope;
     envelope.doc = doc->get<std::string>();
     const auto seq = value.find("seq");

@@ -3,6 +3,8 @@
 // The page's prelude posts one JSON text per call:
 //   {"doc": <document token>, "seq": <call number>, "call": <the call's JSON>,
 //    "attached": [<Base64 of each byte array>, ...]}
+// or, for files dropped on the page, {"doc": <token>, "drop": {"x": <number>, "y": <number>}}
+// with the files beside it as the runtime's own objects (their paths are never in the text);
 // and gets plain lines back:
 //   "<doc> a <seq> <kind> <payload>"  the answer to call <seq> (kind 0 failure text,
 //                                     1 JSON text, 2 bytes in Base64)
@@ -37,6 +39,12 @@ struct page_envelope {
     attached_bytes attached;
 };
 
+// Files dropped at (x, y), CSS pixels of the page.
+struct page_drop {
+    std::string doc;
+    int x = 0, y = 0;
+};
+
 // An envelope that cannot be taken. When its token and number could be read, the page gets
 // `reason` as the call's failure; otherwise it is dropped.
 struct envelope_refusal {
@@ -45,7 +53,7 @@ struct envelope_refusal {
     std::optional<std::uint64_t> seq;
 };
 
-std::variant<page_envelope, envelope_refusal> parse_page_envelope(std::string_view text);
+std::variant<page_envelope, page_drop, envelope_refusal> parse_page_envelope(std::string_view text);
 
 enum class answer_kind : int { failure = 0, json = 1, bytes = 2 };
 

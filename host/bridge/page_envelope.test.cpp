@@ -44,6 +44,11 @@ TEST(PageEnvelope, RefusesWhatItCannotRead) {
         {envelope_text(R"("seq":1)"), "invalid bridge message: no call", true},
         {envelope_text(R"("seq":1,"call":{})"), "invalid bridge message: no call", true},
         {envelope_text(R"("seq":1,"call":"{}","from":"x")"), "invalid bridge message: unknown field from", false},
+        {R"({"seq":1,"call":"{}","from":"x"})", "invalid bridge message: no document token", false},
+        {envelope_text(R"("drop":{"x":1})"), "invalid bridge message: a drop without its position", false},
+        {envelope_text(R"("drop":{"x":1,"y":"2"})"), "invalid bridge message: a drop without its position", false},
+        {envelope_text(R"("drop":{"x":1,"y":1e300})"), "invalid bridge message: a drop without its position", false},
+        {envelope_text(R"("drop":{"x":1,"y":2},"paths":["C:/x"])"), "invalid bridge message: unknown field paths", false},
         {envelope_text(R"("seq":1,"call":"{}","attached":"AQID")"), "invalid bridge message: attached bytes are not a list", true},
         {envelope_text(R"("seq":1,"call":"{}","attached":["AQI"])"), "invalid bridge message: attached bytes are not Base64 text", true},
         {envelope_text(R"("seq":1,"call":"{}","attached":[[1]])"), "invalid bridge message: attached bytes are not Base64 text", true},
@@ -56,6 +61,15 @@ TEST(PageEnvelope, RefusesWhatItCannotRead) {
         EXPECT_EQ(refusal->reason, c.reason) << c.text;
         EXPECT_EQ(refusal->seq.has_value() && refusal->doc.has_value(), c.answered) << c.text;
     }
+}
+
+TEST(PageEnvelope, ReadsADropsPositionAndNothingElse) {
+    const auto parsed = parse_page_envelope(envelope_text(R"("drop":{"x":12.7,"y":-3})"));
+    const auto* drop = std::get_if<page_drop>(&parsed);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->doc, token);
+    EXPECT_EQ(drop->x, 12);
+    EXPECT_EQ(drop->y, -3);
 }
 
 TEST(PageEnvelope, RefusesATextLongerThanTheBoundBeforeReadingIt) {

@@ -74,3 +74,18 @@ webview.addEventListener('sharedbufferreceived', (event) => {
   }
   webview.releaseBuffer(buffer);
 });
+
+// Files dropped on the window are the host's, as on Linux: the page never sees the drop, and
+// the host takes the paths from the runtime's file objects.
+const carriesFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
+window.addEventListener('dragover', (event) => {
+  if (carriesFiles(event)) event.preventDefault();
+}, true);
+window.addEventListener('drop', (event) => {
+  if (!carriesFiles(event)) return;
+  event.preventDefault();
+  event.stopPropagation();
+  const files = event.dataTransfer.files;
+  if (files.length && typeof webview.postMessageWithAdditionalObjects === 'function')
+    webview.postMessageWithAdditionalObjects(JSON.stringify({ doc: token, drop: { x: event.clientX, y: event.clientY } }), files);
+}, true);

@@ -308,6 +308,28 @@ HRESULT web_view::on_resource(ICoreWebView2WebResourceRequestedEventArgs* args) 
     return S_OK;
 }
 
+// The paths come from the runtime's file objects only, never from the page's text.
+void web_view::take_drop(ICoreWebView2WebMessageReceivedEventArgs* args, const bridge::page_drop& drop) {
+    if (!host_.on_file_drop) return;
+    com::ptr<ICoreWebView2WebMessageReceivedEventArgs2> with_objects;
+    if (FAILED(args->QueryInterface(IID_ICoreWebView2WebMessageReceivedEventArgs2,
+                                    reinterpret_cast<void**>(with_objects.put()))))
+        return;
+    com::ptr<ICoreWebView2ObjectCollectionView> objects;
+    UINT32 count = 0;
+    if (FAILED(with_objects->get_AdditionalObjects(objects.put())) || !objects || FAILED(objects->get_Count(&count))) return;
+    std::vector<std::string> paths;
+    for (UINT32 i = 0; i < count && i < max_dropped_files; ++i) {
+        com::ptr<IUnknown> object;
+        if (FAILED(objects->GetValueAtIndex(i, object.put())) || !object) continue;
+        const auto file = object.as<ICoreWebView2File>(IID_ICoreWebView2File);
+        com::co_string path;
+        if (!file || FAILED(file->get_Path(path.put()))) continue;
+        if (auto text = path.utf8(); text && !text->empty()) paths.push_back(std::move(*text));
+    }
+    if (!paths.empty()) host_.on_file_drop(paths, drop.x, drop.y);
+}
+
 HRESULT web_view::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     // The caller is who the runtime says sent it, never what the message says.
     com::co_string source;
@@ -327,6 +349,10 @@ HRESULT web_view::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     if (auto* refusal = std::get_if<bridge::envelope_refusal>(&parsed)) {
         if (refusal->doc && refusal->seq)
             page_->post(document, bridge::answer_line(*refusal->doc, *refusal->seq, bridge::answer_kind::failure, refusal->reason));
+        return S_OK;
+    }
+    if (auto* drop = std::get_if<bridge::page_drop>(&parsed)) {
+        take_drop(args, *drop);
         return S_OK;
     }
     auto& envelope = std::get<bridge::page_envelope>(parsed);

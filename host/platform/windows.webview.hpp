@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/page_envelope.hpp"
 #include "platform/window.hpp"
 #include "platform/windows.com.hpp"
 
@@ -26,6 +27,8 @@ result<environment_factory> installed_environment();
 
 // Byte answers from this size on go in a shared buffer rather than as Base64 text.
 inline constexpr std::size_t shared_answer_from = 64 * 1024;
+// The most files one drop hands to the host.
+inline constexpr std::uint32_t max_dropped_files = 4096;
 
 // The scripts every document gets, in order: the chrome.webview prelude, the bridge, then the
 // host's own.
@@ -55,6 +58,7 @@ class web_view {
 
     HRESULT on_resource(ICoreWebView2WebResourceRequestedEventArgs* args);
     HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
+    void take_drop(ICoreWebView2WebMessageReceivedEventArgs* args, const bridge::page_drop& drop);
 
     // What answers arriving later need: the view while it is bound, the document it shows
     // (counted up at each new one), and the token of that document's prelude.

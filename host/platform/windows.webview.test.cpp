@@ -31,6 +31,11 @@ struct bound_view {
     com::ptr<fakes::environment> environment = fakes::make<fakes::environment>();
     std::vector<call> calls;
     std::vector<std::string> opened;
+    struct drop {
+        std::vector<std::string> paths;
+        int x, y;
+    };
+    std::vector<drop> drops;
     int new_documents = 0, closed = 0;
     page_host host;
     std::unique_ptr<web_view> bound;
@@ -48,13 +53,16 @@ struct bound_view {
         };
         host.on_new_document = [this] { ++new_documents; };
         host.open_external = [this](const std::string& url) { opened.push_back(url); };
+        host.on_file_drop = [this](const std::vector<std::string>& paths, int x, int y) { drops.push_back({paths, x, y}); };
         auto made = web_view::attach(host, com::ptr<ICoreWebView2Environment>::share(environment.get()),
                                      com::ptr<ICoreWebView2>::share(view.get()), [this] { ++closed; });
         if (made) bound = std::move(*made);
     }
 
-    void send(const std::wstring& source, const std::wstring& text, bool is_string = true) {
+    void send(const std::wstring& source, const std::wstring& text, bool is_string = true,
+              std::vector<com::ptr<IUnknown>> objects = {}) {
         auto args = fakes::make<fakes::message_args>(source, text, is_string);
+        args->additional = std::move(objects);
         view->on_WebMessageReceived->Invoke(view.get(), args.get());
     }
     com::ptr<fakes::response> request(const std::wstring& uri) {
@@ -248,6 +256,27 @@ TEST(WindowsWebView, LargeByteAnswersGoInASharedBufferOfTheirOwn) {
     v.new_document();
     v.calls[2].answer(bridge::page_reply{bridge::page_reply::form::bytes, large});
     EXPECT_EQ(v.view->shared_posts.size(), 1u);
+}
+
+TEST(WindowsWebView, TakesDroppedPathsFromTheRuntimesFileObjectsOnly) {
+    bound_view v;
+    ASSERT_TRUE(v.bound);
+    const auto drop = line(R"({"doc":")" + token + R"(","drop":{"x":40,"y":25}})");
+    auto as_unknown = [](auto object) { return com::ptr<IUnknown>::share(object.get()); };
+    v.send(app + L"/index.html", drop,
+           true, {as_unknown(fakes::make<fakes::file>(L"C:\\Docs\\bail é.pdf")), as_unknown(fakes::make<fakes::settings>()),
+                  as_unknown(fakes::make<fakes::file>(L"C:\\Docs\\plan.png"))});
+    ASSERT_EQ(v.drops.size(), 1u);
+    EXPECT_EQ(v.drops[0].paths, (std::vector<std::string>{"C:\\Docs\\bail é.pdf", "C:\\Docs\\plan.png"}));
+    EXPECT_EQ(v.drops[0].x, 40);
+    EXPECT_EQ(v.drops[0].y, 25);
+
+    // No file objects, or another origin: nothing dropped; paths in the text are never read.
+    v.send(app + L"/index.html", line(R"({"doc":")" + token + R"(","drop":{"x":1,"y":1},"paths":["C:\\x"]})"));
+    v.send(app + L"/index.html", drop);
+    v.send(L"https://evil.example/", drop, true, {as_unknown(fakes::make<fakes::file>(L"C:\\x"))});
+    EXPECT_EQ(v.drops.size(), 1u);
+    EXPECT_TRUE(v.calls.empty());
 }
 
 TEST(WindowsWebView, ChannelMessagesGoToTheCurrentDocumentWithItsToken) {

@@ -19,6 +19,10 @@ function fakeWebview() {
   return {
     posted: [] as string[],
     released: [] as ArrayBuffer[],
+    withObjects: [] as [string, unknown][],
+    postMessageWithAdditionalObjects(text: string, objects: unknown) {
+      this.withObjects.push([text, objects]);
+    },
     postMessage(text: string) {
       this.posted.push(text);
     },
@@ -127,6 +131,31 @@ describe('chrome.webview prelude', () => {
       [0, 'invalid bridge message: attached bytes'],
       [0, 'invalid bridge message: attached bytes'],
     ]);
+  });
+
+  it('hands dropped files to the host with their position, before the page sees the drop', () => {
+    const { webview, native } = runPrelude();
+    native!('a', [], () => {});
+    const token = JSON.parse(webview.posted[0]!).doc as string;
+    const pageSaw = vi.fn();
+    document.addEventListener('drop', pageSaw);
+    const files = [{ name: 'bail.pdf' }];
+    const drop = (types: string[]) => {
+      const event = new MouseEvent('drop', { bubbles: true, cancelable: true, clientX: 40, clientY: 25 });
+      Object.defineProperty(event, 'dataTransfer', { value: { types, files } });
+      document.body.dispatchEvent(event);
+      return event;
+    };
+    const withFiles = drop(['Files']);
+    expect(withFiles.defaultPrevented).toBe(true);
+    expect(pageSaw).not.toHaveBeenCalled();
+    expect(webview.withObjects).toEqual([[JSON.stringify({ doc: token, drop: { x: 40, y: 25 } }), files]]);
+
+    const text = drop(['text/plain']);
+    expect(text.defaultPrevented).toBe(false);
+    expect(pageSaw).toHaveBeenCalledTimes(1);
+    expect(webview.withObjects).toHaveLength(1);
+    document.removeEventListener('drop', pageSaw);
   });
 
   it('gives nothing to a document on another origin', () => {

@@ -205,8 +205,8 @@ class view final : public object<ICoreWebView2_17_notimpl> {
     std::vector<std::string> subscribed;
 
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
-        *out = com::ptr<settings>(the_settings).get();
-        (*out)->AddRef();
+        the_settings->AddRef();
+        *out = the_settings.get();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return com::copy_out(source, out); }
@@ -254,11 +254,49 @@ class view final : public object<ICoreWebView2_17_notimpl> {
 #undef TAVRIN_FAKE_EVENT
 };
 
-class message_args final : public object<ICoreWebView2WebMessageReceivedEventArgs_notimpl> {
+class file final : public object<ICoreWebView2File_notimpl> {
+  public:
+    explicit file(std::wstring path) : object(IID_ICoreWebView2File), path(std::move(path)) {}
+    HRESULT STDMETHODCALLTYPE get_Path(LPWSTR* out) override { return com::copy_out(path, out); }
+    std::wstring path;
+};
+
+class objects final : public object<ICoreWebView2ObjectCollectionView_notimpl> {
+  public:
+    explicit objects(std::vector<com::ptr<IUnknown>> items) : object(IID_ICoreWebView2ObjectCollectionView), items(std::move(items)) {}
+    HRESULT STDMETHODCALLTYPE get_Count(UINT32* out) override {
+        *out = static_cast<UINT32>(items.size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 i, IUnknown** out) override {
+        if (i >= items.size()) return E_INVALIDARG;
+        *out = items[i].get();
+        if (*out) (*out)->AddRef();
+        return S_OK;
+    }
+    std::vector<com::ptr<IUnknown>> items;
+};
+
+class message_args final : public object<ICoreWebView2WebMessageReceivedEventArgs2_notimpl> {
   public:
     message_args(std::wstring source, std::wstring text, bool is_string = true)
         : object(IID_ICoreWebView2WebMessageReceivedEventArgs), source(std::move(source)), text(std::move(text)),
           is_string(is_string) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (IsEqualIID(riid, IID_ICoreWebView2WebMessageReceivedEventArgs2)) {
+            *out = static_cast<ICoreWebView2WebMessageReceivedEventArgs2*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return object::QueryInterface(riid, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_AdditionalObjects(ICoreWebView2ObjectCollectionView** out) override {
+        auto made = make<objects>(additional);
+        made->AddRef();
+        *out = made.get();
+        return S_OK;
+    }
+    std::vector<com::ptr<IUnknown>> additional;
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return com::copy_out(source, out); }
     HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* out) override {
         if (!is_string) return E_INVALIDARG;
