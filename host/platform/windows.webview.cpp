@@ -233,10 +233,11 @@ result<void> web_view::bind() {
     // The app origin serves nothing to download; a document download goes to the browser
     // through a new window.
     if (auto downloads = view_.as<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
-        ICoreWebView2_4* d = downloads.get();
-        bound = bound && subscribe(TAVRIN_VIEW_EVENT(d, DownloadStarting), IID_ICoreWebView2DownloadStartingEventHandler,
+        bound = bound && subscribe([downloads](auto* h, EventRegistrationToken* t) { return downloads->add_DownloadStarting(h, t); },
+                                   [downloads](EventRegistrationToken t) { downloads->remove_DownloadStarting(t); },
+                                   IID_ICoreWebView2DownloadStartingEventHandler,
                                    static_cast<ICoreWebView2DownloadStartingEventHandler*>(nullptr),
-                                   [keep = downloads](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+                                   [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
                                        args->put_Cancel(TRUE);
                                        return S_OK;
                                    });
