@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/test_files.hpp"
@@ -82,6 +83,30 @@ TEST(WebView2Loader, ComesFromTheProgramsFolderAndReportsAMissingRuntimeAtOnce) 
     const test_files::scratch folder;
     EXPECT_EQ((*factory)(folder.path().c_str(), options.get(), done.get()), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(called);
+}
+
+// Through Microsoft's loader to a stand-in runtime that refuses, named as the runtime's folder
+// (as a private runtime would be): this loader hands the refusal back at once, the handler
+// is never called, and start-up ends with it.
+TEST(WebView2Loader, HandsARuntimesRefusalBackAtOnce) {
+    // The build folder as Wine's drive Z: shows it.
+    std::wstring folder = L"Z:" L"" TAVRIN_FAKE_RUNTIME;
+    std::replace(folder.begin(), folder.end(), L'/', L'\\');
+    auto loader = webview2_loader::load(program_folder());
+    ASSERT_TRUE(loader) << loader.message();
+    const auto create = loader->create_environment;
+    auto window = create_main_window(
+        config::main_window, quiet_host(),
+        environment_factory([create, folder](PCWSTR user_data, ICoreWebView2EnvironmentOptions* options,
+                                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+            return create(folder.c_str(), user_data, options, done);
+        }));
+    ASSERT_FALSE(window);
+    EXPECT_EQ(window.message(), "the WebView2 runtime could not be started (0x80004004)");
+    wchar_t given[MAX_PATH] = {};
+    ASSERT_NE(::GetEnvironmentVariableW(L"TAVRIN_FAKE_RUNTIME_GIVEN", given, MAX_PATH), 0u)
+        << "the loader did not call the stand-in runtime";
+    EXPECT_TRUE(std::wstring(given).ends_with(L"\\com.tavrin.app")) << given;
 }
 
 TEST(WebView2Loader, IsNeverLookedForElsewhere) {
