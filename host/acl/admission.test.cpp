@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "acl/allow_list.hpp"
+#include "config/app_config.hpp"
 
 namespace {
 
@@ -22,7 +23,8 @@ tavrin::bridge::registry known() {
     return r;
 }
 
-const caller main_page{"main", "tavrin://localhost/index.html", "tavrin://localhost"};
+const std::string app_origin(tavrin::config::app_origin);
+const caller main_page{"main", app_origin + "/index.html", app_origin};
 
 TEST(AllowList, HasTheFixedEntriesAllForTheMainWindow) {
     const auto entries = tavrin::acl::allow_list();
@@ -32,7 +34,7 @@ TEST(AllowList, HasTheFixedEntriesAllForTheMainWindow) {
 
 TEST(Admission, Cases) {
     const caller other_origin{"main", "http://evil.example/", "http://evil.example"};
-    const caller other_window{"second", "tavrin://localhost/", "tavrin://localhost"};
+    const caller other_window{"second", app_origin + "/", app_origin};
     struct row {
         const char* command;
         caller from;

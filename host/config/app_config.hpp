@@ -18,10 +18,17 @@ inline constexpr std::string_view package_kind = "msi";
 inline constexpr std::string_view package_kind = "appimage";
 #endif
 
-// The private origin the bundle is served from; 'self' of the page's policy.
+// The private origin the bundle is served from; 'self' of the page's policy. WebKitGTK
+// serves it as a scheme of its own; WebView2 reaches it as a plain-http origin on a
+// localhost sub-domain, answered by the host before any network is asked.
+#ifdef _WIN32
+inline constexpr std::string_view app_origin = "http://tavrin.localhost";
+inline constexpr std::string_view start_url = "http://tavrin.localhost/index.html";
+#else
 inline constexpr std::string_view app_scheme = "tavrin";
 inline constexpr std::string_view app_origin = "tavrin://localhost";
 inline constexpr std::string_view start_url = "tavrin://localhost/index.html";
+#endif
 
 struct window_settings {
     std::string_view label;

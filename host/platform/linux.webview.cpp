@@ -10,14 +10,11 @@
 #include "platform/linux.page_module.hpp"
 #include "platform/linux.print.hpp"
 #include "platform/linux.script_engine.hpp"
+#include "platform/navigation.hpp"
 #include "webext/page_protocol.hpp"
 
 namespace tavrin::platform {
 namespace {
-
-bool on_app_origin(const char* uri) { return uri && config::origin_of(uri) == config::app_origin; }
-
-bool is_web_url(std::string_view uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
 
 using namespace page_protocol;
 
@@ -290,7 +287,7 @@ gboolean web_view::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
         return TRUE;
     }
     // The view and its frames stay on the app origin: nothing else may reach the bridge.
-    if (on_app_origin(uri) || (uri && std::string_view(uri) == "about:blank")) return FALSE;
+    if (uri && navigation_allowed(uri)) return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }

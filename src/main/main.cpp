@@ -21,7 +21,9 @@ namespace {
 
 using namespace tavrin;
 
+// Also in the log file once logging is set up: a program without a console has no other trace.
 [[noreturn]] void fatal(const std::string& message) {
+    log::error("app", message);
     std::cerr << message << std::endl;
     std::exit(101);
 }

@@ -1,0 +1,14 @@
+#include "bridge/page_prelude.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace tavrin::bridge {
+
+// page_prelude.js, as the build embedded it.
+std::string_view page_prelude_body();
+
+std::string page_prelude(std::string_view app_origin) {
+    return "((appOrigin) => {\n" + std::string(page_prelude_body()) + "})(" + nlohmann::json(app_origin).dump() + ");";
+}
+
+}  // namespace tavrin::bridge

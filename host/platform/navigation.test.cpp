@@ -1,0 +1,45 @@
+#include "platform/navigation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/app_config.hpp"
+
+namespace tavrin::platform {
+namespace {
+
+TEST(Navigation, StaysOnTheAppOriginOrABlankPage) {
+    const std::string app(config::app_origin);
+    struct navigation_case {
+        std::string uri;
+        bool allowed;
+    };
+    const navigation_case cases[] = {
+        {app + "/index.html", true},
+        {app + "/rental/leases?x=1#top", true},
+        {app, true},
+        {"about:blank", true},
+        {"about:blank#x", false},
+        {"https://example.com/", false},
+        {"http://localhost:1420/", false},
+        {"file:///C:/Windows/win.ini", false},
+        {"javascript:alert(1)", false},
+        {app + ".evil/", false},
+        {app + ":8080/", false},
+        {app + "@evil.example/", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(navigation_allowed(c.uri), c.allowed) << c.uri;
+}
+
+TEST(Navigation, OnlyHttpAndHttpsGoToTheBrowser) {
+    EXPECT_TRUE(is_web_url("https://example.com/doc.pdf"));
+    EXPECT_TRUE(is_web_url("http://example.com/"));
+    EXPECT_FALSE(is_web_url("file:///etc/passwd"));
+    EXPECT_FALSE(is_web_url("javascript:alert(1)"));
+    EXPECT_FALSE(is_web_url("mailto:a@b.c"));
+}
+
+}  // namespace
+}  // namespace tavrin::platform

@@ -1,0 +1,71 @@
+#include "platform/windows.environment_options.hpp"
+
+#include <atomic>
+#include <string>
+
+namespace tavrin::platform {
+namespace {
+
+class options final : public ICoreWebView2EnvironmentOptions {
+  public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ICoreWebView2EnvironmentOptions)) {
+            *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
+        return com::copy_out(arguments_, value);
+    }
+    HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override {
+        arguments_ = value ? value : L"";
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return com::copy_out(language_, value); }
+    HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) override {
+        language_ = value ? value : L"";
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
+        return com::copy_out(target_, value);
+    }
+    HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) override {
+        target_ = value ? value : L"";
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* value) override {
+        if (!value) return E_POINTER;
+        *value = single_sign_on_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL value) override {
+        single_sign_on_ = value;
+        return S_OK;
+    }
+
+  private:
+    std::atomic<ULONG> refs_{1};
+    std::wstring arguments_;
+    std::wstring language_;
+    std::wstring target_ = TAVRIN_WEBVIEW2_TARGET_VERSION;
+    BOOL single_sign_on_ = FALSE;
+};
+
+}  // namespace
+
+com::ptr<ICoreWebView2EnvironmentOptions> environment_options() {
+    return com::ptr<ICoreWebView2EnvironmentOptions>::adopt(new options());
+}
+
+}  // namespace tavrin::platform

@@ -1,0 +1,14 @@
+#pragma once
+// The options the web view environment is created with. mingw-w64 cannot build the SDK's
+// own options class (it needs WRL), so this is ours: the runtime version the SDK targets, no
+// extra browser arguments, the system's language, no single sign-on with the Windows account.
+
+#include <WebView2.h>
+
+#include "platform/windows.com.hpp"
+
+namespace tavrin::platform {
+
+com::ptr<ICoreWebView2EnvironmentOptions> environment_options();
+
+}  // namespace tavrin::platform

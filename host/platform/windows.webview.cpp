@@ -1,0 +1,386 @@
+#include "platform/windows.webview.hpp"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <variant>
+
+#include "bridge/page_envelope.hpp"
+#include "bridge/page_prelude.hpp"
+#include "bridge/page_script.hpp"
+#include "core/base64.hpp"
+#include "config/app_config.hpp"
+#include "config/csp.hpp"
+#include "core/ui_thread.hpp"
+#include "core/windows.wide.hpp"
+#include "platform/navigation.hpp"
+#include "platform/windows.webview2_loader.hpp"
+
+namespace tavrin::platform {
+namespace {
+
+std::wstring widen(std::string_view text) { return wide::from_utf8(text).value_or(L""); }
+
+std::string hresult_text(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
+    return text;
+}
+
+// The path part of an address on the app origin, as the bundle takes it (still
+// percent-encoded, without query or fragment).
+std::string bundle_path(std::string_view uri) {
+    auto rest = uri.substr(config::app_origin.size());
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    return std::string(rest);
+}
+
+// The bytes as a stream the runtime reads the response body from.
+com::ptr<IStream> stream_of(const std::vector<std::uint8_t>& bytes) {
+    const auto size = static_cast<UINT>(bytes.size());
+    return com::ptr<IStream>::adopt(::SHCreateMemStream(bytes.empty() ? nullptr : bytes.data(), size));
+}
+
+}  // namespace
+
+result<environment_factory> installed_environment() {
+    auto loader = webview2_loader::load(program_folder());
+    if (!loader) return loader.take_error();
+    const auto create = loader->create_environment;
+    return environment_factory([create](PCWSTR folder, ICoreWebView2EnvironmentOptions* options,
+                                        ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+        return create(nullptr, folder, options, done);
+    });
+}
+
+std::vector<std::string> document_scripts(const page_host& host) {
+    std::vector<std::string> scripts{bridge::page_prelude(config::app_origin), std::string(bridge::page_script())};
+    scripts.insert(scripts.end(), host.page_scripts.begin(), host.page_scripts.end());
+    return scripts;
+}
+
+result<std::unique_ptr<web_view>> web_view::attach(page_host& host, com::ptr<ICoreWebView2Environment> environment,
+                                                   com::ptr<ICoreWebView2> view, std::function<void()> close_window) {
+    std::unique_ptr<web_view> bound(new web_view(host, std::move(environment), std::move(view), std::move(close_window)));
+    if (auto done = bound->bind(); !done) return done.take_error();
+    return bound;
+}
+
+web_view::web_view(page_host& host, com::ptr<ICoreWebView2Environment> environment, com::ptr<ICoreWebView2> view,
+                   std::function<void()> close_window)
+    : host_(host), environment_(std::move(environment)), view_(std::move(view)), close_window_(std::move(close_window)) {
+    page_->view = view_;
+    page_->environment = environment_;
+}
+
+web_view::~web_view() {
+    for (auto& remove : unsubscribe_) remove();
+    page_->view.reset();
+    page_->environment.reset();
+}
+
+bool web_view::page_link::current(std::uint64_t from_document) const {
+    if (!view || document != from_document) return false;
+    com::co_string source;
+    if (FAILED(view->get_Source(source.put()))) return false;
+    const auto uri = source.utf8();
+    return uri && config::origin_of(*uri) == config::app_origin;
+}
+
+void web_view::page_link::post(std::uint64_t from_document, const std::string& line) const {
+    if (!current(from_document)) return;
+    const auto text = wide::from_utf8(line);
+    if (text) view->PostWebMessageAsString(text->c_str());
+}
+
+bool web_view::page_link::post_shared(std::uint64_t from_document, const std::string& doc, std::uint64_t seq,
+                                      const std::vector<std::uint8_t>& bytes) const {
+    if (!current(from_document)) return true;  // nobody to answer: nothing else to try either
+    const auto poster = view.as<ICoreWebView2_17>(IID_ICoreWebView2_17);
+    const auto maker = environment.as<ICoreWebView2Environment12>(IID_ICoreWebView2Environment12);
+    if (!poster || !maker) return false;
+    com::ptr<ICoreWebView2SharedBuffer> buffer;
+    BYTE* memory = nullptr;
+    if (FAILED(maker->CreateSharedBuffer(bytes.size(), buffer.put())) || !buffer || FAILED(buffer->get_Buffer(&memory)) ||
+        !memory)
+        return false;
+    std::copy(bytes.begin(), bytes.end(), memory);
+    const std::string about = nlohmann::json{{"doc", doc}, {"seq", seq}, {"length", bytes.size()}}.dump();
+    const HRESULT posted =
+        poster->PostSharedBufferToScript(buffer.get(), COREWEBVIEW2_SHARED_BUFFER_ACCESS_READ_ONLY, widen(about).c_str());
+    // The host's side goes at once; the memory stays until the page releases its side too.
+    buffer->Close();
+    return SUCCEEDED(posted);
+}
+
+void web_view::emit(std::uint64_t channel_id, const bridge::channel_message& message) {
+    if (page_->token.empty()) return;
+    page_->post(page_->document, bridge::channel_line(page_->token, channel_id, message.text()));
+}
+
+result<void> web_view::bind() {
+    ICoreWebView2* view = view_.get();
+    com::ptr<ICoreWebView2Settings> settings;
+    if (FAILED(view->get_Settings(settings.put())) || !settings) return fail("the web view has no settings");
+    settings->put_AreDevToolsEnabled(FALSE);
+    settings->put_AreHostObjectsAllowed(FALSE);
+    settings->put_IsZoomControlEnabled(FALSE);
+    settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_IsWebMessageEnabled(TRUE);
+    settings->put_IsScriptEnabled(TRUE);
+    settings->put_AreDefaultScriptDialogsEnabled(TRUE);
+    if (auto autofill = settings.as<ICoreWebView2Settings4>(IID_ICoreWebView2Settings4)) autofill->put_IsGeneralAutofillEnabled(TRUE);
+    if (auto swipe = settings.as<ICoreWebView2Settings6>(IID_ICoreWebView2Settings6)) swipe->put_IsSwipeNavigationEnabled(FALSE);
+
+    // Subscribes `on` to one of the view's events, and keeps how to leave it again.
+    auto subscribe = [this](auto add, auto remove, const IID& iid, auto handler_interface, auto on) -> bool {
+        using handler_type = std::remove_pointer_t<decltype(handler_interface)>;
+        EventRegistrationToken token{};
+        auto callback = com::handler<handler_type>(iid, std::move(on));
+        if (FAILED(add(callback.get(), &token))) return false;
+        unsubscribe_.push_back([remove, token] { remove(token); });
+        return true;
+    };
+#define TAVRIN_VIEW_EVENT(object, name) \
+    [object](auto* h, EventRegistrationToken* t) { return object->add_##name(h, t); }, \
+        [object](EventRegistrationToken t) { object->remove_##name(t); }
+
+    // The bundle: every request to the app origin, documents and their workers, answered here.
+    const std::wstring filter = widen(config::app_origin) + L"/*";
+    if (auto sources = view_.as<ICoreWebView2_22>(IID_ICoreWebView2_22)) {
+        if (FAILED(sources->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)))
+            return fail("the web view refused the app origin's resource filter");
+    } else if (FAILED(view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL))) {
+        return fail("the web view refused the app origin's resource filter");
+    }
+    bool bound = subscribe(TAVRIN_VIEW_EVENT(view, WebResourceRequested), IID_ICoreWebView2WebResourceRequestedEventHandler,
+                           static_cast<ICoreWebView2WebResourceRequestedEventHandler*>(nullptr),
+                           [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) { return on_resource(args); });
+
+    // Only the view's own event: frames have theirs, which nothing here listens to.
+    bound = bound && subscribe(TAVRIN_VIEW_EVENT(view, WebMessageReceived), IID_ICoreWebView2WebMessageReceivedEventHandler,
+                               static_cast<ICoreWebView2WebMessageReceivedEventHandler*>(nullptr),
+                               [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) { return on_message(args); });
+
+    auto keep_on_origin = [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        com::co_string uri;
+        if (FAILED(args->get_Uri(uri.put())) || !navigation_allowed(uri.utf8().value_or(""))) args->put_Cancel(TRUE);
+        return S_OK;
+    };
+    bound = bound && subscribe(TAVRIN_VIEW_EVENT(view, NavigationStarting), IID_ICoreWebView2NavigationStartingEventHandler,
+                               static_cast<ICoreWebView2NavigationStartingEventHandler*>(nullptr), keep_on_origin);
+    bound = bound && subscribe(TAVRIN_VIEW_EVENT(view, FrameNavigationStarting), IID_ICoreWebView2NavigationStartingEventHandler,
+                               static_cast<ICoreWebView2NavigationStartingEventHandler*>(nullptr), keep_on_origin);
+
+    // Never a second view with a bridge: http(s) goes to the browser, within the open scope.
+    bound = bound && subscribe(TAVRIN_VIEW_EVENT(view, NewWindowRequested), IID_ICoreWebView2NewWindowRequestedEventHandler,
+                               static_cast<ICoreWebView2NewWindowRequestedEventHandler*>(nullptr),
+                               [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                                   args->put_Handled(TRUE);
+                                   com::co_string uri;
+                                   if (SUCCEEDED(args->get_Uri(uri.put())))
+                                       if (auto text = uri.utf8(); text && is_web_url(*text) && host_.open_external)
+                                           host_.open_external(*text);
+                                   return S_OK;
+                               });
+
+    // A new document: what the previous one left in the host goes, and its calls are no
+    // longer answered.
+    bound = bound && subscribe(TAVRIN_VIEW_EVENT(view, ContentLoading), IID_ICoreWebView2ContentLoadingEventHandler,
+                               static_cast<ICoreWebView2ContentLoadingEventHandler*>(nullptr),
+                               [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+                                   ++page_->document;
+                                   page_->token.clear();
+                                   if (host_.on_new_document) host_.on_new_document();
+                                   return S_OK;
+                               });
+
+    // The page asks for nothing more than the bundle gives it: no prompts for the camera,
+    // location or notifications.
+    bound = bound && subscribe(TAVRIN_VIEW_EVENT(view, PermissionRequested), IID_ICoreWebView2PermissionRequestedEventHandler,
+                               static_cast<ICoreWebView2PermissionRequestedEventHandler*>(nullptr),
+                               [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+                                   args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+                                   return S_OK;
+                               });
+
+    bound = bound && subscribe(TAVRIN_VIEW_EVENT(view, WindowCloseRequested), IID_ICoreWebView2WindowCloseRequestedEventHandler,
+                               static_cast<ICoreWebView2WindowCloseRequestedEventHandler*>(nullptr),
+                               [this](ICoreWebView2*, IUnknown*) {
+                                   if (close_window_) close_window_();
+                                   return S_OK;
+                               });
+
+    // A render process that went away takes its document with it; without the browser
+    // process the view is dead and the window goes.
+    bound = bound && subscribe(TAVRIN_VIEW_EVENT(view, ProcessFailed), IID_ICoreWebView2ProcessFailedEventHandler,
+                               static_cast<ICoreWebView2ProcessFailedEventHandler*>(nullptr),
+                               [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                                   COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+                                   if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+                                   if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+                                       if (close_window_) close_window_();
+                                   } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
+                                              kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+                                       ++page_->document;
+                                       page_->token.clear();
+                                   }
+                                   return S_OK;
+                               });
+
+    // The app origin serves nothing to download; a document download goes to the browser
+    // through a new window.
+    if (auto downloads = view_.as<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
+        bound = bound && subscribe([downloads](auto* h, EventRegistrationToken* t) { return downloads->add_DownloadStarting(h, t); },
+                                   [downloads](EventRegistrationToken t) { downloads->remove_DownloadStarting(t); },
+                                   IID_ICoreWebView2DownloadStartingEventHandler,
+                                   static_cast<ICoreWebView2DownloadStartingEventHandler*>(nullptr),
+                                   [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+                                       args->put_Cancel(TRUE);
+                                       return S_OK;
+                                   });
+    }
+#undef TAVRIN_VIEW_EVENT
+    if (!bound) return fail("the web view refused an event handler");
+
+    // Each script once the previous one is in, then the start page: its first document gets them all.
+    std::vector<std::wstring> scripts;
+    for (const auto& script : document_scripts(host_)) {
+        auto text = wide::from_utf8(script);
+        if (!text) return fail("a page script is not valid UTF-8");
+        scripts.push_back(std::move(*text));
+    }
+    return add_scripts(view_, std::make_shared<std::vector<std::wstring>>(std::move(scripts)), 0);
+}
+
+result<void> web_view::add_scripts(com::ptr<ICoreWebView2> view, std::shared_ptr<std::vector<std::wstring>> scripts,
+                                   std::size_t next) {
+    if (next == scripts->size()) {
+        if (const HRESULT went = view->Navigate(widen(config::start_url).c_str()); FAILED(went))
+            return fail("the web view could not open the start page (" + hresult_text(went) + ")");
+        return {};
+    }
+    auto added = com::handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+        IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+        [view, scripts, next](HRESULT, LPCWSTR) {
+            (void)add_scripts(view, scripts, next + 1);
+            return S_OK;
+        });
+    if (FAILED(view->AddScriptToExecuteOnDocumentCreated((*scripts)[next].c_str(), added.get())))
+        return fail("the web view refused a page script");
+    return {};
+}
+
+HRESULT web_view::on_resource(ICoreWebView2WebResourceRequestedEventArgs* args) {
+    com::ptr<ICoreWebView2WebResourceRequest> request;
+    if (FAILED(args->get_Request(request.put())) || !request) return S_OK;
+    com::co_string uri;
+    if (FAILED(request->get_Uri(uri.put()))) return S_OK;
+    const auto text = uri.utf8();
+    // The filter takes only the app origin; anything else is left alone (and the navigation
+    // rules keep the view from it).
+    if (!text || config::origin_of(*text) != config::app_origin) return S_OK;
+
+    auto answer = host_.serve(bundle_path(*text));
+    int status = 200;
+    std::wstring reason = L"OK";
+    std::wstring headers;
+    std::vector<std::uint8_t> body;
+    if (answer) {
+        headers = L"Content-Type: " + widen(answer->mime);
+        if (answer->policy) headers += L"\r\nContent-Security-Policy: " + widen(*answer->policy);
+        body = std::move(answer->body);
+    } else {
+        // As on Linux, the load fails with the reason; here as a plain-text 404.
+        status = 404;
+        reason = L"Not Found";
+        headers = L"Content-Type: text/plain; charset=utf-8";
+        const std::string message = answer.message();
+        body.assign(message.begin(), message.end());
+    }
+    const auto stream = stream_of(body);
+    com::ptr<ICoreWebView2WebResourceResponse> response;
+    if (!stream || FAILED(environment_->CreateWebResourceResponse(stream.get(), status, reason.c_str(), headers.c_str(),
+                                                                   response.put())))
+        return S_OK;
+    args->put_Response(response.get());
+    return S_OK;
+}
+
+// The paths come from the runtime's file objects only, never from the page's text.
+void web_view::take_drop(ICoreWebView2WebMessageReceivedEventArgs* args, const bridge::page_drop& drop) {
+    if (!host_.on_file_drop) return;
+    com::ptr<ICoreWebView2WebMessageReceivedEventArgs2> with_objects;
+    if (FAILED(args->QueryInterface(IID_ICoreWebView2WebMessageReceivedEventArgs2,
+                                    reinterpret_cast<void**>(with_objects.put()))))
+        return;
+    com::ptr<ICoreWebView2ObjectCollectionView> objects;
+    UINT32 count = 0;
+    if (FAILED(with_objects->get_AdditionalObjects(objects.put())) || !objects || FAILED(objects->get_Count(&count))) return;
+    std::vector<std::string> paths;
+    for (UINT32 i = 0; i < count && i < max_dropped_files; ++i) {
+        com::ptr<IUnknown> object;
+        if (FAILED(objects->GetValueAtIndex(i, object.put())) || !object) continue;
+        const auto file = object.as<ICoreWebView2File>(IID_ICoreWebView2File);
+        com::co_string path;
+        if (!file || FAILED(file->get_Path(path.put()))) continue;
+        if (auto text = path.utf8(); text && !text->empty()) paths.push_back(std::move(*text));
+    }
+    if (!paths.empty()) host_.on_file_drop(paths, drop.x, drop.y);
+}
+
+HRESULT web_view::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+    // The caller is who the runtime says sent it, never what the message says.
+    com::co_string source;
+    if (FAILED(args->get_Source(source.put()))) return S_OK;
+    const auto uri = source.utf8();
+    if (!uri || config::origin_of(*uri) != config::app_origin) return S_OK;
+    com::co_string posted;
+    if (FAILED(args->TryGetWebMessageAsString(posted.put()))) return S_OK;
+    // Bounded before anything is converted or copied.
+    const std::wstring_view raw = posted.view();
+    if (raw.size() > bridge::max_envelope_units) return S_OK;
+    const auto text = wide::to_utf8(raw);
+    if (!text) return S_OK;
+
+    const std::uint64_t document = page_->document;
+    auto parsed = bridge::parse_page_envelope(*text);
+    if (auto* refusal = std::get_if<bridge::envelope_refusal>(&parsed)) {
+        if (refusal->doc && refusal->seq)
+            page_->post(document, bridge::answer_line(*refusal->doc, *refusal->seq, bridge::answer_kind::failure, refusal->reason));
+        return S_OK;
+    }
+    if (auto* drop = std::get_if<bridge::page_drop>(&parsed)) {
+        take_drop(args, *drop);
+        return S_OK;
+    }
+    auto& envelope = std::get<bridge::page_envelope>(parsed);
+    // The first call of a document names its token; channel messages without a call go there.
+    if (page_->token.empty()) page_->token = envelope.doc;
+
+    const bridge::caller from{std::string(config::main_window.label), *uri, config::origin_of(*uri)};
+    auto answer = [page = std::weak_ptr<page_link>(page_), document, doc = envelope.doc,
+                   seq = envelope.seq](result<bridge::page_reply> reply) {
+        const auto link = page.lock();
+        if (!link) return;
+        if (!reply) return link->post(document, bridge::answer_line(doc, seq, bridge::answer_kind::failure, reply.message()));
+        if (reply->kind == bridge::page_reply::form::json) {
+            const std::string json(reply->body.begin(), reply->body.end());
+            return link->post(document, bridge::answer_line(doc, seq, bridge::answer_kind::json, json));
+        }
+        if (reply->body.size() >= shared_answer_from && link->post_shared(document, doc, seq, reply->body)) return;
+        link->post(document, bridge::answer_line(doc, seq, bridge::answer_kind::bytes, base64::encode(reply->body)));
+    };
+    auto emit = [page = std::weak_ptr<page_link>(page_), document, doc = envelope.doc](std::uint64_t channel,
+                                                                                        bridge::channel_message message) {
+        run_on_ui([page, document, doc, channel, message = std::move(message)] {
+            if (const auto link = page.lock()) link->post(document, bridge::channel_line(doc, channel, message.text()));
+        });
+    };
+    host_.on_message(envelope.call, std::move(envelope.attached), from, std::move(answer), std::move(emit));
+    return S_OK;
+}
+
+}  // namespace tavrin::platform

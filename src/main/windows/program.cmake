@@ -1,0 +1,62 @@
+# The Windows program: tavrin.exe (GUI subsystem) with its resources, and Microsoft's
+# WebView2Loader.dll beside it with the SDK's licence and notice, which is where the
+# program loads it from. build-windows/ holds the program, build-windows/e2e/ the one the
+# end-to-end scenarios drive (no code differs on Windows: msedgedriver needs none), and
+# build-windows/next/ the next release for the update scenarios.
+set(host_libraries tavrin_core tavrin_bridge tavrin_config tavrin_bundle_embedded tavrin_acl tavrin_shell
+                   tavrin_process tavrin_app tavrin_credentials tavrin_log tavrin_updater tavrin_http)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(TAVRIN_ICON ${CMAKE_CURRENT_BINARY_DIR}/generated/tavrin.ico)
+add_custom_command(OUTPUT ${TAVRIN_ICON}
+                   COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/windows/make_icon.py ${TAVRIN_ICON}
+                   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/make_icon.py
+                   COMMENT "The program's icon")
+
+# tavrin_windows_program(<target> <file name> <version> <output folder> <sources>...)
+function(tavrin_windows_program target name version folder)
+  string(REGEX MATCHALL "[0-9]+" parts ${version})
+  list(APPEND parts 0)
+  list(JOIN parts "," TAVRIN_FILE_VERSION_COMMAS)
+  list(JOIN parts "." TAVRIN_FILE_VERSION)
+  set(TAVRIN_PROGRAM_VERSION ${version})
+  set(TAVRIN_EXE_NAME ${name}.exe)
+  set(TAVRIN_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/generated/${target}.manifest)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/generated/${target}.rc)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/windows/tavrin.manifest ${TAVRIN_MANIFEST} @ONLY)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/windows/tavrin.rc.in ${rc} @ONLY)
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${TAVRIN_ICON};${TAVRIN_MANIFEST}")
+  add_executable(${target} WIN32 ${ARGN} ${rc} ${TAVRIN_ICON})
+  target_link_libraries(${target} PRIVATE tavrin_platform ${host_libraries})
+  target_compile_definitions(${target} PRIVATE TAVRIN_PROGRAM_VERSION="${version}")
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${TAVRIN_WARNINGS}>)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${folder})
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TAVRIN_WEBVIEW2_LOADER} ${folder}/WebView2Loader.dll
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TAVRIN_WEBVIEW2_SDK}/LICENSE.txt
+                             ${folder}/WebView2Loader.LICENSE.txt
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TAVRIN_WEBVIEW2_SDK}/NOTICE.txt
+                             ${folder}/WebView2Loader.NOTICE.txt)
+endfunction()
+
+set(program_sources main.cpp context_thread.cpp services.cpp)
+tavrin_windows_program(tavrin tavrin ${PROJECT_VERSION} ${PROJECT_BINARY_DIR} ${program_sources})
+if(BUILD_TESTING)
+  tavrin_windows_program(tavrin_e2e tavrin ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/e2e ${program_sources})
+  tavrin_windows_program(tavrin_next tavrin ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.99 ${PROJECT_BINARY_DIR}/next
+                         ${program_sources})
+endif()
+
+# build-windows/tavrin-selfcheck.exe: the probes for the first run on a Windows machine
+# with the runtime (never installed with the product).
+tavrin_windows_program(tavrin_selfcheck tavrin-selfcheck ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}
+                       windows/selfcheck.cpp windows/selfcheck_probes.cpp context_thread.cpp)
+
+# The helper of the program's tests (scripts/test-windows): reads and answers the error
+# dialog, reads the manifest.
+if(BUILD_TESTING)
+  add_executable(program_probe windows/testing/program_probe.cpp)
+  target_link_libraries(program_probe PRIVATE user32)
+  target_compile_options(program_probe PRIVATE ${TAVRIN_WARNINGS})
+  set_target_properties(program_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/testing)
+endif()
