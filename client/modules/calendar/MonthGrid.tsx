@@ -30,13 +30,15 @@ export function MonthGrid({ month, byDay, today, selected, onSelect, focused, on
   const inMonth = (key: string | null) => key !== null && keys.includes(key) && dayOfKey(key).getMonth() === month.getMonth();
   const tabStop = [focused, selected, today].find((key) => key !== null && (key === focused ? keys.includes(key) : inMonth(key))) ?? dayKey(month);
   const grid = useRef<HTMLDivElement>(null);
-  // Set by a key press: the cell to focus once it is drawn, maybe in another month.
+  // Set by a key press: the cell to focus once it is drawn, maybe in another month. Kept
+  // until that cell is there: a draw of the month being left may come first.
   const toFocus = useRef<string | null>(null);
   useEffect(() => {
     if (toFocus.current === null) return;
     const cell = grid.current?.querySelector<HTMLElement>(`[data-day="${toFocus.current}"]`);
+    if (!cell) return;
     toFocus.current = null;
-    cell?.focus();
+    cell.focus();
   });
 
   const onKeyDown = (event: KeyboardEvent<HTMLButtonElement>, key: string) => {
