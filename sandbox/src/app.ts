@@ -1,5 +1,5 @@
 import type { Db } from "./db/open.js";
-import { appOrigin, defaultLifetimes, type Lifetimes, type Paths, type Ports } from "./config.js";
+import { appOrigins, defaultLifetimes, type Lifetimes, type Paths, type Ports } from "./config.js";
 import type { Env } from "./env.js";
 import { Faults } from "./control/faults.js";
 import type { Service } from "./net/service.js";
@@ -25,7 +25,7 @@ export async function startSandbox(o: SandboxOptions): Promise<Sandbox> {
     db: o.db, paths: o.paths, faults: new Faults(),
     lifetimes: { ...defaultLifetimes(), ...o.lifetimes },
     urls: { api: "", identity: "", sync: "", updates: "", control: "" },
-    origins: [appOrigin, ...(o.extraOrigins ?? [])],
+    origins: [...appOrigins, ...(o.extraOrigins ?? [])],
   };
   const services = { identity: identityService(env), api: apiService(env), sync: syncService(env), updates: updateService(env) };
   const control = controlService(env, services);

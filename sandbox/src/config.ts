@@ -75,5 +75,8 @@ export const defaultLifetimes = (): Lifetimes => ({
   scanSeconds: 3,
 });
 
-/** The only page origin allowed to open the sync stream from a web view. */
+/** The page origin of the Linux program, the one the tests speak from. */
 export const appOrigin = "tavrin://localhost";
+/** The page origins allowed to call the services from a web view: the Linux program's and
+ *  the Windows program's (WebView2 serves the bundle at an http origin of its own). */
+export const appOrigins: readonly string[] = [appOrigin, "http://tavrin.localhost"];

@@ -1,6 +1,6 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { appOrigin } from "../config.js";
+import { appOrigin, appOrigins } from "../config.js";
 import { pieces } from "../api/chat.js";
 import { startTestSandbox, signIn, call, claire, marc, control, type TestSandbox } from "./harness.js";
 
@@ -84,10 +84,12 @@ test("grants CORS to the app's origin only, preflight included", async () => {
     method: "OPTIONS",
     headers: { origin, "access-control-request-method": "POST", "access-control-request-headers": "authorization,content-type" },
   });
-  const granted = await preflight(appOrigin);
-  assert.equal(granted.status, 204);
-  assert.equal(granted.headers.get("access-control-allow-origin"), appOrigin);
-  assert.match(granted.headers.get("access-control-allow-headers") ?? "", /authorization/);
+  for (const origin of appOrigins) {
+    const granted = await preflight(origin);
+    assert.equal(granted.status, 204);
+    assert.equal(granted.headers.get("access-control-allow-origin"), origin);
+    assert.match(granted.headers.get("access-control-allow-headers") ?? "", /authorization/);
+  }
   const refused = await preflight("https://ailleurs.test");
   assert.equal(refused.headers.get("access-control-allow-origin"), null);
 
