@@ -141,5 +141,14 @@ TEST(WindowsNotifier, TextsAreCutToTheirFieldsOnACharacterBoundary) {
     }
 }
 
+// This system's own notification area (Wine's, under the tests) takes the icon and a
+// balloon; a click on it cannot be made from here.
+TEST(WindowsNotifier, TheSystemsNotificationAreaTakesTheIconAndTheBalloon) {
+    auto made = desktop_notifier([](const activation&) {});
+    ASSERT_TRUE(made) << made.message();
+    const auto shown = show(**made, {"Dégât des eaux", "Appartement 3B", "tickets/41"});
+    EXPECT_TRUE(shown) << shown.message();
+}
+
 }  // namespace
 }  // namespace tavrin::notify
