@@ -219,7 +219,7 @@ TEST(WindowsMainWindow, ComesForwardWithTheFocusInTheView) {
     EXPECT_EQ(::GetForegroundWindow(), hwnd);
     EXPECT_GT(opened.environment->made->focus_moves, focus_moves);
 
-    // Already in front, it stays as it is, not maximised and not restored from a maximum.
+    // A maximised window stays maximised: only a minimised one is restored.
     window.toggle_maximize();
     window.bring_forward("");
     EXPECT_TRUE(window.is_maximized());
