@@ -9,6 +9,7 @@
 #include <objbase.h>
 
 #include <atomic>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,13 @@
 #include "core/windows.wide.hpp"
 
 namespace tavrin::platform::com {
+
+// An HRESULT as Windows writes it, for error texts: 0x80070002.
+inline std::string hresult_text(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
+    return text;
+}
 
 template <class T>
 class ptr {

@@ -15,18 +15,13 @@
 #include "core/ui_thread.hpp"
 #include "core/windows.wide.hpp"
 #include "platform/navigation.hpp"
+#include "platform/windows.print.hpp"
 #include "platform/windows.webview2_loader.hpp"
 
 namespace tavrin::platform {
 namespace {
 
 std::wstring widen(std::string_view text) { return wide::from_utf8(text).value_or(L""); }
-
-std::string hresult_text(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
-    return text;
-}
 
 // The path part of an address on the app origin, as the bundle takes it (still
 // percent-encoded, without query or fragment).
@@ -118,6 +113,8 @@ void web_view::emit(std::uint64_t channel_id, const bridge::channel_message& mes
     if (page_->token.empty()) return;
     page_->post(page_->document, bridge::channel_line(page_->token, channel_id, message.text()));
 }
+
+void web_view::print(std::function<void(result<void>)> done) { print_view(view_, environment_, std::move(done)); }
 
 result<void> web_view::bind() {
     ICoreWebView2* view = view_.get();
@@ -259,7 +256,7 @@ result<void> web_view::add_scripts(com::ptr<ICoreWebView2> view, std::shared_ptr
                                    std::size_t next) {
     if (next == scripts->size()) {
         if (const HRESULT went = view->Navigate(widen(config::start_url).c_str()); FAILED(went))
-            return fail("the web view could not open the start page (" + hresult_text(went) + ")");
+            return fail("the web view could not open the start page (" + com::hresult_text(went) + ")");
         return {};
     }
     auto added = com::handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(

@@ -45,6 +45,8 @@ class web_view {
 
     // A channel message to the page's current document. UI thread.
     void emit(std::uint64_t channel_id, const bridge::channel_message& message);
+    // The print dialog over the page (see windows.print.hpp). UI thread.
+    void print(std::function<void(result<void>)> done);
 
     web_view(const web_view&) = delete;
     web_view& operator=(const web_view&) = delete;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "bridge/page_script.hpp"
 #include "config/app_config.hpp"
+#include "platform/windows.print.hpp"
 #include "webview2_fakes.hpp"
 
 namespace tavrin::platform {
@@ -290,6 +293,72 @@ TEST(WindowsWebView, ChannelMessagesGoToTheCurrentDocumentWithItsToken) {
     v.new_document();
     v.bound->emit(7, nlohmann::json{{"a", 2}});
     EXPECT_EQ(v.view->posted.size(), 1u);
+}
+
+// "Imprimer": the browser's print dialog, answered as soon as it is shown; a runtime too old
+// to have one, or one refusing to show it, is a failure the page hears.
+TEST(WindowsWebView, PrintsThroughTheBrowsersPrintDialog) {
+    struct outcome {
+        bool called = false;
+        result<void> printed;
+    };
+    auto print = [](bound_view& v) {
+        auto heard = std::make_shared<outcome>();
+        v.bound->print([heard](result<void> r) {
+            EXPECT_FALSE(heard->called) << "answered twice";
+            heard->called = true;
+            heard->printed = std::move(r);
+        });
+        return heard;
+    };
+    bound_view v;
+    ASSERT_TRUE(v.bound);
+    const auto shown = print(v);
+    ASSERT_TRUE(shown->called);
+    EXPECT_TRUE(shown->printed) << shown->printed.message();
+    EXPECT_EQ(v.view->print_dialogs, std::vector<COREWEBVIEW2_PRINT_DIALOG_KIND>{COREWEBVIEW2_PRINT_DIALOG_KIND_BROWSER});
+
+    v.view->print_dialog_answer = E_ACCESSDENIED;
+    const auto refused = print(v);
+    ASSERT_TRUE(refused->called);
+    ASSERT_FALSE(refused->printed);
+    EXPECT_EQ(refused->printed.message(), "the print dialog could not be shown (0x80070005)");
+
+    v.view->printing = false;
+    const auto old = print(v);
+    ASSERT_TRUE(old->called);
+    ASSERT_FALSE(old->printed);
+    EXPECT_EQ(old->printed.message(), "this WebView2 runtime has no print dialog: it must be updated to print");
+    EXPECT_EQ(v.view->print_dialogs.size(), 2u);
+}
+
+// The end-to-end build's printing to a file: the answer waits for the runtime's.
+TEST(WindowsWebView, PrintsToAPdfFileAndAnswersWhenTheRuntimeHasWrittenIt) {
+    struct row {
+        HRESULT hr;
+        BOOL written;
+        std::string failure;  // empty: printed
+    };
+    for (const auto& [hr, written, failure] : std::vector<row>{{S_OK, TRUE, ""},
+                                                              {S_OK, FALSE, "printing failed: the PDF file could not be written"},
+                                                              {E_ABORT, FALSE, "printing failed (0x80004004)"}}) {
+        bound_view v;
+        ASSERT_TRUE(v.bound);
+        int answers = 0;
+        result<void> printed;
+        print_to_pdf(com::ptr<ICoreWebView2>::share(v.view.get()), com::ptr<ICoreWebView2Environment>::share(v.environment.get()),
+                     L"C:\\out\\bail.pdf", [&](result<void> r) {
+                         ++answers;
+                         printed = std::move(r);
+                     });
+        EXPECT_EQ(v.view->pdf_files, std::vector<std::wstring>{L"C:\\out\\bail.pdf"});
+        ASSERT_TRUE(v.view->on_pdf_printed);
+        EXPECT_EQ(answers, 0);
+        v.view->on_pdf_printed->Invoke(hr, written);
+        ASSERT_EQ(answers, 1);
+        EXPECT_EQ(printed ? "" : printed.message(), failure);
+        EXPECT_TRUE(v.view->print_dialogs.empty());
+    }
 }
 
 }  // namespace

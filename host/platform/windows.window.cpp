@@ -17,12 +17,6 @@ namespace {
 constexpr int resize_border = 5;
 constexpr wchar_t window_class[] = L"com.tavrin.app.main";
 
-std::string hresult_text(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
-    return text;
-}
-
 class win32_main_window final : public main_window {
   public:
     win32_main_window(const config::window_settings& settings, page_host host)
@@ -87,7 +81,7 @@ class win32_main_window final : public main_window {
             IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
             [this, state](HRESULT hr, ICoreWebView2Controller* controller) {
                 if (FAILED(hr) || !controller)
-                    return state->finish(fail("the web view could not be created (" + hresult_text(hr) + ")")), S_OK;
+                    return state->finish(fail("the web view could not be created (" + com::hresult_text(hr) + ")")), S_OK;
                 state->finish(take_controller(com::ptr<ICoreWebView2Controller>::share(controller)));
                 return S_OK;
             });
@@ -95,18 +89,18 @@ class win32_main_window final : public main_window {
             IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
             [this, state, on_controller](HRESULT hr, ICoreWebView2Environment* environment) {
                 if (FAILED(hr) || !environment)
-                    return state->finish(fail("the WebView2 environment could not be created (" + hresult_text(hr) + ")")),
+                    return state->finish(fail("the WebView2 environment could not be created (" + com::hresult_text(hr) + ")")),
                            S_OK;
                 environment_ = com::ptr<ICoreWebView2Environment>::share(environment);
                 if (const HRESULT asked = environment->CreateCoreWebView2Controller(hwnd_, on_controller.get());
                     FAILED(asked))
-                    state->finish(fail("the web view could not be created (" + hresult_text(asked) + ")"));
+                    state->finish(fail("the web view could not be created (" + com::hresult_text(asked) + ")"));
                 return S_OK;
             });
         const auto options = environment_options();
         // A failure here is final: the runtime will never call back.
         if (const HRESULT started = environment(profile.c_str(), options.get(), on_environment.get()); FAILED(started))
-            return fail("the WebView2 runtime could not be started (" + hresult_text(started) + ")");
+            return fail("the WebView2 runtime could not be started (" + com::hresult_text(started) + ")");
         MSG message;
         while (!state->done) {
             const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
@@ -136,6 +130,14 @@ class win32_main_window final : public main_window {
     // Posted: quit may be asked from inside one of the view's own events.
     void quit() override {
         if (hwnd_) ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    }
+
+    // After a click on one of our notifications. The click gives this process the right to
+    // take the foreground; the focus then goes on to the view, as on any activation.
+    void bring_forward(const std::string&) override {
+        if (::IsIconic(hwnd_)) ::ShowWindow(hwnd_, SW_RESTORE);
+        ::SetForegroundWindow(hwnd_);
+        if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
     }
 
     void minimize() override { ::ShowWindow(hwnd_, SW_MINIMIZE); }
@@ -177,6 +179,10 @@ class win32_main_window final : public main_window {
     [[nodiscard]] double scale_factor() const override {
         const UINT dpi = hwnd_ ? ::GetDpiForWindow(hwnd_) : 96;
         return (dpi ? dpi : 96) / 96.0;
+    }
+    void print_page(std::function<void(result<void>)> done) override {
+        if (!web_) return done(fail("the page cannot be printed: the web view is gone"));
+        web_->print(std::move(done));
     }
     [[nodiscard]] std::string theme() const override {
         DWORD light = 1, size = sizeof light;

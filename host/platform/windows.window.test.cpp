@@ -123,19 +123,28 @@ TEST(WebView2Loader, IsNeverLookedForElsewhere) {
     EXPECT_TRUE(webview2_loader::load(program_folder()));
 }
 
-// The whole start-up on fakes that answer later, as the runtime does: then the window itself.
+// The whole start-up on fakes that answer later, as the runtime does.
+struct window_on_fakes {
+    com::ptr<fakes::view> view = fakes::make<fakes::view>();
+    com::ptr<fakes::environment> environment = fakes::make<fakes::environment>();
+    result<std::unique_ptr<main_window>> made = fail("not opened");
+
+    window_on_fakes() {
+        environment->made = fakes::make<fakes::controller>(com::ptr<ICoreWebView2>::share(view.get()));
+        made = create_main_window(
+            config::main_window, quiet_host(),
+            environment_factory([env = environment](PCWSTR, ICoreWebView2EnvironmentOptions*,
+                                                    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+                auto later = com::ptr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(done);
+                run_on_ui([later, env] { later->Invoke(S_OK, env.get()); });
+                return S_OK;
+            }));
+    }
+};
+
 TEST(WindowsMainWindow, OpensCentredAtItsSizeWithoutAFrameAndKeepsItsMinimum) {
-    auto view = fakes::make<fakes::view>();
-    auto environment = fakes::make<fakes::environment>();
-    environment->made = fakes::make<fakes::controller>(com::ptr<ICoreWebView2>::share(view.get()));
-    auto made = create_main_window(
-        config::main_window, quiet_host(),
-        environment_factory([environment](PCWSTR, ICoreWebView2EnvironmentOptions*,
-                                          ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
-            auto later = com::ptr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(done);
-            run_on_ui([later, environment] { later->Invoke(S_OK, environment.get()); });
-            return S_OK;
-        }));
+    window_on_fakes opened;
+    auto& [view, environment, made] = opened;
     ASSERT_TRUE(made) << made.message();
     auto& window = **made;
     EXPECT_EQ(view->navigations, std::vector<std::wstring>{L"http://tavrin.localhost/index.html"});
@@ -189,6 +198,31 @@ TEST(WindowsMainWindow, OpensCentredAtItsSizeWithoutAFrameAndKeepsItsMinimum) {
     window.close();
     window.run();
     EXPECT_TRUE(environment->made->closed);
+}
+
+// A click on a notification: the window comes back from the taskbar, in front, with the
+// focus in the view.
+TEST(WindowsMainWindow, ComesForwardWithTheFocusInTheView) {
+    window_on_fakes opened;
+    ASSERT_TRUE(opened.made) << opened.made.message();
+    auto& window = **opened.made;
+    HWND hwnd = opened.environment->parent;
+    ::ShowWindow(hwnd, SW_SHOWNORMAL);
+    window.minimize();
+    ASSERT_TRUE(window.is_minimized());
+    const int focus_moves = opened.environment->made->focus_moves;
+
+    window.bring_forward("");
+    EXPECT_FALSE(window.is_minimized());
+    EXPECT_TRUE(window.is_visible());
+    EXPECT_EQ(opened.environment->made->visible, TRUE);
+    EXPECT_EQ(::GetForegroundWindow(), hwnd);
+    EXPECT_GT(opened.environment->made->focus_moves, focus_moves);
+
+    // A maximised window stays maximised: only a minimised one is restored.
+    window.toggle_maximize();
+    window.bring_forward("");
+    EXPECT_TRUE(window.is_maximized());
 }
 
 }  // namespace

@@ -102,7 +102,10 @@ class controller final : public object<ICoreWebView2Controller_notimpl> {
         visible = value;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override {
+        ++focus_moves;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Close() override {
         closed = true;
@@ -112,6 +115,7 @@ class controller final : public object<ICoreWebView2Controller_notimpl> {
     RECT bounds{};
     BOOL visible = FALSE;
     bool closed = false;
+    int focus_moves = 0;
 };
 
 // Memory of its own; records whether the host closed its side.
@@ -176,9 +180,12 @@ class environment final : public object<ICoreWebView2Environment12_notimpl> {
 class view final : public object<ICoreWebView2_17_notimpl> {
   public:
     view() : object(IID_ICoreWebView2) {}
-    // Also what the backend asks of later versions: downloads (_4) and shared buffers (_17).
+    // Also what the backend asks of later versions: downloads (_4), shared buffers (_17) and,
+    // unless `printing` is off (an older runtime), printing to PDF (_7) and the print dialog (_16).
+    bool printing = true;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (IsEqualIID(riid, IID_ICoreWebView2_4) || IsEqualIID(riid, IID_ICoreWebView2_17)) {
+        const bool printer = IsEqualIID(riid, IID_ICoreWebView2_7) || IsEqualIID(riid, IID_ICoreWebView2_16);
+        if (IsEqualIID(riid, IID_ICoreWebView2_4) || IsEqualIID(riid, IID_ICoreWebView2_17) || (printing && printer)) {
             *out = static_cast<ICoreWebView2_17*>(this);
             AddRef();
             return S_OK;
@@ -197,6 +204,20 @@ class view final : public object<ICoreWebView2_17_notimpl> {
         UINT64 size = 0;
         if (FAILED(buffer->get_Buffer(&memory)) || FAILED(buffer->get_Size(&size))) return E_INVALIDARG;
         shared_posts.push_back({{memory, memory + size}, access, about});
+        return S_OK;
+    }
+    std::vector<COREWEBVIEW2_PRINT_DIALOG_KIND> print_dialogs;
+    HRESULT print_dialog_answer = S_OK;
+    HRESULT STDMETHODCALLTYPE ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND kind) override {
+        print_dialogs.push_back(kind);
+        return print_dialog_answer;
+    }
+    std::vector<std::wstring> pdf_files;
+    com::ptr<ICoreWebView2PrintToPdfCompletedHandler> on_pdf_printed;
+    HRESULT STDMETHODCALLTYPE PrintToPdf(LPCWSTR path, ICoreWebView2PrintSettings*,
+                                         ICoreWebView2PrintToPdfCompletedHandler* done) override {
+        pdf_files.emplace_back(path);
+        on_pdf_printed = com::ptr<ICoreWebView2PrintToPdfCompletedHandler>::share(done);
         return S_OK;
     }
     com::ptr<settings> the_settings = make<settings>();

@@ -1,10 +1,10 @@
 # The Windows program: tavrin.exe (GUI subsystem) with its resources, and Microsoft's
 # WebView2Loader.dll beside it with the SDK's licence and notice, which is where the
 # program loads it from. build-windows/ holds the program, build-windows/e2e/ the one the
-# end-to-end scenarios drive (no code differs on Windows: msedgedriver needs none), and
-# build-windows/next/ the next release for the update scenarios.
+# end-to-end scenarios drive (msedgedriver needs no code of its own; this one prints to the
+# file a scenario names), and build-windows/next/ the next release for the update scenarios.
 set(host_libraries tavrin_core tavrin_bridge tavrin_config tavrin_bundle_embedded tavrin_acl tavrin_shell
-                   tavrin_process tavrin_app tavrin_credentials tavrin_log tavrin_updater tavrin_http)
+                   tavrin_process tavrin_app tavrin_credentials tavrin_log tavrin_updater tavrin_http tavrin_notify)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(TAVRIN_ICON ${CMAKE_CURRENT_BINARY_DIR}/generated/tavrin.ico)
 add_custom_command(OUTPUT ${TAVRIN_ICON}
@@ -12,8 +12,8 @@ add_custom_command(OUTPUT ${TAVRIN_ICON}
                    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/make_icon.py
                    COMMENT "The program's icon")
 
-# tavrin_windows_program(<target> <file name> <version> <output folder> <sources>...)
-function(tavrin_windows_program target name version folder)
+# tavrin_windows_program(<target> <platform library> <file name> <version> <output folder> <sources>...)
+function(tavrin_windows_program target platform name version folder)
   string(REGEX MATCHALL "[0-9]+" parts ${version})
   list(APPEND parts 0)
   list(JOIN parts "," TAVRIN_FILE_VERSION_COMMAS)
@@ -26,7 +26,7 @@ function(tavrin_windows_program target name version folder)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/windows/tavrin.rc.in ${rc} @ONLY)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${TAVRIN_ICON};${TAVRIN_MANIFEST}")
   add_executable(${target} WIN32 ${ARGN} ${rc} ${TAVRIN_ICON})
-  target_link_libraries(${target} PRIVATE tavrin_platform ${host_libraries})
+  target_link_libraries(${target} PRIVATE ${platform} ${host_libraries})
   target_compile_definitions(${target} PRIVATE TAVRIN_PROGRAM_VERSION="${version}")
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${TAVRIN_WARNINGS}>)
@@ -40,16 +40,16 @@ function(tavrin_windows_program target name version folder)
 endfunction()
 
 set(program_sources main.cpp context_thread.cpp services.cpp)
-tavrin_windows_program(tavrin tavrin ${PROJECT_VERSION} ${PROJECT_BINARY_DIR} ${program_sources})
+tavrin_windows_program(tavrin tavrin_platform tavrin ${PROJECT_VERSION} ${PROJECT_BINARY_DIR} ${program_sources})
 if(BUILD_TESTING)
-  tavrin_windows_program(tavrin_e2e tavrin ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/e2e ${program_sources})
-  tavrin_windows_program(tavrin_next tavrin ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.99 ${PROJECT_BINARY_DIR}/next
+  tavrin_windows_program(tavrin_e2e tavrin_platform_automation tavrin ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/e2e ${program_sources})
+  tavrin_windows_program(tavrin_next tavrin_platform tavrin ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.99 ${PROJECT_BINARY_DIR}/next
                          ${program_sources})
 endif()
 
 # build-windows/tavrin-selfcheck.exe: the probes for the first run on a Windows machine
 # with the runtime (never installed with the product).
-tavrin_windows_program(tavrin_selfcheck tavrin-selfcheck ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}
+tavrin_windows_program(tavrin_selfcheck tavrin_platform tavrin-selfcheck ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}
                        windows/selfcheck.cpp windows/selfcheck_probes.cpp context_thread.cpp)
 
 # The helper of the program's tests (scripts/test-windows): reads and answers the error
