@@ -87,21 +87,28 @@ service logging() {
 }
 
 service notifications(const host_hooks& hooks) {
-    // Without a session bus the program works on; the page then hears that notifications
-    // are not available.
-    auto desktop = std::make_shared<std::unique_ptr<notify::notifier>>();
+    // The desktop's service is reached on the first notification, not at start-up: finding it
+    // can take seconds (Wine's notification area), and most sessions never notify. Without
+    // one the program works on; the page then hears that notifications are not available.
+    struct desktop_state {
+        std::unique_ptr<notify::notifier> notifier;
+        bool tried = false;
+    };
+    auto desktop = std::make_shared<desktop_state>();
+    auto current = [desktop, activated = hooks.notification_activated]() -> notify::notifier* {
+        if (!desktop->tried) {
+            desktop->tried = true;
+            auto made = notify::desktop_notifier(activated);
+            if (!made)
+                log::warn("notification", "desktop notifications are off: " + made.message());
+            else
+                desktop->notifier = std::move(*made);
+        }
+        return desktop->notifier.get();
+    };
     return {"notification",
-            [desktop](bridge::registry& r) {
-                r.add("plugin:notification|notify", notify::notify_command([desktop] { return desktop->get(); }));
-            },
-            [desktop, activated = hooks.notification_activated]() -> result<void> {
-                auto made = notify::desktop_notifier(activated);
-                if (!made)
-                    log::warn("notification", "desktop notifications are off: " + made.message());
-                else
-                    *desktop = std::move(*made);
-                return {};
-            },
+            [current](bridge::registry& r) { r.add("plugin:notification|notify", notify::notify_command(current)); },
+            {},
             {},
             {}};
 }
