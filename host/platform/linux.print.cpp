@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/linux.gobject_ptr.hpp"
+#include "platform/print_job.hpp"
 
 namespace tavrin::platform {
 namespace {
@@ -44,32 +45,21 @@ bool print_to_test_file(WebKitPrintOperation* operation) {
 }
 #endif
 
-// One print job's answer, given once: at its end, or at its failure.
-struct job {
-    std::function<void(result<void>)> done;
-    void finish(result<void> r) {
-        if (!done) return;
-        auto once = std::move(done);
-        done = nullptr;
-        once(std::move(r));
-    }
-};
-
 }  // namespace
 
 void print_view(WebKitWebView* view, GtkWindow* parent, std::function<void(result<void>)> done) {
     WebKitPrintOperation* operation = webkit_print_operation_new(view);
     set_a4(operation);
-    auto* pending = new job{std::move(done)};
+    auto* pending = new print_job{std::move(done)};
     g_signal_connect_data(
         operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
-            static_cast<job*>(data)->finish(fail(std::string("printing failed: ") + (error ? error->message : "unknown error")));
+            static_cast<print_job*>(data)->finish(fail(std::string("printing failed: ") + (error ? error->message : "unknown error")));
         }),
         pending, nullptr, G_CONNECT_DEFAULT);
     // "finished" follows "failed" too; the operation goes with it.
     g_signal_connect_data(
         operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* op, gpointer data) {
-            auto* j = static_cast<job*>(data);
+            auto* j = static_cast<print_job*>(data);
             j->finish({});
             delete j;
             g_object_unref(op);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/print_job.hpp"
+
 namespace tavrin::platform {
 namespace {
 
@@ -38,17 +40,6 @@ std::optional<std::wstring> test_print_file() {
 }
 #endif
 
-// One print job's answer, given once: at its end, or at its failure.
-struct job {
-    std::function<void(result<void>)> done;
-    void finish(result<void> r) {
-        if (!done) return;
-        auto once = std::move(done);
-        done = nullptr;
-        once(std::move(r));
-    }
-};
-
 }  // namespace
 
 void print_view(const com::ptr<ICoreWebView2>& view, const com::ptr<ICoreWebView2Environment>& environment,
@@ -69,7 +60,7 @@ void print_to_pdf(const com::ptr<ICoreWebView2>& view, const com::ptr<ICoreWebVi
                   const std::wstring& path, std::function<void(result<void>)> done) {
     const auto printer = view.as<ICoreWebView2_7>(IID_ICoreWebView2_7);
     if (!printer) return done(fail("this WebView2 runtime cannot print to PDF"));
-    auto pending = std::make_shared<job>(job{std::move(done)});
+    auto pending = std::make_shared<print_job>(print_job{std::move(done)});
     auto finished = com::handler<ICoreWebView2PrintToPdfCompletedHandler>(
         IID_ICoreWebView2PrintToPdfCompletedHandler, [pending](HRESULT hr, BOOL printed) {
             if (FAILED(hr)) pending->finish(fail("printing failed (" + com::hresult_text(hr) + ")"));
