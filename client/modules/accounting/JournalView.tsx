@@ -22,21 +22,28 @@ const EntryRow = memo(function EntryRow({ entry, row }: { entry: JournalEntry; r
   );
 }, (a, b) => a.entry === b.entry && sameRowProps(a.row, b.row));
 
+/** The journal's columns, on screen and on paper. */
+function JournalHead({ amountClass }: { amountClass: string }) {
+  return (
+    <thead>
+      <tr>
+        <th>Locataire</th>
+        <th>Lot</th>
+        <th>Encaissé le</th>
+        <th>Moyen</th>
+        <th className={amountClass}>Montant</th>
+      </tr>
+    </thead>
+  );
+}
+
 /** The month's entries; only the rows in sight are drawn, so a month of thousands opens at once. */
 function EntryTable({ entries }: { entries: JournalEntry[] }) {
   const { parts, below, box, list, row } = useRowWindow(entries.length, ENTRY_ROW_HEIGHT);
   return (
     <div className="accounting-scroll" {...box}>
       <table className="accounting-table accounting-journal">
-        <thead>
-          <tr>
-            <th>Locataire</th>
-            <th>Lot</th>
-            <th>Encaissé le</th>
-            <th>Moyen</th>
-            <th className="accounting-amount">Montant</th>
-          </tr>
-        </thead>
+        <JournalHead amountClass="accounting-amount" />
         <tbody ref={list}>
           {parts.map(({ index, gap }) => {
             const entry = entries[index] as JournalEntry;
@@ -66,15 +73,7 @@ function JournalSheet({ month, journal }: { month: string; journal: Journal }) {
         <p>Aucun encaissement</p>
       ) : (
         <table>
-          <thead>
-            <tr>
-              <th>Locataire</th>
-              <th>Lot</th>
-              <th>Encaissé le</th>
-              <th>Moyen</th>
-              <th className="print-amount">Montant</th>
-            </tr>
-          </thead>
+          <JournalHead amountClass="print-amount" />
           <tbody>
             {journal.entries.map((entry) => (
               <tr key={entry.id}>
