@@ -1,5 +1,5 @@
 export { fold, foldText, queryWords } from './fold';
-export { createListedIndex, forgetListedRecords, type ListedIndex } from './listed';
+export { createListedIndex, forgetListedRecords, registerListedSource, type ListedIndex } from './listed';
 export { moduleSource } from './moduleSource';
 export { Palette } from './Palette';
 export { markMatches, rankHit } from './rank';

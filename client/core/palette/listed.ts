@@ -1,4 +1,6 @@
 import { fold } from './fold';
+import { registerPaletteSource } from './sources';
+import { openTarget } from './target';
 
 /** The most records one listed index keeps; the oldest go first. */
 export const MAX_LISTED = 10_000;
@@ -47,6 +49,29 @@ export function createListedIndex<T>(describe: (record: T) => { id: string; titl
   };
   indexes.add(index as ListedIndex<unknown>);
   return index;
+}
+
+/**
+ * A group of the palette over what a view has listed: a listed index, and a source whose
+ * hits open `route` with the record as the view's `target`.
+ */
+export function registerListedSource<T>(source: {
+  kind: string;
+  label: string;
+  icon: string;
+  route: string;
+  target: string;
+  describe: (record: T) => { id: string; title: string; detail: string };
+}): ListedIndex<T> {
+  const listed = createListedIndex(source.describe);
+  registerPaletteSource({
+    kind: source.kind,
+    label: source.label,
+    icon: source.icon,
+    search: async (words, limit) =>
+      listed.search(words, limit).map((record) => ({ ...source.describe(record), open: () => openTarget(source.route, source.target, record) })),
+  });
+  return listed;
 }
 
 /** Forget every listed record: at sign-out, before another user may sign in. */

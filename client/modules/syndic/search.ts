@@ -1,4 +1,4 @@
-import { createListedIndex, openTarget, registerPaletteSource } from '../../core/palette';
+import { registerListedSource } from '../../core/palette';
 import type { Building } from './building';
 
 /** What the palette opens the buildings view with: the building to edit. */
@@ -7,17 +7,11 @@ export const BUILDING_TARGET = 'syndic.building';
 const where = (building: Building) => [building.address, [building.postalCode, building.city].filter(Boolean).join(' ')].filter(Boolean).join(', ');
 
 /** The buildings the view has received from the service this session. */
-export const listedBuildings = createListedIndex<Building>((building) => ({ id: building.id, title: building.name, detail: where(building) }));
-
-registerPaletteSource({
+export const listedBuildings = registerListedSource<Building>({
   kind: 'buildings',
   label: 'Résidences',
   icon: 'building',
-  search: async (words, limit) =>
-    listedBuildings.search(words, limit).map((building) => ({
-      id: building.id,
-      title: building.name,
-      detail: where(building),
-      open: () => openTarget('/syndic/buildings', BUILDING_TARGET, building),
-    })),
+  route: '/syndic/buildings',
+  target: BUILDING_TARGET,
+  describe: (building) => ({ id: building.id, title: building.name, detail: where(building) }),
 });
