@@ -43,10 +43,15 @@ export async function readCounts(session: Session): Promise<Counts | null> {
 }
 
 export async function waitForCounts(session: Session, accept: (counts: Counts) => boolean, what: string, timeoutMs = 30000): Promise<Counts> {
+  let last: Counts | null = null;
   const counts = await waitFor(async () => {
-    const read = await readCounts(session);
-    return read && accept(read) ? read : null;
-  }, what, timeoutMs);
+    last = await readCounts(session);
+    return last && accept(last) ? last : null;
+  }, what, timeoutMs).catch(async (error: unknown) => {
+    // What the replica and the status bar said last, for the report of a failed run.
+    const bar = await session.execute<string>(`return document.querySelector('.status-bar')?.innerText ?? document.body.innerText.slice(-300);`).catch(() => '?');
+    throw new Error(`${(error as Error).message}; last counts ${JSON.stringify(last)}; status bar: ${bar.replace(/\s+/g, ' ')}`);
+  });
   return counts as Counts;
 }
 
