@@ -33,7 +33,9 @@ async function signInAndRead(session: Session, email: string): Promise<StoredRec
   await waitFor(() => loginViewShown(session), 'the login view');
   await signInThroughView(session, email, demoPassword);
   const user = JSON.parse((await waitFor(() => storedSession(session), 'the stored session'))!) as StoredRecord;
-  await waitForCounts(session, (c) => c.items > 0 && c.leases > 0, `the rows of ${email}`);
+  // A new replica's worker can wait behind the web process's compiler, still busy with the
+  // previous replica's SQLite module: on a busy machine that has taken more than 30 s.
+  await waitForCounts(session, (c) => c.items > 0 && c.leases > 0, `the rows of ${email}`, 90000);
   assert.deepEqual(await queryInPage(session, 'SELECT DISTINCT tenant_id FROM actionable_items'), [{ tenant_id: user.tenantId }]);
   await waitFor(async () => (await session.findAll('.feed-row')).length > 0, `the feed rows of ${email}`, 30000);
   return user;
