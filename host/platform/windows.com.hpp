@@ -75,37 +75,48 @@ class ptr {
     T* raw_ = nullptr;
 };
 
+// The IUnknown part of an object of ours that answers as `Interface` (and IUnknown),
+// counted from 1 and deleted at its last Release.
+template <class Interface>
+class object : public Interface {
+  public:
+    explicit object(const IID& iid) : iid_(iid) {}
+    virtual ~object() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, iid_)) {
+            *out = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+  private:
+    const IID& iid_;
+    std::atomic<ULONG> refs_{1};
+};
+
 namespace detail {
 template <class>
 struct invoke_args;
 template <class C, class... A>
 struct invoke_args<HRESULT (STDMETHODCALLTYPE C::*)(A...)> {
     template <class Interface, class F>
-    class object final : public Interface {
+    class handler final : public object<Interface> {
       public:
-        object(const IID& iid, F f) : iid_(iid), f_(std::move(f)) {}
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-            if (!out) return E_POINTER;
-            if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, iid_)) {
-                *out = static_cast<Interface*>(this);
-                AddRef();
-                return S_OK;
-            }
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-        ULONG STDMETHODCALLTYPE Release() override {
-            const ULONG left = --refs_;
-            if (left == 0) delete this;
-            return left;
-        }
+        handler(const IID& iid, F f) : object<Interface>(iid), f_(std::move(f)) {}
         HRESULT STDMETHODCALLTYPE Invoke(A... args) override { return f_(args...); }
 
       private:
-        const IID& iid_;
         F f_;
-        std::atomic<ULONG> refs_{1};
     };
 };
 }  // namespace detail
@@ -114,8 +125,8 @@ struct invoke_args<HRESULT (STDMETHODCALLTYPE C::*)(A...)> {
 // returns the HRESULT Invoke answers.
 template <class Interface, class F>
 ptr<Interface> handler(const IID& iid, F f) {
-    using object = typename detail::invoke_args<decltype(&Interface::Invoke)>::template object<Interface, F>;
-    return ptr<Interface>::adopt(new object(iid, std::move(f)));
+    using made = typename detail::invoke_args<decltype(&Interface::Invoke)>::template handler<Interface, F>;
+    return ptr<Interface>::adopt(new made(iid, std::move(f)));
 }
 
 // A text the runtime handed over (CoTaskMemAlloc'd), freed when this goes.

@@ -1,29 +1,13 @@
 #include "platform/windows.environment_options.hpp"
 
-#include <atomic>
 #include <string>
 
 namespace tavrin::platform {
 namespace {
 
-class options final : public ICoreWebView2EnvironmentOptions {
+class options final : public com::object<ICoreWebView2EnvironmentOptions> {
   public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ICoreWebView2EnvironmentOptions)) {
-            *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
+    options() : object(IID_ICoreWebView2EnvironmentOptions) {}
 
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
         return com::copy_out(arguments_, value);
@@ -55,7 +39,6 @@ class options final : public ICoreWebView2EnvironmentOptions {
     }
 
   private:
-    std::atomic<ULONG> refs_{1};
     std::wstring arguments_;
     std::wstring language_;
     std::wstring target_ = TAVRIN_WEBVIEW2_TARGET_VERSION;
