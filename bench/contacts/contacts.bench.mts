@@ -9,6 +9,7 @@ import { signInThroughView } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
 import { syncSettled } from '../lib/sync.ts';
 import { median, medianAndP95, ms } from '../lib/stats.ts';
+import { typedTexts } from '../lib/typing.ts';
 
 const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
 const rounds = Number(process.env.TAVRIN_BENCH_ROUNDS ?? 3);
@@ -97,17 +98,6 @@ async function directCall(token: string, path: string): Promise<number> {
 
 const searchPath = (text: string) => (text === '' ? '/api/v1/contacts' : `/api/v1/contacts?q=${encodeURIComponent(text)}`);
 
-/** Every text the field holds while each word is typed and erased, one key at a time. */
-function typedTexts(): string[] {
-  const texts: string[] = [];
-  for (const word of words) {
-    const letters = [...word];
-    for (let n = 1; n <= letters.length; n++) texts.push(letters.slice(0, n).join(''));
-    for (let n = letters.length - 1; n >= 0; n--) texts.push(letters.slice(0, n).join(''));
-  }
-  return texts;
-}
-
 async function main(): Promise<void> {
   await clearFaults();
   const run = await startApp();
@@ -122,7 +112,7 @@ async function main(): Promise<void> {
       window.__TAVRIN_AUTOMATION__.api.get('/api/v1/contacts').then(done);`);
     console.log(`directory: ${all.length} contacts`);
 
-    const texts = typedTexts();
+    const texts = typedTexts(words, true);
     const keys: (Keystroke & { text: string })[] = [];
     const page: number[] = [];
     const direct: number[] = [];

@@ -19,6 +19,7 @@ import { queryInPage, readCounts, signInThroughView } from '../../e2e/lib/sessio
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
 import { syncSettled } from '../lib/sync.ts';
 import { median, medianAndP95, ms } from '../lib/stats.ts';
+import { typedTexts } from '../lib/typing.ts';
 
 const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
 const rounds = Number(process.env.TAVRIN_BENCH_ROUNDS ?? 3);
@@ -129,17 +130,6 @@ function rebuildIndexes(session: Session): Promise<number> {
       () => done(performance.now() - started), (error) => done(String(error)));`, statements);
 }
 
-/** Every text the field holds while each word is typed and erased, one key at a time (the empty field left out). */
-function typedTexts(words: readonly string[]): string[] {
-  const texts: string[] = [];
-  for (const word of words) {
-    const letters = [...word];
-    for (let n = 1; n <= letters.length; n++) texts.push(letters.slice(0, n).join(''));
-    for (let n = letters.length - 1; n >= 1; n--) texts.push(letters.slice(0, n).join(''));
-  }
-  return texts;
-}
-
 async function main(): Promise<void> {
   await clearFaults();
   const run = await startApp();
@@ -180,7 +170,7 @@ async function main(): Promise<void> {
     // Odd rounds run the searches alone first: whichever runs first on a text reads pages of
     // the replica not yet in its cache (the storage below it is IndexedDB), the other finds
     // them there. Both orders are shown.
-    const texts = typedTexts(words);
+    const texts = typedTexts(words, false);
     const keys: Keystroke[] = [];
     const alone: number[] = [];
     const keysFirst: number[] = [];
