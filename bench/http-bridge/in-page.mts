@@ -63,26 +63,36 @@ const rssBefore = rss();
 let rssPeak = rssBefore;
 const sampler = setInterval(() => (rssPeak = Math.max(rssPeak, rss())), 20);
 
+// The client's own protocol: one call for the head with the first piece (a short body
+// whole), then reads with the next one asked for while the last is taken.
 const inPage = `
   const [url, times] = arguments;
   const done = arguments[arguments.length - 1];
   const bridge = window.__TAVRIN__;
+  const read = (rid) => bridge.invoke('plugin:http|fetch_read_body', { rid });
   (async () => {
     const started = performance.now();
     let bytes = 0;
     for (let i = 0; i < times; i++) {
-      const rid = await bridge.invoke('plugin:http|fetch', { clientConfig: { method: 'GET', url, headers: [], data: null } });
-      const head = await bridge.invoke('plugin:http|fetch_send', { rid });
+      const answer = await bridge.invoke('plugin:http|fetch_and_send', {
+        clientConfig: { method: 'GET', url, headers: [], data: null }, ticket: i + 1 });
+      const headLength = new DataView(answer.buffer, answer.byteOffset, 4).getUint32(0, true);
+      const head = JSON.parse(new TextDecoder().decode(answer.subarray(4, 4 + headLength)));
+      bytes += answer.length - 5 - headLength;
+      if (answer[answer.length - 1] === 1) continue;
+      let next = read(head.rid);
       for (;;) {
-        const chunk = await bridge.invoke('plugin:http|fetch_read_body', { rid: head.rid });
+        const chunk = await next;
         if (chunk[chunk.length - 1] === 1) break;
+        next = read(head.rid);
         bytes += chunk.length - 1;
       }
     }
     return { seconds: (performance.now() - started) / 1000, bytes };
   })().then(done, (e) => done({ error: String(e) }));`;
 
-const download = await run.session.executeAsync<{ seconds: number; bytes: number }>(inPage, `${base}/blob`, 1);
+const download = await run.session.executeAsync<{ seconds: number; bytes: number; error?: string }>(inPage, `${base}/blob`, 1);
+if (download.error) throw new Error(download.error);
 clearInterval(sampler);
 const small = await run.session.executeAsync<{ seconds: number }>(inPage, `${base}/small`, 1000);
 await run.stop(true);

@@ -72,27 +72,30 @@ export interface SentRequest {
  */
 export function installFakeHttp(answer: (request: SentRequest) => FakeAnswer = () => ({})) {
   const requests: SentRequest[] = [];
-  const pending = new Map<number, FakeAnswer & { url: string }>();
   const hanging = new Map<number, (reason: string) => void>();
   const bodies = new Map<number, Uint8Array[]>();
   const breaks = new Map<number, string>();
   const encoder = new TextEncoder();
   const { calls } = installFakeBridge({
-    'plugin:http|fetch': ({ clientConfig }) => {
+    'plugin:http|fetch_and_send': ({ clientConfig, ticket }) => {
       const request = clientConfig as SentRequest;
       requests.push(request);
-      pending.set(requests.length, { ...answer(request), url: request.url });
-      return requests.length;
-    },
-    'plugin:http|fetch_send': ({ rid }) => {
-      const found = pending.get(rid as number);
-      if (!found) throw 'Request canceled';
-      if (found.hangs) return new Promise((_, reject) => hanging.set(rid as number, reject));
-      const bodyRid = 1000 + (rid as number);
+      const rid = requests.length;
+      const found = { ...answer(request), url: request.url };
+      if (found.hangs) {
+        return new Promise((_, reject) => hanging.set(ticket as number, reject));
+      }
       const pieces = (found.body ?? []).map((piece) => (typeof piece === 'string' ? encoder.encode(piece) : piece));
-      bodies.set(bodyRid, pieces.map((piece) => withFlag(piece, 0)));
-      if (found.breaksWith !== undefined) breaks.set(bodyRid, found.breaksWith);
-      return { status: found.status ?? 200, statusText: found.statusText ?? 'OK', url: found.url, headers: found.headers ?? [], rid: bodyRid };
+      const head = { status: found.status ?? 200, statusText: found.statusText ?? 'OK', url: found.url, headers: found.headers ?? [], rid: 1000 + rid };
+      // As the host does with a short body (one piece, no long length announced): it comes
+      // whole with its head.
+      const announced = Number(head.headers.find(([name]) => name.toLowerCase() === 'content-length')?.[1] ?? 0);
+      if (pieces.length <= 1 && found.breaksWith === undefined && announced <= SHORT_BODY_BYTES) {
+        return headWithPiece(head, pieces[0] ?? new Uint8Array(), 1);
+      }
+      bodies.set(head.rid, pieces.map((piece) => withFlag(piece, 0)));
+      if (found.breaksWith !== undefined) breaks.set(head.rid, found.breaksWith);
+      return headWithPiece(head, new Uint8Array(), 0);
     },
     'plugin:http|fetch_read_body': ({ rid }) => {
       const piece = bodies.get(rid as number)?.shift();
@@ -101,9 +104,8 @@ export function installFakeHttp(answer: (request: SentRequest) => FakeAnswer = (
       if (failure !== undefined) throw failure;
       return Uint8Array.of(1);
     },
-    'plugin:http|fetch_cancel': ({ rid }) => {
-      pending.delete(rid as number);
-      hanging.get(rid as number)?.('Request canceled');
+    'plugin:http|fetch_cancel': ({ ticket }) => {
+      hanging.get(ticket as number)?.('Request canceled');
     },
     'plugin:http|fetch_cancel_body': ({ rid }) => void bodies.delete(rid as number),
   });
@@ -116,6 +118,20 @@ function withFlag(piece: Uint8Array, flag: number): Uint8Array {
   chunk.set(piece);
   chunk[piece.length] = flag;
   return chunk;
+}
+
+// The most the host waits for before it answers a head with its whole body.
+const SHORT_BODY_BYTES = 1024 * 1024;
+
+/** The host's first answer: the head's JSON text and its length, a piece of the body, a flag. */
+export function headWithPiece(head: object, piece: Uint8Array, flag: number): Uint8Array {
+  const text = new TextEncoder().encode(JSON.stringify(head));
+  const out = new Uint8Array(4 + text.length + piece.length + 1);
+  new DataView(out.buffer).setUint32(0, text.length, true);
+  out.set(text, 4);
+  out.set(piece, 4 + text.length);
+  out[out.length - 1] = flag;
+  return out;
 }
 
 /** The header values a request carried under `name` (case-insensitive). */

@@ -28,7 +28,7 @@ const caller main_page{"main", app_origin + "/index.html", app_origin};
 
 TEST(AllowList, HasTheFixedEntriesAllForTheMainWindow) {
     const auto entries = tavrin::acl::allow_list();
-    EXPECT_EQ(entries.size(), 110u);
+    EXPECT_EQ(entries.size(), 111u);
     for (const auto& p : entries) EXPECT_EQ(p.window_pattern, "main") << p.command;
 }
 

@@ -5,7 +5,7 @@
 namespace tavrin::acl {
 namespace {
 
-constexpr std::array<permission, 110> entries{{
+constexpr std::array<permission, 111> entries{{
     {"plugin:app|bundle_type", "main"},
     {"plugin:app|identifier", "main"},
     {"plugin:app|name", "main"},
@@ -19,6 +19,7 @@ constexpr std::array<permission, 110> entries{{
     {"plugin:event|listen", "main"},
     {"plugin:event|unlisten", "main"},
     {"plugin:http|fetch", "main"},
+    {"plugin:http|fetch_and_send", "main"},
     {"plugin:http|fetch_cancel", "main"},
     {"plugin:http|fetch_cancel_body", "main"},
     {"plugin:http|fetch_read_body", "main"},

@@ -27,14 +27,25 @@ class http_bridge::state final : public transfer::owner {
     transfer_settings settings;
     table requests;
     table responses;
+    // fetch_and_send's tickets: the page's own names for its requests until it has their
+    // handles, so that it can cancel one still in flight. Each lives with its transfer.
+    std::map<std::uint64_t, std::weak_ptr<transfer>> tickets;
     // Handed out on the calling thread for requests and on the I/O thread for responses.
     std::atomic<std::uint64_t> next_id{1};
     // Counted up on the calling thread when a request is prepared, down on the I/O thread
     // when its last handle goes.
     std::atomic<std::size_t> handles{0};
 
-    void add_request(std::uint64_t id, prepared_request request, body_budget::reservation held) {
-        requests.emplace(id, std::make_shared<transfer>(id, std::move(request), std::move(held), *this, settings));
+    std::shared_ptr<transfer> add_request(std::uint64_t id, prepared_request request, body_budget::reservation held) {
+        auto t = std::make_shared<transfer>(id, std::move(request), std::move(held), *this, settings);
+        requests.emplace(id, t);
+        return t;
+    }
+
+    // False when the ticket names a request that is still going.
+    bool take_ticket(std::uint64_t ticket, const std::shared_ptr<transfer>& t) {
+        std::erase_if(tickets, [](const auto& entry) { return entry.second.expired(); });
+        return tickets.try_emplace(ticket, t).second;
     }
 
     void release_all() {
@@ -47,6 +58,7 @@ class http_bridge::state final : public transfer::owner {
             handles -= t->size();
             t->clear();
         }
+        tickets.clear();
         if (cookies) jar->changed();
     }
 
@@ -92,6 +104,17 @@ std::size_t body_size(const prepared_request& request) {
     return body ? body->size() : 0;
 }
 
+// The optional `onProgress` channel, told of the request body's way out.
+result<upload_progress> progress_arg(const bridge::call& c) {
+    const auto it = c.args.find("onProgress");
+    if (it == c.args.end() || it->is_null()) return upload_progress{};
+    const auto channel = bridge::channel_arg(c, "onProgress");
+    if (!channel) return channel.take_error();
+    return upload_progress([emit = c.emit, channel = *channel](std::uint64_t sent, std::uint64_t total) {
+        emit(channel, bridge::json{{"sent", sent}, {"total", total}});
+    });
+}
+
 }  // namespace
 
 http_bridge::http_bridge(std::unique_ptr<state> s) : state_(std::move(s)) {}
@@ -108,7 +131,9 @@ result<std::unique_ptr<http_bridge>> http_bridge::create(url_scope scope, std::f
     auto io = io_loop::start([raw = s.get()](CURL* easy, CURLcode code) { raw->on_done(easy, code); });
     if (!io) return io.take_error();
     s->io = std::move(*io);
-    s->settings = {&s->scope, s->io->multi(), s->jar->share(), std::move(opts.ca_file), body_chunk_limit, &s->counters};
+    s->settings = {&s->scope,          s->io->multi(), s->jar->share(),
+                   std::move(opts.ca_file), body_chunk_limit, &s->counters,
+                   [io = s->io.get()](std::function<void()> task) { io->post(std::move(task)); }};
     return std::unique_ptr<http_bridge>(new http_bridge(std::move(s)));
 }
 
@@ -149,17 +174,37 @@ void http_bridge::fetch(bridge::call c) {
 void http_bridge::fetch_send(bridge::call c) {
     const auto rid = bridge::uint_arg(c, "rid");
     if (!rid) return c.respond(rid.take_error());
-    upload_progress progress;
-    if (const auto it = c.args.find("onProgress"); it != c.args.end() && !it->is_null()) {
-        const auto channel = bridge::channel_arg(c, "onProgress");
-        if (!channel) return c.respond(channel.take_error());
-        progress = [emit = c.emit, channel = *channel](std::uint64_t sent, std::uint64_t total) {
-            emit(channel, bridge::json{{"sent", sent}, {"total", total}});
-        };
-    }
-    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond), progress = std::move(progress)]() mutable {
+    auto progress = progress_arg(c);
+    if (!progress) return c.respond(progress.take_error());
+    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond), progress = std::move(*progress)]() mutable {
         if (auto t = state::find(s->requests, id)) t->send(std::move(respond), std::move(progress));
         else respond(fail(invalid_handle(id)));
+    });
+}
+
+void http_bridge::fetch_and_send(bridge::call c) {
+    if (state_->handles >= max_open_handles)
+        return c.respond(fail("too many open requests (" + std::to_string(max_open_handles) +
+                              "): read or cancel the earlier ones first"));
+    const auto ticket = bridge::uint_arg(c, "ticket");
+    if (!ticket) return c.respond(ticket.take_error());
+    auto progress = progress_arg(c);
+    if (!progress) return c.respond(progress.take_error());
+    auto request = read_client_config(c, state_->scope);
+    if (!request) return c.respond(request.take_error());
+    auto held = state_->budget->reserve(body_size(*request));
+    if (!held) return c.respond(held.take_error());
+    const std::uint64_t id = state_->next_id++;
+    ++state_->handles;
+    auto reservation = std::make_shared<body_budget::reservation>(std::move(*held));
+    state_->io->post([s = state_.get(), id, ticket = *ticket, request = std::move(*request), reservation,
+                      respond = std::move(c.respond), progress = std::move(*progress)]() mutable {
+        auto t = s->add_request(id, std::move(request), std::move(*reservation));
+        if (!s->take_ticket(ticket, t)) {
+            s->forget(id);
+            return respond(fail("ticket " + std::to_string(ticket) + " is already in use"));
+        }
+        t->send(std::move(respond), std::move(progress), head_form::with_body);
     });
 }
 
@@ -173,6 +218,15 @@ void http_bridge::fetch_read_body(bridge::call c) {
 }
 
 void http_bridge::fetch_cancel(bridge::call c) {
+    if (c.args.contains("ticket")) {
+        const auto ticket = bridge::uint_arg(c, "ticket");
+        if (!ticket) return c.respond(ticket.take_error());
+        return state_->io->post([s = state_.get(), ticket = *ticket, respond = std::move(c.respond)] {
+            if (const auto it = s->tickets.find(ticket); it != s->tickets.end())
+                if (auto t = it->second.lock()) t->cancel_any();
+            respond(bridge::json(nullptr));
+        });
+    }
     const auto rid = bridge::uint_arg(c, "rid");
     if (!rid) return c.respond(rid.take_error());
     state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond)] {
@@ -212,6 +266,7 @@ std::span<const http_command> http_commands() {
     static constexpr http_command commands[] = {
         {"plugin:http|fetch", &http_bridge::fetch},
         {"plugin:http|fetch_send", &http_bridge::fetch_send},
+        {"plugin:http|fetch_and_send", &http_bridge::fetch_and_send},
         {"plugin:http|fetch_read_body", &http_bridge::fetch_read_body},
         {"plugin:http|fetch_cancel", &http_bridge::fetch_cancel},
         {"plugin:http|fetch_cancel_body", &http_bridge::fetch_cancel_body},

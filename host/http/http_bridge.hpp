@@ -5,8 +5,11 @@
 // Commands (each answers through the call's responder, possibly from the I/O thread):
 //   plugin:http|fetch            {clientConfig}  -> request handle; nothing is sent yet
 //   plugin:http|fetch_send       {rid}           -> {status, statusText, url, headers, rid}
+//   plugin:http|fetch_and_send   {clientConfig, ticket, onProgress?}
+//                                                -> bytes: the head with the first piece of the body
+//                                                   (head_with_piece.hpp); a short body whole
 //   plugin:http|fetch_read_body  {rid}           -> bytes of the next piece + flag 0, or [1] at the end
-//   plugin:http|fetch_cancel     {rid}           -> null
+//   plugin:http|fetch_cancel     {rid} or {ticket} -> null
 //   plugin:http|fetch_cancel_body {rid}          -> null
 // Handles are whole numbers, private to one bridge (one window). A body's handle ends with
 // its end flag; for 101, 103, 204, 205 and 304 (no body, and the page reads none) it is
@@ -63,6 +66,9 @@ class http_bridge {
     // UI thread (or any one thread at a time); none of them waits for the network.
     void fetch(bridge::call c);
     void fetch_send(bridge::call c);
+    // fetch and fetch_send in one call; `ticket`, a number the page chose, cancels it
+    // through fetch_cancel until the answer has come.
+    void fetch_and_send(bridge::call c);
     void fetch_read_body(bridge::call c);
     void fetch_cancel(bridge::call c);
     void fetch_cancel_body(bridge::call c);
@@ -87,9 +93,9 @@ struct http_command {
     std::string_view name;
     void (http_bridge::*run)(bridge::call);
 };
-// The five commands, for registration in one loop.
+// The six commands, for registration in one loop.
 std::span<const http_command> http_commands();
-// Adds the five commands to `table`; `bridge` must outlive it.
+// Adds the six commands to `table`; `bridge` must outlive it.
 void register_http_commands(bridge::registry& table, http_bridge& bridge);
 
 }  // namespace tavrin::http

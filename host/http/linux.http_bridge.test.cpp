@@ -589,5 +589,60 @@ TEST_F(HttpBridge, NetworkErrorsCarryLibcurlsText) {
         << head.message();
 }
 
+
+TEST_F(HttpBridge, FetchAndSendGivesAShortBodyWithItsHead) {
+    struct row {
+        const char* path;
+        std::size_t size;
+        bool over;
+    };
+    // A known length within one piece comes whole; past it, the head comes with what has
+    // arrived and the rest is read as after fetch_send.
+    for (const auto& [path, size, over] : {row{"/empty", 0, true}, row{"/bytes?n=5000", 5000, true},
+                                           row{"/status?code=204", 0, true},
+                                           row{"/bytes?n=3000000", 3000000, false}}) {
+        SCOPED_TRACE(path);
+        auto first = fetch_and_send(*bridge, request("GET", url(path)));
+        ASSERT_TRUE(first.ok()) << first.message();
+        EXPECT_EQ(first->over, over);
+        auto body = first->piece;
+        if (!first->over) {
+            auto rest = read_body(*bridge, first->head["rid"].get<std::uint64_t>());
+            ASSERT_TRUE(rest.ok()) << rest.message();
+            body.insert(body.end(), rest->begin(), rest->end());
+        }
+        ASSERT_EQ(body.size(), size);
+        for (std::size_t i = 0; i < size; ++i)
+            if (body[i] != static_cast<std::uint8_t>((i * 7 + 3) & 0xff)) FAIL() << "byte " << i;
+        EXPECT_EQ(bridge->stats().open_handles, 0u);
+    }
+}
+
+TEST_F(HttpBridge, FetchAndSendKeepsTheRulesOfFetch) {
+    EXPECT_EQ(fetch_and_send(*bridge, request("GET", "http://elsewhere.test/")).message(),
+              "url not allowed on the configured scope: http://elsewhere.test/");
+    auto first = fetch_and_send(*bridge, request("POST", url("/echo"), json::array({{"Origin", ""}})));
+    ASSERT_TRUE(first.ok()) << first.message();
+    const auto echo = json::parse(std::string(first->piece.begin(), first->piece.end()));
+    EXPECT_EQ(echo["method"], "POST");
+    for (const auto& h : echo["headers"]) EXPECT_FALSE(same_name(h[0].get<std::string>(), "origin"));
+    EXPECT_EQ(bridge->stats().open_handles, 0u);
+}
+
+TEST_F(HttpBridge, FetchAndSendCancelledByItsTicket) {
+    auto answer = std::make_shared<std::promise<result<json>>>();
+    bridge->fetch_and_send({"fetch_and_send", json::parse(json{{"clientConfig", request("GET", url("/hang"))}, {"ticket", 7}}.dump()),
+                            {"main", std::string(app_origin) + "/", app_origin},
+                            [answer](result<json> r) { answer->set_value(std::move(r)); }, {}});
+    // A ticket in use is refused; an unknown one cancels nothing.
+    EXPECT_EQ(fetch_and_send(*bridge, request("GET", url("/empty")), 7).message(), "ticket 7 is already in use");
+    ASSERT_TRUE(call(*bridge, &http_bridge::fetch_cancel, {{"ticket", 8}}).ok());
+    ASSERT_TRUE(call(*bridge, &http_bridge::fetch_cancel, {{"ticket", 7}}).ok());
+    EXPECT_EQ(answer->get_future().get().message(), "Request canceled");
+    EXPECT_EQ(bridge->stats().open_handles, 0u);
+    // Once its request is over, the ticket may name another.
+    EXPECT_TRUE(fetch_and_send(*bridge, request("GET", url("/empty")), 7).ok());
+}
+
 }  // namespace
 }  // namespace tavrin::http

@@ -5,6 +5,7 @@
 
 #include "bridge/args.hpp"
 #include "http/easy_setup.hpp"
+#include "http/head_with_piece.hpp"
 #include "http/redirect.hpp"
 
 namespace tavrin::http {
@@ -50,7 +51,7 @@ transfer::~transfer() {
     settings_.counters->remove(pending_.size() - pending_start_);
 }
 
-void transfer::send(bridge::responder answer, upload_progress progress) {
+void transfer::send(bridge::responder answer, upload_progress progress, head_form form) {
     const auto self = shared_from_this();
     if (phase_ == phase::canceled) {
         phase_ = phase::closed;
@@ -64,6 +65,7 @@ void transfer::send(bridge::responder answer, upload_progress progress) {
     }
     send_answer_ = std::move(answer);
     progress_ = std::move(progress);
+    form_ = form;
     if (std::holds_alternative<memory_request>(request_)) {
         deliver_head();
         return;
@@ -120,6 +122,16 @@ void transfer::cancel() {
     }
 }
 
+void transfer::cancel_any() {
+    const auto self = shared_from_this();
+    if (phase_ == phase::prepared || phase_ == phase::sending) return cancel();
+    if (head_waiting_) {
+        head_waiting_.reset();
+        std::exchange(send_answer_, nullptr)(fail(canceled_text));
+    }
+    if (phase_ == phase::responding) cancel_body();
+}
+
 void transfer::read(bridge::responder answer) {
     readers_.push_back(std::move(answer));
     serve_readers();
@@ -165,6 +177,7 @@ void transfer::finish(CURLcode code) {
 
 void transfer::abandon() {
     detach();
+    head_waiting_.reset();
     if (send_answer_) std::exchange(send_answer_, nullptr)(fail(canceled_text));
     for (auto& reader : std::exchange(readers_, {})) reader(fail(canceled_text));
     phase_ = phase::closed;
@@ -253,7 +266,8 @@ void transfer::append(const char* data, std::size_t size) {
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pending_start_));
         pending_start_ = 0;
     }
-    pending_.insert(pending_.end(), data, data + size);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    pending_.insert(pending_.end(), bytes, bytes + size);
     settings_.counters->add(size);
 }
 
@@ -272,15 +286,49 @@ void transfer::deliver_head() {
         }
     }
     response_id_ = table_.register_response(request_id_);
+    if (form_ == head_form::with_body) {
+        head_waiting_ = head_json(final_head_, url, response_id_);
+        body_is_short_ = has_no_body(final_head_.status) || short_body(head_, settings_.chunk_size);
+        if (!body_is_short_ && !finished_)
+            settings_.after_pass([weak = weak_from_this()] {
+                if (const auto self = weak.lock(); self && self->head_waiting_) self->serve_head_with_body(true);
+            });
+        serve_head_with_body();
+        return;
+    }
     auto answer = std::exchange(send_answer_, nullptr);
     if (finished_ && has_no_body(final_head_.status)) close_response();
     answer(head_json(final_head_, url, response_id_));
 }
 
+void transfer::serve_head_with_body(bool pass_over) {
+    const std::size_t waiting = pending_.size() - pending_start_;
+    // A short body is waited for, so that it comes with its head. Any other goes with what
+    // came in the same pass over the socket (often all of a small answer of unknown
+    // length), so that the head is never held back by a long or endless body.
+    if (!finished_ && waiting < settings_.chunk_size && (body_is_short_ || !pass_over)) return;
+    const auto self = shared_from_this();
+    auto head = std::move(*head_waiting_);
+    head_waiting_.reset();
+    auto answer = std::exchange(send_answer_, nullptr);
+    std::span<const std::uint8_t> piece;
+    std::vector<std::uint8_t> taken;
+    if (waiting > 0) {
+        taken = take_chunk();
+        taken.pop_back();  // its flag: the answer carries its own
+        piece = taken;
+    }
+    const bool over = finished_ && !body_error_ && pending_start_ == pending_.size();
+    answer(bridge::bytes_value(head_with_piece(head, piece, over)));
+    if (over) close_response();
+}
+
 std::vector<std::uint8_t> transfer::take_chunk() {
     const std::size_t n = std::min(pending_.size() - pending_start_, settings_.chunk_size);
     const auto from = pending_.begin() + static_cast<std::ptrdiff_t>(pending_start_);
-    std::vector<std::uint8_t> chunk(from, from + static_cast<std::ptrdiff_t>(n));
+    std::vector<std::uint8_t> chunk;
+    chunk.reserve(n + 1);
+    chunk.insert(chunk.end(), from, from + static_cast<std::ptrdiff_t>(n));
     chunk.push_back(0);
     pending_start_ += n;
     settings_.counters->remove(n);
@@ -298,6 +346,7 @@ result<bridge::json> transfer::end_answer() const {
 
 void transfer::serve_readers() {
     const auto self = shared_from_this();
+    if (head_waiting_) serve_head_with_body();
     while (!readers_.empty()) {
         const bool has_data = pending_start_ < pending_.size();
         if (!has_data && !finished_) break;

@@ -42,10 +42,16 @@ struct transfer_settings {
     std::optional<std::filesystem::path> ca_file;  // replaces the system's trusted CAs
     std::size_t chunk_size = body_chunk_limit;
     body_counters* counters = nullptr;
+    // Runs a task once the I/O thread's current pass over the sockets is over.
+    std::function<void(std::function<void()>)> after_pass;
 };
 
 // Told how many request-body bytes have gone out, of how many.
 using upload_progress = std::function<void(std::uint64_t sent, std::uint64_t total)>;
+
+// How `send` answers: the head alone (JSON), or the head with the first piece of the body
+// in one byte answer (see head_with_piece.hpp), which spares a small response its reads.
+enum class head_form { alone, with_body };
 
 class transfer : public std::enable_shared_from_this<transfer> {
   public:
@@ -72,8 +78,10 @@ class transfer : public std::enable_shared_from_this<transfer> {
 
     // `progress`, when given, hears of the request body's way out, at most about a hundred
     // times over the body.
-    void send(bridge::responder answer, upload_progress progress = nullptr);
+    void send(bridge::responder answer, upload_progress progress = nullptr, head_form form = head_form::alone);
     void cancel();
+    // Whatever the request has reached: not sent, in flight, or answered with a body left.
+    void cancel_any();
     void read(bridge::responder answer);
     void cancel_body();
     // libcurl reports the end of the transfer, successful or not.
@@ -98,6 +106,9 @@ class transfer : public std::enable_shared_from_this<transfer> {
     result<void> follow();
     [[nodiscard]] std::uint64_t redirect_limit() const;
     void deliver_head();
+    // with_body: answers the head once the first piece is worth sending (or the body is
+    // over); `pass_over` when the I/O pass in which the head came has ended.
+    void serve_head_with_body(bool pass_over = false);
     void serve_readers();
     void close_response();
     void detach();
@@ -126,6 +137,9 @@ class transfer : public std::enable_shared_from_this<transfer> {
     response_head final_head_;
     bool sets_cookies_ = false;
     bridge::responder send_answer_;
+    head_form form_ = head_form::alone;
+    std::optional<bridge::json> head_waiting_;  // with_body: delivered, not yet answered
+    bool body_is_short_ = false;                // with_body: a known length within one piece
     upload_progress progress_;
     std::uint64_t reported_sent_ = 0;
 

@@ -135,7 +135,9 @@ describe('answer size', () => {
   ])('%s stops reading past 8 MiB and gives the rest of the body up', async (_, call) => {
     const { calls } = answering({ body: ['[', piece(3 * MiB), piece(3 * MiB), piece(3 * MiB), piece(3 * MiB), ']'] });
     await expect(call()).rejects.toThrow(ANSWER_TOO_LARGE);
-    expect(reads(calls)).toBe(4);
+    // The piece past the bound, and at most the one asked for ahead of it.
+    expect(reads(calls)).toBeGreaterThanOrEqual(4);
+    expect(reads(calls)).toBeLessThanOrEqual(5);
     expect(cancels(calls)).toBe(1);
   });
 

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { bridgeFetch } from './http';
-import { headerValues, installFakeBridge, installFakeHttp, removeFakeBridge } from '../../testing/fakeBridge';
+import { headerValues, headWithPiece, installFakeBridge, installFakeHttp, removeFakeBridge } from '../../testing/fakeBridge';
 
 afterEach(removeFakeBridge);
 
@@ -116,21 +116,41 @@ describe('bridgeFetch form bodies', () => {
   });
 });
 
+const head = (rid: number, status = 200) => ({ status, statusText: 'OK', url: 'http://h/', headers: [], rid });
+
 describe('bridgeFetch response', () => {
-  it('streams the body chunk by chunk until the end flag, with the head from the host', async () => {
+  it('takes a short body whole with its head, in one call', async () => {
+    const { calls } = installFakeHttp(() => ({ status: 201, headers: [['x-a', '1']], body: ['{"ok":true}'] }));
+    const response = await bridgeFetch('http://h/x');
+    expect(response).toMatchObject({ status: 201, ok: true, url: 'http://h/x' });
+    expect(response.headers.get('x-a')).toBe('1');
+    expect(await response.json()).toEqual({ ok: true });
+    expect(commands(calls)).toEqual(['fetch_and_send']);
+  });
+
+  it('streams a longer body piece by piece until the end flag', async () => {
     const { calls } = installFakeHttp(() => ({
       status: 404,
       statusText: 'Not Found',
-      headers: [['content-type', 'text/plain'], ['x-a', '1']],
+      headers: [['content-type', 'text/plain']],
       body: ['hel', Uint8Array.of(), 'lo'],
     }));
     const response = await bridgeFetch('http://h/x');
-    expect(response).toMatchObject({ status: 404, ok: false, statusText: 'Not Found', url: 'http://h/x' });
-    expect(response.headers.get('x-a')).toBe('1');
-    expect(commands(calls)).toEqual(['fetch', 'fetch_send']);
+    expect(response).toMatchObject({ status: 404, ok: false, statusText: 'Not Found' });
+    expect(commands(calls)).toEqual(['fetch_and_send']);
 
     expect(await response.text()).toBe('hello');
-    expect(commands(calls)).toEqual(['fetch', 'fetch_send', 'fetch_read_body', 'fetch_read_body', 'fetch_read_body', 'fetch_read_body']);
+    expect(commands(calls)).toEqual(['fetch_and_send', 'fetch_read_body', 'fetch_read_body', 'fetch_read_body', 'fetch_read_body']);
+  });
+
+  it('hands out the piece that came with the head, then reads the rest', async () => {
+    const reads: number[] = [];
+    installFakeBridge({
+      'plugin:http|fetch_and_send': () => headWithPiece(head(3), new TextEncoder().encode('ab'), 0),
+      'plugin:http|fetch_read_body': ({ rid }) => (reads.push(rid as number), reads.length === 1 ? Uint8Array.of(99, 0) : Uint8Array.of(1)),
+    });
+    expect(await (await bridgeFetch('http://h/')).text()).toBe('abc');
+    expect(reads).toEqual([3, 3]);
   });
 
   it.each([101, 103, 204, 205, 304])('gives status %i no body and never reads one', async (status) => {
@@ -139,16 +159,27 @@ describe('bridgeFetch response', () => {
     expect(response.status).toBe(status);
     expect(response.body).toBeNull();
     expect(await response.text()).toBe('');
-    expect(commands(calls)).toEqual(['fetch', 'fetch_send']);
+    expect(commands(calls)).toEqual(['fetch_and_send']);
   });
 
   it('raises bridge refusals unchanged', async () => {
     installFakeBridge({
-      'plugin:http|fetch': () => {
+      'plugin:http|fetch_and_send': () => {
         throw 'url not allowed on the configured scope: http://evil/';
       },
     });
     await expect(bridgeFetch('http://evil/')).rejects.toBe('url not allowed on the configured scope: http://evil/');
+  });
+
+  it.each([
+    ['too short', Uint8Array.of(1, 0, 0)],
+    ['a head longer than the answer', Uint8Array.of(200, 0, 0, 0, 123, 0)],
+    ['an unknown flag', headWithPiece(head(1), Uint8Array.of(), 7)],
+    ['a head that is not JSON', Uint8Array.of(1, 0, 0, 0, 123, 1)],
+    ['a head without status', headWithPiece({ rid: 1, headers: [] }, Uint8Array.of(), 1)],
+  ])('refuses a first answer that is %s', async (_, answer) => {
+    installFakeBridge({ 'plugin:http|fetch_and_send': () => answer });
+    await expect(bridgeFetch('http://h/')).rejects.toThrow('malformed answer from the host');
   });
 
   it.each([
@@ -157,14 +188,24 @@ describe('bridgeFetch response', () => {
     ['an unknown flag', () => Uint8Array.of(65, 7), 'malformed body chunk from the host'],
   ])('errors the stream and cancels the body on %s', async (_, read, failure) => {
     const { calls } = installFakeBridge({
-      'plugin:http|fetch': () => 1,
-      'plugin:http|fetch_send': () => ({ status: 200, statusText: 'OK', url: 'http://h/', headers: [], rid: 9 }),
+      'plugin:http|fetch_and_send': () => headWithPiece(head(9), Uint8Array.of(), 0),
       'plugin:http|fetch_read_body': read,
       'plugin:http|fetch_cancel_body': () => null,
     });
     const response = await bridgeFetch('http://h/');
     await expect(response.text()).rejects.toSatisfy((error) => String(error).includes(failure));
     expect(calls.at(-1)).toEqual({ cmd: 'plugin:http|fetch_cancel_body', args: { rid: 9 } });
+  });
+
+  it('asks for the next piece while the reader works on the last, and no sooner', async () => {
+    const { calls } = installFakeHttp(() => ({ body: ['a', 'b', 'c'] }));
+    const reader = (await bridgeFetch('http://h/')).body!.getReader();
+    const reads = () => commands(calls).filter((cmd) => cmd === 'fetch_read_body').length;
+    expect(reads()).toBe(0);
+    await reader.read();
+    expect(reads()).toBe(2);
+    await reader.read();
+    expect(reads()).toBe(3);
   });
 });
 
@@ -175,40 +216,44 @@ describe('bridgeFetch abort', () => {
     expect(calls).toEqual([]);
   });
 
-  it('cancels the prepared request when the abort comes during fetch', async () => {
+  it('cancels the request in flight by its ticket and reports the abort, not the host text', async () => {
     const abort = new AbortController();
-    const { calls } = installFakeBridge({
-      'plugin:http|fetch': () => {
-        abort.abort();
-        return 4;
-      },
-      'plugin:http|fetch_cancel': () => null,
-    });
-    await expect(bridgeFetch('http://h/', { signal: abort.signal })).rejects.toThrow('Request cancelled');
-    expect(calls.map((c) => [c.cmd, c.args.rid])).toEqual([['plugin:http|fetch', undefined], ['plugin:http|fetch_cancel', 4]]);
-  });
-
-  it('cancels the request in flight and reports the abort, not the host text', async () => {
-    const abort = new AbortController();
-    let failSend: (reason: string) => void = () => undefined;
-    const { calls } = installFakeBridge({
-      'plugin:http|fetch': () => 4,
-      'plugin:http|fetch_send': () => new Promise((_, reject) => (failSend = reject)),
-      'plugin:http|fetch_cancel': () => failSend('Request canceled'),
-    });
+    const { calls } = installFakeHttp(() => ({ hangs: true }));
     const sent = bridgeFetch('http://h/', { signal: abort.signal });
-    await untilCalled(calls, 'plugin:http|fetch_send');
+    await untilCalled(calls, 'plugin:http|fetch_and_send');
     abort.abort();
     await expect(sent).rejects.toThrow('Request cancelled');
-    expect(calls.at(-1)).toEqual({ cmd: 'plugin:http|fetch_cancel', args: { rid: 4 } });
+    const { ticket } = calls[0]!.args;
+    expect(typeof ticket).toBe('number');
+    expect(calls.at(-1)).toEqual({ cmd: 'plugin:http|fetch_cancel', args: { ticket } });
+  });
+
+  it('gives each request its own ticket', async () => {
+    const { calls } = installFakeHttp();
+    await bridgeFetch('http://h/a');
+    await bridgeFetch('http://h/b');
+    expect(calls[0]!.args.ticket).not.toBe(calls[1]!.args.ticket);
+  });
+
+  it('cancels the body of an answer that won the race against the abort', async () => {
+    const abort = new AbortController();
+    const { calls } = installFakeBridge({
+      'plugin:http|fetch_and_send': () => {
+        abort.abort();
+        return headWithPiece(head(12), Uint8Array.of(), 0);
+      },
+      'plugin:http|fetch_cancel': () => null,
+      'plugin:http|fetch_cancel_body': () => null,
+    });
+    await expect(bridgeFetch('http://h/', { signal: abort.signal })).rejects.toThrow('Request cancelled');
+    expect(calls.at(-1)).toEqual({ cmd: 'plugin:http|fetch_cancel_body', args: { rid: 12 } });
   });
 
   it('errors the body and cancels it when the abort comes while reading', async () => {
     const abort = new AbortController();
     const read = deferred<Uint8Array>();
     const { calls } = installFakeBridge({
-      'plugin:http|fetch': () => 4,
-      'plugin:http|fetch_send': () => ({ status: 200, statusText: 'OK', url: 'http://h/', headers: [], rid: 40 }),
+      'plugin:http|fetch_and_send': () => headWithPiece(head(40), Uint8Array.of(), 0),
       'plugin:http|fetch_read_body': () => read.promise,
       'plugin:http|fetch_cancel_body': () => null,
     });
@@ -222,13 +267,15 @@ describe('bridgeFetch abort', () => {
     ]);
   });
 
-  it('cancels the body when the reader cancels the stream', async () => {
-    const { calls } = installFakeHttp(() => ({ body: ['a', 'b', 'c'] }));
-    const response = await bridgeFetch('http://h/');
-    const reader = response.body!.getReader();
+  it('cancels the body when the reader cancels the stream, and not one the host has ended', async () => {
+    const { calls } = installFakeHttp(({ url }) => ({ body: url.endsWith('/long') ? ['a', 'b', 'c'] : ['whole'] }));
+    const reader = (await bridgeFetch('http://h/long')).body!.getReader();
     await reader.read();
     await reader.cancel();
     expect(calls.at(-1)).toEqual({ cmd: 'plugin:http|fetch_cancel_body', args: { rid: 1001 } });
+
+    await (await bridgeFetch('http://h/short')).body!.cancel();
+    expect(commands(calls).at(-1)).toBe('fetch_and_send');
   });
 });
 
@@ -237,12 +284,10 @@ describe('bridgeFetch upload progress', () => {
     let deliver: (message: unknown) => void = () => undefined;
     const { calls } = installFakeBridge(
       {
-        'plugin:http|fetch': () => 1,
-        'plugin:http|fetch_send': () => {
+        'plugin:http|fetch_and_send': () => {
           for (const message of messages) deliver(message);
-          return { status: 201, statusText: 'Created', url: 'http://h/u', headers: [], rid: 2 };
+          return headWithPiece({ ...head(2, 201), statusText: 'Created' }, Uint8Array.of(), 1);
         },
-        'plugin:http|fetch_read_body': () => Uint8Array.of(1),
       },
       { onChannel: (onMessage) => (deliver = onMessage) },
     );
@@ -266,13 +311,12 @@ describe('bridgeFetch upload progress', () => {
     expect(told.filter((f) => f < 0.5).length).toBeGreaterThan(0); // the file's bytes as they are read
     expect(told).toContain(0.625); // read whole, then a quarter sent
     expect(told.at(-1)).toBe(1); // a count past the total is held at the total
-    const send = calls.find((call) => call.cmd === 'plugin:http|fetch_send')!;
-    expect(send.args.onProgress).toBeDefined();
+    expect(calls[0]!.args.onProgress).toBeDefined();
   });
 
   it('asks the host for no progress when nobody listens', async () => {
     const calls = progressBridge([]);
     await bridgeFetch('http://h/u', { method: 'POST', body: formWithFile() });
-    expect(calls.find((call) => call.cmd === 'plugin:http|fetch_send')!.args).toEqual({ rid: 1 });
+    expect(Object.keys(calls[0]!.args).sort()).toEqual(['clientConfig', 'ticket']);
   });
 });

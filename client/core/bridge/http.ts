@@ -36,9 +36,12 @@ function cancelled(): Error {
 
 // Cancelling is a courtesy to the host: the caller already has its answer, so a failure
 // to cancel must not replace it.
-function cancelQuietly(cmd: string, rid: number): void {
-  invoke(cmd, { rid }).catch(() => undefined);
+function cancelQuietly(cmd: string, args: Record<string, number>): void {
+  invoke(cmd, args).catch(() => undefined);
 }
+
+// The page's names for its requests in flight (see sendRequest): never reused.
+let nextTicket = 1;
 
 function definedOnly(values: Record<string, unknown>): Record<string, unknown> {
   return Object.fromEntries(Object.entries(values).filter(([, value]) => value !== undefined));
@@ -77,17 +80,16 @@ export async function bridgeFetch(input: string | URL | Request, options: Bridge
     danger,
   });
 
-  const rid = await invoke<number>('plugin:http|fetch', { clientConfig });
-  if (signal?.aborted) {
-    cancelQuietly('plugin:http|fetch_cancel', rid);
-    throw cancelled();
-  }
+  const ticket = nextTicket++;
   const onSent = onUploadProgress && body.length > 0
     ? (sent: number, total: number) => onUploadProgress(readShare + (sent / total) * (1 - readShare))
     : undefined;
-  const head = await sendRequest(rid, signal, onSent);
-  const stream = NULL_BODY_STATUSES.has(head.status) ? null : bodyStream(head.rid, signal, onBodyFailure);
-  return toResponse(head, stream);
+  const { head, piece, over } = await sendRequest(clientConfig, ticket, signal, onSent);
+  if (NULL_BODY_STATUSES.has(head.status)) {
+    if (!over) cancelQuietly('plugin:http|fetch_cancel_body', { rid: head.rid });
+    return toResponse(head, null);
+  }
+  return toResponse(head, bodyStream(head.rid, over ? [piece, null] : [piece], signal, onBodyFailure));
 }
 
 /** A channel for the host's {sent, total} messages, when someone listens. */
@@ -99,29 +101,64 @@ function progressChannel(onSent: ((sent: number, total: number) => void) | undef
   });
 }
 
-async function sendRequest(
-  rid: number,
-  signal: AbortSignal | null | undefined,
-  onSent: ((sent: number, total: number) => void) | undefined,
-): Promise<ResponseHead> {
-  const onAbort = () => cancelQuietly('plugin:http|fetch_cancel', rid);
-  signal?.addEventListener('abort', onAbort, { once: true });
-  const progress = progressChannel(onSent);
+/** The head and the first piece of the body, as the host answers them in one call. */
+interface FirstAnswer {
+  head: ResponseHead;
+  piece: Uint8Array;
+  /** The piece is the whole body, and the host has already released its handle. */
+  over: boolean;
+}
+
+function malformed(): Error {
+  return new Error('malformed answer from the host');
+}
+
+/**
+ * Reads the host's answer: the length of the head's JSON text (4 bytes, little-endian),
+ * that text, the first piece of the body, then one end flag byte.
+ */
+function readFirstAnswer(answer: unknown): FirstAnswer {
+  if (!(answer instanceof Uint8Array) || answer.length < 5) throw malformed();
+  const length = new DataView(answer.buffer, answer.byteOffset, 4).getUint32(0, true);
+  const flag = answer[answer.length - 1];
+  if (4 + length + 1 > answer.length || (flag !== END_OF_BODY && flag !== MORE_BODY)) throw malformed();
   let head: ResponseHead;
   try {
-    head = await invoke<ResponseHead>('plugin:http|fetch_send', progress ? { rid, onProgress: progress } : { rid });
+    head = JSON.parse(new TextDecoder().decode(answer.subarray(4, 4 + length))) as ResponseHead;
+  } catch {
+    throw malformed();
+  }
+  if (!head || typeof head.status !== 'number' || typeof head.rid !== 'number' || !Array.isArray(head.headers)) {
+    throw malformed();
+  }
+  return { head, piece: answer.subarray(4 + length, answer.length - 1), over: flag === END_OF_BODY };
+}
+
+async function sendRequest(
+  clientConfig: Record<string, unknown>,
+  ticket: number,
+  signal: AbortSignal | null | undefined,
+  onSent: ((sent: number, total: number) => void) | undefined,
+): Promise<FirstAnswer> {
+  const onAbort = () => cancelQuietly('plugin:http|fetch_cancel', { ticket });
+  signal?.addEventListener('abort', onAbort, { once: true });
+  const progress = progressChannel(onSent);
+  let first: FirstAnswer;
+  try {
+    const args = progress ? { clientConfig, ticket, onProgress: progress } : { clientConfig, ticket };
+    first = readFirstAnswer(await invoke('plugin:http|fetch_and_send', args));
   } catch (error) {
     throw signal?.aborted ? cancelled() : error;
   } finally {
     progress?.close();
     signal?.removeEventListener('abort', onAbort);
   }
-  // The head may have won the race against a late abort: its body is then unwanted.
+  // The answer may have won the race against a late abort: its body is then unwanted.
   if (signal?.aborted) {
-    cancelQuietly('plugin:http|fetch_cancel_body', head.rid);
+    if (!first.over) cancelQuietly('plugin:http|fetch_cancel_body', { rid: first.head.rid });
     throw cancelled();
   }
-  return head;
+  return first;
 }
 
 /**
@@ -139,12 +176,20 @@ async function nextPiece(rid: number): Promise<Uint8Array | null> {
   }
 }
 
-/** A body stream that asks the host for the next piece only when it is read. */
+/**
+ * A body stream that starts with what came with the head (`known`: pieces, null for the
+ * end) and asks the host for the rest once it is read. While one piece is handed out the
+ * next is already asked for, so that the host's socket, the way over and the reader's own
+ * work overlap; nothing is asked before the first read.
+ */
 function bodyStream(
   rid: number,
+  known: (Uint8Array | null)[],
   signal: AbortSignal | null | undefined,
   onFailure: ((failure: unknown) => void) | undefined,
 ): ReadableStream<Uint8Array> {
+  const queued = known.filter((piece) => piece === null || piece.length > 0);
+  let ahead: Promise<Uint8Array | null> | null = null;
   let finished = false;
   let onAbort = (): void => undefined;
   const finish = (): void => {
@@ -152,8 +197,13 @@ function bodyStream(
     signal?.removeEventListener('abort', onAbort);
   };
   const discard = (): void => {
+    const hostHasIt = !queued.includes(null);
     finish();
-    cancelQuietly('plugin:http|fetch_cancel_body', rid);
+    if (hostHasIt) cancelQuietly('plugin:http|fetch_cancel_body', { rid });
+  };
+  const askAhead = (): void => {
+    ahead = nextPiece(rid);
+    ahead.catch(() => undefined); // read by the next pull, or dropped with the stream
   };
 
   const source: UnderlyingDefaultSource<Uint8Array> = {
@@ -166,30 +216,35 @@ function bodyStream(
       signal?.addEventListener('abort', onAbort, { once: true });
     },
     async pull(controller) {
-      let piece: Uint8Array | null;
-      try {
-        piece = await nextPiece(rid);
-      } catch (error) {
-        if (!finished) {
-          discard();
-          onFailure?.(error);
-          controller.error(error);
+      let piece: Uint8Array | null | undefined = queued.shift();
+      if (piece === undefined) {
+        try {
+          piece = await (ahead ?? nextPiece(rid));
+        } catch (error) {
+          if (!finished) {
+            discard();
+            onFailure?.(error);
+            controller.error(error);
+          }
+          return;
+        } finally {
+          ahead = null;
         }
-        return;
       }
       if (finished) return;
       if (piece === null) {
         finish();
         controller.close();
-      } else {
-        controller.enqueue(piece);
+        return;
       }
+      if (queued.length === 0) askAhead();
+      controller.enqueue(piece);
     },
     cancel() {
       if (!finished) discard();
     },
   };
-  // A high-water mark of 0: nothing is fetched ahead, so an unread body costs nothing.
+  // A high-water mark of 0: nothing is read before the caller reads.
   return new ReadableStream(source, { highWaterMark: 0 });
 }
 

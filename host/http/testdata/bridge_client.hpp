@@ -92,4 +92,29 @@ inline result<response> round_trip(http_bridge& b, json config) {
     return response{std::move(*head), std::move(*body)};
 }
 
+// fetch_and_send's answer, read apart: the head, the piece that came with it, the flag.
+struct first_answer {
+    json head;
+    std::vector<std::uint8_t> piece;
+    bool over = false;
+};
+
+inline result<first_answer> read_first_answer(const result<json>& answer) {
+    if (!answer) return fail(answer.message());
+    if (!answer->is_binary()) return fail("not bytes");
+    const auto& bytes = answer->get_binary();
+    if (bytes.size() < 5) return fail("too short");
+    std::size_t n = 0;
+    for (int i = 3; i >= 0; --i) n = (n << 8) | bytes[static_cast<std::size_t>(i)];
+    if (4 + n + 1 > bytes.size()) return fail("head longer than the answer");
+    const std::uint8_t flag = bytes.back();
+    if (flag > 1) return fail("unknown flag");
+    return first_answer{json::parse(bytes.begin() + 4, bytes.begin() + 4 + static_cast<std::ptrdiff_t>(n)),
+                        {bytes.begin() + 4 + static_cast<std::ptrdiff_t>(n), bytes.end() - 1}, flag == 1};
+}
+
+inline result<first_answer> fetch_and_send(http_bridge& b, json config, std::uint64_t ticket = 1) {
+    return read_first_answer(call(b, &http_bridge::fetch_and_send, {{"clientConfig", std::move(config)}, {"ticket", ticket}}));
+}
+
 }  // namespace tavrin::http::testing
