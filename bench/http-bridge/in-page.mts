@@ -73,6 +73,7 @@ const inPage = `
   (async () => {
     const started = performance.now();
     let bytes = 0;
+    let pieces = 0;
     for (let i = 0; i < times; i++) {
       const answer = await bridge.invoke('plugin:http|fetch_and_send', {
         clientConfig: { method: 'GET', url, headers: [], data: null }, ticket: i + 1 });
@@ -86,12 +87,16 @@ const inPage = `
         if (chunk[chunk.length - 1] === 1) break;
         next = read(head.rid);
         bytes += chunk.length - 1;
+        pieces += 1;
       }
     }
-    return { seconds: (performance.now() - started) / 1000, bytes };
+    return { seconds: (performance.now() - started) / 1000, bytes, pieces };
   })().then(done, (e) => done({ error: String(e) }));`;
 
-const download = await run.session.executeAsync<{ seconds: number; bytes: number; error?: string }>(inPage, `${base}/blob`, 1);
+// The program's own start (the page's first frames, restoring a session) competes with
+// the first calls on the UI thread: the figures are the bridge's once that is over.
+await run.session.executeAsync(inPage, `${base}/small`, 50);
+const download = await run.session.executeAsync<{ seconds: number; bytes: number; pieces: number; error?: string }>(inPage, `${base}/blob`, 1);
 if (download.error) throw new Error(download.error);
 clearInterval(sampler);
 const small = await run.session.executeAsync<{ seconds: number }>(inPage, `${base}/small`, 1000);
@@ -100,7 +105,8 @@ server.close();
 
 const mib = big.length / 1048576;
 console.log(`64 MiB download : curl ${(mib / curlBig).toFixed(0)} MiB/s, bridge from the page ${(mib / download.seconds).toFixed(0)} MiB/s` +
-  ` → ${(curlBig / download.seconds).toFixed(2)}x of curl's throughput (goal >= 0.5x); ${download.bytes} bytes`);
+  ` → ${(curlBig / download.seconds).toFixed(2)}x of curl's throughput (goal >= 0.5x); ${download.bytes} bytes` +
+  ` in ${download.pieces} pieces`);
 console.log(`1000 small GETs : curl ${((curlSmall / 1000) * 1e6).toFixed(0)} µs each, bridge ${((small.seconds / 1000) * 1e6).toFixed(0)} µs each` +
   ` → ${(small.seconds / curlSmall).toFixed(2)}x curl's round trip (goal <= 3x)`);
 console.log(`host RSS during the download: ${(rssBefore / 1024).toFixed(0)} MiB before, peak +${((rssPeak - rssBefore) / 1024).toFixed(1)} MiB`);

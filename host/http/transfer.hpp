@@ -33,7 +33,7 @@ struct body_counters {
 
 // The most one body read answers, and about the most a transfer keeps unread before it
 // pauses. Each read is a round trip through the web view, so pieces are large.
-inline constexpr std::size_t body_chunk_limit = 1024 * 1024;
+inline constexpr std::size_t body_chunk_limit = 2 * 1024 * 1024;
 
 struct transfer_settings {
     const url_scope* scope = nullptr;

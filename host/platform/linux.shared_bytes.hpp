@@ -14,8 +14,9 @@ namespace tavrin::platform {
 
 class shared_bytes {
   public:
-    // A body piece of the HTTP bridge (1 MiB) with its flag byte fits.
-    static constexpr std::size_t region_size = 1024 * 1024 + 4096;
+    // A body piece of the HTTP bridge (2 MiB) with its flag byte, or a head with its first
+    // piece, fits.
+    static constexpr std::size_t region_size = 2 * 1024 * 1024 + 4096;
     // Smaller answers go inline: a region is not worth it for them.
     static constexpr std::size_t smallest = 64 * 1024;
     static constexpr std::size_t most_regions = 4;
