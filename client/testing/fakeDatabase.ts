@@ -67,6 +67,10 @@ export class FakeDatabase implements ReplicaDatabase {
     await this.onConnect();
   }
 
+  async disconnect(): Promise<void> {
+    this.events.push('disconnect');
+  }
+
   async disconnectAndClear(): Promise<void> {
     this.events.push('disconnectAndClear');
     await this.onClear();

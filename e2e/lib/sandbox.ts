@@ -66,3 +66,17 @@ export async function serverRow(table: string, id: string): Promise<Record<strin
 export const putServerRow = (table: string, row: Record<string, unknown>) => control('PUT', `/rows/${table}`, row);
 
 export const demoPassword = 'tavrin-demo';
+
+/** A write the API received: under which account (null when its token was refused), and its answer. */
+export interface Received {
+  method: string;
+  path: string;
+  email: string | null;
+  status: number;
+}
+
+/** The writes the API received on `path` (a prefix), oldest first. */
+export const receivedOn = (path: string) => control<Received[]>('GET', `/received?path=${encodeURIComponent(path)}`);
+
+/** End every live session of `email` on the identity server, as an expiry or a revocation would. */
+export const revokeSessions = (email: string) => control<{ revoked: number }>('POST', '/sessions/revoke', { email });

@@ -28,6 +28,9 @@ import {
   waitForCounts,
 } from '../lib/session.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
+import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
+import { program } from '../lib/harness.ts';
+import { receivedOn, revokeSessions, type Received } from '../lib/sandbox.ts';
 
 // A user no other scenario signs in as: the keyring is shared by every scenario of a run,
 // and another one expects no database key stored for its own user.
@@ -159,5 +162,197 @@ describe('faults of the services', () => {
     await clearFields(session);
     await signInThroughView(session, nadia, demoPassword);
     await waitFor(() => session.find(SIGN_OUT), 'the working layout', 30000);
+  });
+});
+
+// The user's work at the edges of their session: a session refused at start or revoked
+// while the program runs, deletions still waiting for "Annuler" when the user signs out or
+// closes the window. The service's journal says what it received and under which account.
+describe('unsent work across the edges of the session', () => {
+  const claire = 'claire.martin@martin-immobilier.test';
+  const marc = 'marc.lefebvre@horizon-syndic.test';
+  const items = [1, 2, 3].map((n) => `e2e-kept-${stamp}-${n}`);
+  const renewed = `e2e-renewed-${stamp}`;
+  let run: Run;
+
+  const itemPath = (id: string) => `/api/v1/items/${id}/status`;
+  const accepted = (entries: Received[]) => entries.filter((e) => e.status >= 200 && e.status < 300);
+  const waitingNotice = (session: Session) =>
+    session.execute<string>(`return [...document.querySelectorAll('.login-waiting-count')].map((n) => n.textContent).join(' | ');`);
+  const expiredDialog = (session: Session) => session.execute<string | null>(`return document.querySelector('.session-expired-dialog')?.textContent ?? null;`);
+  const signedInAs = async (session: Session, email: string) => {
+    await signInThroughView(session, email, demoPassword);
+    await waitFor(() => session.find(SIGN_OUT), `${email} signed in`, 30000);
+    await waitForCounts(session, (c) => c.items > 0, `${email}’s synced rows`, 60000);
+  };
+  /** Every write on `path` came under `email`, or was refused as unsigned; one went through. */
+  async function sentOnceAs(path: string, email: string): Promise<void> {
+    const entries = await receivedOn(path);
+    assert.deepEqual(entries.filter((e) => e.email !== email && e.email !== null), [], `${path}: nothing under another account`);
+    assert.equal(accepted(entries).length, 1, `${path} applied once: ${JSON.stringify(entries)}`);
+  }
+  const openContacts = async (session: Session) => {
+    await session.click(await waitFor(() => session.find('.module-button[title="Contacts"]'), 'the contacts module'));
+    await waitFor(async () => (await session.findAll('.contacts-row-name')).length > 0, 'the directory', 30000);
+  };
+  /** Select the first contact shown and press "Supprimer"; its id. */
+  async function deleteFirstContact(session: Session): Promise<string> {
+    const [first] = await session.executeAsync<{ id: string; display_name: string }[]>(
+      `const done = arguments[arguments.length - 1];
+       window.__TAVRIN_AUTOMATION__.api.get('/api/v1/contacts').then(done, () => done([]));`,
+    );
+    assert.ok(first, 'a contact to delete');
+    const rows = await session.findAll('.contacts-row-name');
+    for (const row of rows) if ((await session.text(row)).trim() === first.display_name) await session.click(row);
+    for (const button of await session.findAll('button')) if ((await session.text(button)).trim() === 'Supprimer') await session.click(button);
+    await waitFor(async () => (await session.execute<string>(`return document.body.innerText;`)).includes('supprimé'), 'the "supprimé" notice');
+    return first.id;
+  }
+  const programRunning = (home: string) =>
+    readdirSync('/proc').some((pid) => {
+      try {
+        return readlinkSync(`/proc/${pid}/exe`) === program && readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`HOME=${home}`);
+      } catch {
+        return false;
+      }
+    });
+
+  before(async () => {
+    await clearFaults();
+    run = await startApp();
+    await signedInAs(run.session, claire);
+    const tenant = (JSON.parse((await storedSession(run.session))!) as { tenantId: string }).tenantId;
+    for (const id of [...items, renewed]) {
+      await putServerRow('actionable_items', { id, tenant_id: tenant, category: 'EMAIL', status: 'NEW', priority: '3', title: `Gardé ${id}` });
+    }
+    await waitForCounts(run.session, (c) => c.queue === 0, 'a settled replica');
+  });
+  after(async () => {
+    await resumeService('api').catch(() => undefined);
+    await run?.stop(true);
+  });
+
+  it('keeps the work of a session refused at start, says how much waits, and sends it once the same user is back, never under another', async () => {
+    await pauseService('api');
+    try {
+      for (const id of items) await enqueueInPage(run.session, 'item.status', { id, status: 'DONE' });
+      await waitForCounts(run.session, (c) => c.queue === 3, 'three intents waiting');
+      await run.stop();
+      await revokeSessions(claire);
+    } finally {
+      await resumeService('api');
+    }
+    run = await startApp({ home: run.home });
+    const { session } = run;
+    await waitFor(() => loginViewShown(session), 'the login view after the refused session', 30000);
+    assert.equal(await waitFor(() => waitingNotice(session), 'the count of waiting changes', 30000), '3 modifications attendent votre reconnexion');
+
+    // Someone else in between: their own replica, nothing of claire's sent under their token.
+    await signedInAs(session, marc);
+    assert.equal((await waitForCounts(session, () => true, 'marc’s replica')).queue, 0);
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    await signOutThroughRail(session);
+    await waitFor(() => loginViewShown(session), 'the login view after marc');
+    assert.equal(await waitingNotice(session), '3 modifications attendent votre reconnexion');
+
+    await signedInAs(session, claire);
+    await waitForCounts(session, (c) => c.queue === 0, 'the kept intents sent', 60000);
+    for (const id of items) {
+      assert.equal((await serverRow('actionable_items', id))?.status, 'DONE', id);
+      await sentOnceAs(itemPath(id), claire);
+    }
+  });
+
+  it('asks to sign in again where the user is when the session is revoked while it runs, then sends what waited', async () => {
+    const { session } = run;
+    await openContacts(session);
+    const where = await session.url();
+    await revokeSessions(claire);
+    await enqueueInPage(session, 'item.status', { id: renewed, status: 'DONE' });
+    const text = await waitFor(() => expiredDialog(session), 'the request to sign in again', 30000);
+    assert.match(text!, /Session expirée/);
+    await waitFor(async () => (await statusWord(session)) === 'Hors ligne', 'the status bar no longer "Connecté"', 30000);
+    assert.equal((await waitForCounts(session, () => true, 'the replica')).queue, 1, 'the intent still waits');
+
+    await session.sendKeys(await session.find('.session-expired-dialog input[type=password]'), demoPassword);
+    await session.click(await session.find('.session-expired-submit'));
+    await waitFor(async () => (await expiredDialog(session)) === null, 'the dialog gone', 30000);
+    await waitForCounts(session, (c) => c.queue === 0, 'the waiting intent sent', 60000);
+    assert.equal((await serverRow('actionable_items', renewed))?.status, 'DONE');
+    await sentOnceAs(itemPath(renewed), claire);
+    assert.equal(await session.url(), where, 'the same view');
+    await waitFor(async () => (await statusWord(session)) === 'Connecté', 'the status bar back to "Connecté"', 30000);
+  });
+
+  it('sends a deletion still waiting for "Annuler" when the user signs out', async () => {
+    const { session } = run;
+    await openContacts(session);
+    const id = await deleteFirstContact(session);
+    await signOutThroughRail(session);
+    await waitFor(() => loginViewShown(session), 'the login view', 30000);
+    await waitFor(async () => accepted(await receivedOn(`/api/v1/contacts/${id}`)).length > 0, 'the deletion received', 15000);
+    await sentOnceAs(`/api/v1/contacts/${id}`, claire);
+  });
+
+  it('sends a deletion still waiting for "Annuler" when the window is closed, before the program ends', async () => {
+    const { session } = run;
+    await signedInAs(session, claire);
+    await openContacts(session);
+    const id = await deleteFirstContact(session);
+    await session.click(await session.find('.titlebar [title="Fermer"]'));
+    await waitFor(async () => !programRunning(run.home), 'the program to end', 20000);
+    await sentOnceAs(`/api/v1/contacts/${id}`, claire);
+  });
+});
+
+// A sign-out that goes on sending after its question was answered, the service slow: what
+// it had not sent yet must not leave under the next user's session.
+describe('a sign-out whose sending outlives its question', () => {
+  const sophie = 'sophie.bernard@martin-immobilier.test';
+  const marc = 'marc.lefebvre@horizon-syndic.test';
+  const [slow, next] = [`e2e-outlived-slow-${stamp}`, `e2e-outlived-next-${stamp}`];
+  let run: Run;
+
+  before(async () => {
+    await clearFaults();
+    run = await startApp();
+    await signInThroughView(run.session, sophie, demoPassword);
+    await waitFor(() => run.session.find(SIGN_OUT), 'the working layout', 30000);
+    const tenant = (JSON.parse((await waitFor(() => storedSession(run.session), 'the stored session'))!) as { tenantId: string }).tenantId;
+    for (const id of [slow, next]) {
+      await putServerRow('actionable_items', { id, tenant_id: tenant, category: 'EMAIL', status: 'NEW', priority: '3', title: `Lent ${id}` });
+    }
+    await waitForCounts(run.session, (c) => c.items > 0 && c.queue === 0, 'the first synced rows', 60000);
+  });
+  after(async () => {
+    await clearFaults();
+    await resumeService('sync').catch(() => undefined);
+    await run?.stop(true);
+  });
+
+  it('stops sending the moment the session ends: nothing goes under the next user', async () => {
+    const { session } = run;
+    // The sync service down: only the sign-out sends, and the first intent's answer is late.
+    await pauseService('sync');
+    await enqueueInPage(session, 'item.status', { id: slow, status: 'DONE' });
+    await enqueueInPage(session, 'item.status', { id: next, status: 'DONE' });
+    await waitForCounts(session, (c) => c.queue === 2, 'two intents waiting');
+    await addFault({ service: 'api', method: 'PATCH', path: `/api/v1/items/${slow}/status`, kind: 'slow', delay_ms: 16000 });
+    await signOutThroughRail(session);
+    const question = () => session.execute<string | null>(`return document.querySelector('.sign-out-dialog .sign-out-text')?.textContent ?? null;`);
+    await waitFor(async () => (await question())?.includes('perdues'), 'the sign-out question', 30000);
+    for (const button of await session.findAll('.sign-out-dialog button')) {
+      if ((await session.text(button)).trim() === 'Se déconnecter') await session.click(button);
+    }
+    await waitFor(() => loginViewShown(session), 'the login view', 30000);
+    await resumeService('sync');
+    await signInThroughView(session, marc, demoPassword);
+    await waitFor(() => session.find(SIGN_OUT), 'marc signed in', 30000);
+    // The slow answer comes back, and time enough for anything after it to go.
+    await new Promise((resolve) => setTimeout(resolve, 16000));
+    for (const id of [slow, next]) {
+      const entries = await receivedOn(`/api/v1/items/${id}/status`);
+      assert.deepEqual(entries.filter((e) => e.email === marc), [], `${id}: nothing under marc: ${JSON.stringify(entries)}`);
+    }
   });
 });

@@ -44,6 +44,13 @@ void event_hub::register_commands(bridge::registry& commands) {
     commands.add("plugin:event|emit_to", emit_command);
 }
 
+std::size_t event_hub::listeners_of(std::string_view event) const {
+    std::size_t count = 0;
+    for (const auto& [id, l] : listeners_)
+        if (l.event == event) ++count;
+    return count;
+}
+
 result<void> event_hub::emit(const std::string& event, bridge::json payload) {
     auto text = std::make_shared<const std::string>(bridge::page_text(std::move(payload)));
     if (text->size() > max_event_payload_bytes)

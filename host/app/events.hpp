@@ -35,6 +35,8 @@ class event_hub {
     void release_page() { listeners_.clear(); }
 
     [[nodiscard]] std::size_t listener_count() const { return listeners_.size(); }
+    // How many listeners hear `event`.
+    [[nodiscard]] std::size_t listeners_of(std::string_view event) const;
 
   private:
     struct listener {

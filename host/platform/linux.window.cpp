@@ -29,6 +29,12 @@ class gtk_main_window final : public main_window {
         gtk_window_set_decorated(window_, settings.decorations);
         gtk_window_set_resizable(window_, settings.resizable);
         gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+        g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                             const auto& ask = static_cast<gtk_main_window*>(self)->host_.close_requested;
+                             // TRUE keeps the window open.
+                             return ask && !ask() ? TRUE : FALSE;
+                         }),
+                         this);
         g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                              static_cast<gtk_main_window*>(self)->closed_ = true;
                              gtk_main_quit();

@@ -31,6 +31,10 @@ struct page_host {
     // Files dropped on the window (local paths, window coordinates). The host takes file
     // drops itself, so a dropped file never becomes a navigation of the view.
     std::function<void(const std::vector<std::string>& paths, int x, int y)> on_file_drop;
+    // The window is asked to close (by the page, the user or the desktop); false keeps it
+    // open for now, the host closing it later through close(). UI thread. May be empty:
+    // the window closes.
+    std::function<bool()> close_requested;
 };
 
 struct size {

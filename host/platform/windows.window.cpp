@@ -127,8 +127,10 @@ class win32_main_window final : public main_window {
             ::DispatchMessageW(&message);
         }
     }
-    // Posted: quit may be asked from inside one of the view's own events.
+    // Posted: quit may be asked from inside one of the view's own events. Unlike a close,
+    // it does not wait for the page.
     void quit() override {
+        quitting_ = true;
         if (hwnd_) ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
     }
 
@@ -284,6 +286,10 @@ class win32_main_window final : public main_window {
             case WM_MOVE:
                 if (self->controller_) self->controller_->NotifyParentWindowPositionChanged();
                 return 0;
+            case WM_CLOSE:
+                // Not yet: the host closes the window again once the page is done or the wait is over.
+                if (!self->quitting_ && self->host_.close_requested && !self->host_.close_requested()) return 0;
+                break;
             case WM_DESTROY:
                 self->web_.reset();
                 if (self->controller_) self->controller_->Close();
@@ -301,6 +307,7 @@ class win32_main_window final : public main_window {
     page_host host_;
     config::window_settings settings_;
     HWND hwnd_ = nullptr;
+    bool quitting_ = false;
     com::ptr<ICoreWebView2Environment> environment_;
     com::ptr<ICoreWebView2Controller> controller_;
     std::unique_ptr<web_view> web_;

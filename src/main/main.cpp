@@ -6,11 +6,13 @@
 #include <iostream>
 
 #include "acl/admission.hpp"
+#include "app/close_guard.hpp"
 #include "app/events.hpp"
 #include "app/window_commands.hpp"
 #include "config/app_config.hpp"
 #include "context_thread.hpp"
 #include "core/paths.hpp"
+#include "core/ui_delay.hpp"
 #include "log/log.hpp"
 #include "platform/window.hpp"
 #include "process/restart.hpp"
@@ -98,6 +100,22 @@ int main(int argc, char** argv) {
         if (auto sent = events.emit("drag-drop", {{"paths", paths}, {"position", {{"x", x}, {"y", y}}}}); !sent)
             log::warn("app", "dropped files not passed to the page: " + sent.message());
     };
+
+    // Closing waits, bounded, for the page to send the deletions it still holds.
+    ui_delay close_delay;
+    app::close_guard closing({
+        .tell_page =
+            [&events] {
+                const std::string event(app::close_requested_event);
+                return events.listeners_of(event) > 0 && static_cast<bool>(events.emit(event, nullptr));
+            },
+        .after = [&close_delay](std::chrono::milliseconds delay, std::function<void()> work) { close_delay.start(delay, std::move(work)); },
+        .close_window =
+            [&window] {
+                if (window) window->close();
+            },
+    });
+    host.close_requested = [&closing] { return closing.allow_close(); };
 
     auto created = platform::main_window::create(config::main_window, std::move(host));
     if (!created) fatal("error while running TAVRIN: " + created.message());

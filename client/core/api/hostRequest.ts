@@ -28,11 +28,13 @@ function cancelReason(signal: AbortSignal | undefined): unknown {
  * is sent empty, which the bridge takes as "send no Origin at all", so the services never
  * see the app origin. Resolve with what `read` makes of the answer. Throw the French
  * time-limit error when the connection or the whole exchange takes too long, the cancel
- * signal's reason when it aborts (both at once, without waiting for the host), a French
- * error when the answer breaks off while `read` takes it in, and a French error for the
+ * signal's reason when it aborts (both at once, without waiting for the host; nothing is
+ * sent when it has aborted already), a French error when the answer breaks off while `read` takes it in, and a French error for the
  * bridge's other failures (refused URL, network down), the host's text as its cause.
  */
 export function hostRequest<T>({ kind, url, init = {}, onUploadProgress, read, cancel }: HostRequest<T>): Promise<T> {
+  // Cancelled before it left (its session has ended): nothing is sent at all.
+  if (cancel?.aborted) return Promise.reject(cancelReason(cancel));
   const limits = CALL_LIMITS[kind];
   const abort = new AbortController();
   return new Promise<T>((resolve, reject) => {
@@ -43,7 +45,6 @@ export function hostRequest<T>({ kind, url, init = {}, onUploadProgress, read, c
     };
     const timer = setTimeout(() => giveUp(answerTooLate(limits)), limits.totalMs);
     const onCancel = () => giveUp(cancelReason(cancel));
-    if (cancel?.aborted) onCancel();
     cancel?.addEventListener('abort', onCancel, { once: true });
 
     const headers = new Headers(init.headers);

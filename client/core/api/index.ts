@@ -3,5 +3,5 @@ export { readAnswerJson } from './answerBody';
 export { ApiError } from './error';
 export { hostRequest, type HostRequest } from './hostRequest';
 export { CALL_LIMITS, UNREACHABLE, type CallKind, type TimeLimits } from './timeLimits';
-export { currentBearerToken, setBearerToken } from './token';
+export { currentBearer, currentBearerToken, onTokenRefused, SessionEnded, setBearerToken, type Bearer } from './token';
 export { resetTenantName, tenantName } from './tenant';

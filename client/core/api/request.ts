@@ -3,11 +3,19 @@ import { parseServiceJson } from '../text';
 import { AnswerTooLarge, readAnswerJson, readAnswerText } from './answerBody';
 import { ApiError } from './error';
 import { hostRequest } from './hostRequest';
-import { bearerTokenSignal, currentBearerToken } from './token';
+import { currentBearer, tokenRefused, type Bearer } from './token';
 
-function authorization(): Record<string, string> {
-  const token = currentBearerToken();
-  return token === null ? {} : { Authorization: `Bearer ${token}` };
+// The session a request is sent under: the one it was given, else the one held now.
+function sender(given: Bearer | undefined): { headers: Record<string, string>; cancel: AbortSignal | undefined; token: string | null } {
+  const bearer = given ?? currentBearer();
+  if (bearer === null) return { headers: {}, cancel: undefined, token: null };
+  return { headers: { Authorization: `Bearer ${bearer.token}` }, cancel: bearer.ended, token: bearer.token };
+}
+
+// A 401 says the session behind the token is over; whoever holds the session decides what follows.
+async function refusal(response: Response, members: readonly string[], token: string | null): Promise<ApiError> {
+  if (response.status === 401 && token !== null) tokenRefused(token);
+  return failure(response, members);
 }
 
 // The first of `members` present and not null in a JSON-object body, else the raw text;
@@ -44,14 +52,19 @@ async function success<T>(response: Response): Promise<T | undefined> {
 export interface RequestOptions {
   /** Sent as `Idempotency-Key`: the service applies a write carrying the same key once. */
   idempotencyKey?: string;
+  /**
+   * The session the call belongs to (queued work sent later): its token is sent, and the
+   * call is refused, or given up, once that session has ended. The session held now by default.
+   */
+  bearer?: Bearer;
 }
 
 /**
  * Send a JSON request to the business API. Return the parsed answer, or undefined for
  * 204. Throw ApiError for a status outside 200-299, "Réponse du service illisible" when a
  * success answer is not JSON, the size error past 8 MiB of answer, the time-limit error,
- * the cancellation when the bearer token changes before the answer, and a French error
- * for other transport failures.
+ * the cancellation when the session it is sent under ends before the answer (at once when
+ * it has ended already), and a French error for other transport failures.
  */
 export function apiRequest<T = unknown>(
   path: string,
@@ -60,19 +73,20 @@ export function apiRequest<T = unknown>(
   options: RequestOptions = {},
 ): Promise<T | undefined> {
   const key: Record<string, string> = options.idempotencyKey === undefined ? {} : { 'Idempotency-Key': options.idempotencyKey };
+  const as = sender(options.bearer);
   return hostRequest({
     kind: 'api',
     url: apiUrl + path,
     init: {
       method,
-      headers: { 'Content-Type': 'application/json', ...authorization(), ...key },
+      headers: { 'Content-Type': 'application/json', ...as.headers, ...key },
       body: body === undefined ? undefined : JSON.stringify(body),
     },
     read: async (response) => {
-      if (!response.ok) throw await failure(response, ['message']);
+      if (!response.ok) throw await refusal(response, ['message'], as.token);
       return success<T>(response);
     },
-    cancel: bearerTokenSignal(),
+    cancel: as.cancel,
   });
 }
 
@@ -88,15 +102,16 @@ export interface UploadOptions {
  * body's `error` member wins over `message`.
  */
 export function apiUpload<T = unknown>(path: string, form: FormData, options: UploadOptions = {}): Promise<T | undefined> {
+  const as = sender(undefined);
   return hostRequest({
     kind: 'upload',
     url: apiUrl + path,
-    init: { method: 'POST', headers: authorization(), body: form },
+    init: { method: 'POST', headers: as.headers, body: form },
     onUploadProgress: options.onProgress,
     read: async (response) => {
-      if (!response.ok) throw await failure(response, ['error', 'message']);
+      if (!response.ok) throw await refusal(response, ['error', 'message'], as.token);
       return success<T>(response);
     },
-    cancel: bearerTokenSignal(),
+    cancel: as.cancel,
   });
 }

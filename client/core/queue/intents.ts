@@ -1,9 +1,18 @@
+import { SessionEnded, type Bearer } from '../api';
+
 /**
- * Performs one business-API call for a queued intent; must be safe to repeat. `key` names
- * the queued intent (its queue row's id) and is the same at every delivery: handlers send it
- * as the call's idempotency key so that the service applies a repeated delivery once.
+ * How one intent is delivered: `idempotencyKey` names the queued intent (its queue row's
+ * id) and is the same at every delivery; `bearer` is the session the intent belongs to. A
+ * handler passes both on as its call's request options, so that the service applies a
+ * repeated delivery once and the call goes under that session or not at all.
  */
-export type IntentHandler = (payload: unknown, key?: string) => Promise<unknown>;
+export interface Delivery {
+  idempotencyKey: string;
+  bearer: Bearer;
+}
+
+/** Performs one business-API call for a queued intent; must be safe to repeat. */
+export type IntentHandler = (payload: unknown, delivery: Delivery) => Promise<unknown>;
 
 const handlers = new Map<string, IntentHandler>();
 
@@ -17,9 +26,13 @@ export function registerIntent(name: string, handler: IntentHandler): void {
   handlers.set(name, handler);
 }
 
-/** Run the handler of `name` with `payload` and wait for it. Throw when no handler holds the name. */
-export async function dispatchIntent(name: string, payload: unknown, key?: string): Promise<void> {
+/**
+ * Run the handler of `name` with `payload` and wait for it. Throw SessionEnded, running
+ * nothing, when the delivery's session has ended; throw when no handler holds the name.
+ */
+export async function dispatchIntent(name: string, payload: unknown, delivery: Delivery): Promise<void> {
+  if (delivery.bearer.ended.aborted) throw new SessionEnded();
   const handler = handlers.get(name);
   if (!handler) throw new Error(`unknown offline queue operation: ${name}`);
-  await handler(payload, key);
+  await handler(payload, delivery);
 }

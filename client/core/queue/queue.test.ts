@@ -8,14 +8,17 @@ vi.mock('../replica/powersync', async () => {
   return { createPowerSyncDatabase: vi.fn((options) => new FakeDatabase(options)) };
 });
 
-// Each test starts from a fresh page: an empty registry and no replica.
+// Each test starts from a fresh page: an empty registry, no replica, a session signed in.
 let queue: typeof import('./index');
 let replica: typeof import('../replica');
+let api: typeof import('../api');
 beforeEach(async () => {
   vi.resetModules();
   rowNumber = 0;
   queue = await import('./index');
   replica = await import('../replica');
+  api = await import('../api');
+  api.setBearerToken('token-a');
 });
 
 let rowNumber = 0;
@@ -41,9 +44,64 @@ describe('intent registry', () => {
     expect(() => queue.registerIntent('item.status', async () => undefined)).toThrow(
       'intent "item.status" is already registered by another module',
     );
-    await queue.dispatchIntent('item.status', { id: 'a' }, 'row-a');
-    expect(handler).toHaveBeenCalledExactlyOnceWith({ id: 'a' }, 'row-a');
-    await expect(queue.dispatchIntent('item.nope', {})).rejects.toThrow('unknown offline queue operation: item.nope');
+    const delivery = { idempotencyKey: 'row-a', bearer: api.currentBearer()! };
+    await queue.dispatchIntent('item.status', { id: 'a' }, delivery);
+    expect(handler).toHaveBeenCalledExactlyOnceWith({ id: 'a' }, delivery);
+    await expect(queue.dispatchIntent('item.nope', {}, delivery)).rejects.toThrow('unknown offline queue operation: item.nope');
+  });
+
+  it('runs nothing for a session that has ended', async () => {
+    const handler = vi.fn(async () => undefined);
+    queue.registerIntent('item.status', handler);
+    const bearer = api.currentBearer()!;
+    api.setBearerToken(null);
+    await expect(queue.dispatchIntent('item.status', { id: 'a' }, { idempotencyKey: 'row-a', bearer })).rejects.toThrow(api.SessionEnded);
+    expect(handler).not.toHaveBeenCalled();
+  });
+});
+
+describe('the session work is sent under', () => {
+  const tokensSeen = (calls: string[]) =>
+    queue.registerIntent('item.status', async (payload, { bearer }) => {
+      calls.push(`${(payload as { id: string }).id}:${bearer.token}`);
+      // Signed out, and someone else signed in, while the first intent was on its way.
+      if ((payload as { id: string }).id === 'a') api.setBearerToken('token-b');
+    });
+
+  it('stops an upload pass when the session it began under ends, before the next intent', async () => {
+    const calls: string[] = [];
+    tokensSeen(calls);
+    const db = databaseWith([put('item.status', '{"id":"a"}'), put('item.status', '{"id":"b"}')]);
+    await expect(queue.uploadData(db)).rejects.toThrow(api.SessionEnded);
+    expect(calls).toEqual(['a:token-a']);
+    expect(db.completed).toBe(0);
+    // The next pass is the new session's own, on its own replica in real life: it sends under its token.
+    await queue.uploadData(db);
+    expect(calls).toEqual(['a:token-a', 'a:token-b', 'b:token-b']);
+  });
+
+  it('sends nothing without a session', async () => {
+    const handler = vi.fn(async () => undefined);
+    queue.registerIntent('item.status', handler);
+    const db = databaseWith([put('item.status', '{"id":"a"}')]);
+    api.setBearerToken(null);
+    await expect(queue.uploadData(db)).rejects.toThrow(api.SessionEnded);
+    expect(handler).not.toHaveBeenCalled();
+    expect(db.crud).toHaveLength(1);
+  });
+
+  it('sends the unsent work of a sign-out under the leaving session only', async () => {
+    const { sendUnsent } = await import('./unsent');
+    const calls: string[] = [];
+    tokensSeen(calls);
+    const db = databaseWith([put('item.status', '{"id":"b"}')]);
+    // One refused intent set aside, then the queue: the set-aside one ends the session.
+    const rows = async (sql: string) =>
+      sql.startsWith('SELECT id, operation, payload FROM failed_intents') ? [{ id: 'f-1', operation: 'item.status', payload: '{"id":"a"}' }] : [{ n: 1 }];
+    vi.spyOn(db, 'getAll').mockImplementation(rows as never);
+    await sendUnsent(db, api.currentBearer()!);
+    expect(calls).toEqual(['a:token-a']);
+    expect(db.completed).toBe(0);
   });
 });
 
@@ -109,9 +167,9 @@ describe('uploadData', () => {
   it('runs the first handler again, with the same key, when the second failed in the earlier pass', async () => {
     const calls: string[] = [];
     let secondFails = true;
-    queue.registerIntent('item.status', async (payload, key) => {
+    queue.registerIntent('item.status', async (payload, { idempotencyKey }) => {
       const { id } = payload as { id: string };
-      calls.push(`${id}:${key}`);
+      calls.push(`${id}:${idempotencyKey}`);
       if (id === 'b' && secondFails) throw new Error('offline');
     });
     const db = databaseWith([

@@ -1,3 +1,4 @@
+import type { Bearer } from '../api';
 import type { ReplicaDatabase } from '../replica';
 import { dropFailedIntent } from './failed';
 import { dispatchIntent } from './intents';
@@ -31,24 +32,26 @@ export function countUnsent(database: UnsentSource): Promise<number> {
  * Try once more to hand the unsent intents to the service, as sign-out must before it
  * clears them: each set-aside intent is sent again (and forgotten once accepted; a new
  * refusal keeps it as it was), then the queue goes through upload passes until it is
- * empty or a pass fails. Resolve with what is still unsent. Throw when the replica
+ * empty or a pass fails. Everything goes under `bearer`, the session leaving, and sending
+ * stops once it has ended. Resolve with what is still unsent. Throw when the replica
  * cannot be read.
  */
-export async function sendUnsent(database: UnsentSource): Promise<number> {
+export async function sendUnsent(database: UnsentSource, bearer: Bearer): Promise<number> {
   const setAside = await database.getAll<{ id: string; operation: string; payload: string }>(
     'SELECT id, operation, payload FROM failed_intents ORDER BY failed_at, id',
   );
   for (const intent of setAside) {
+    if (bearer.ended.aborted) break;
     try {
-      await dispatchIntent(intent.operation, JSON.parse(intent.payload), intent.id);
+      await dispatchIntent(intent.operation, JSON.parse(intent.payload), { idempotencyKey: intent.id, bearer });
       await dropFailedIntent(intent.id);
     } catch {
       // Refused again, or no network: it stays set aside and is counted.
     }
   }
-  for (let pass = 0; pass < MAX_PASSES && (await countOf(database, QUEUED_SQL)) > 0; pass++) {
+  for (let pass = 0; pass < MAX_PASSES && !bearer.ended.aborted && (await countOf(database, QUEUED_SQL)) > 0; pass++) {
     try {
-      await uploadData(database);
+      await uploadData(database, bearer);
     } catch {
       // The service is out of reach or failing: what is left is counted.
       break;

@@ -1,4 +1,5 @@
 import { UpdateType, type CrudBatch } from '@powersync/web';
+import { currentBearer, SessionEnded, type Bearer } from '../api';
 import { OFFLINE_QUEUE_TABLE } from '../sync/schema';
 import { refusedForGood, setAside, setAsideIds } from './failed';
 import { dispatchIntent } from './intents';
@@ -33,8 +34,13 @@ function refusalToSetAside(queueRowId: string, failure: unknown): { status: numb
  * the batch unacknowledged: the sync client offers it again from its first entry, so
  * delivery is at least once; an entry set aside in an earlier offer is not sent again
  * (the user was told it was refused, and decides).
+ *
+ * Every intent goes under `bearer`, the session signed in when the pass began: when that
+ * session ends, the pass stops where it is (SessionEnded) and the batch waits for the next
+ * session of the replica's user. Without a session nothing is sent.
  */
-export async function uploadData(database: UploadSource): Promise<void> {
+export async function uploadData(database: UploadSource, bearer: Bearer | null = currentBearer()): Promise<void> {
+  if (bearer === null) throw new SessionEnded();
   const batch = await database.getCrudBatch(BATCH_LIMIT);
   if (!batch) return;
   const setAsideBefore = await setAsideIds(database);
@@ -48,7 +54,7 @@ export async function uploadData(database: UploadSource): Promise<void> {
     const payload: unknown = entry.opData?.payload;
     if (!operation || !payload || setAsideBefore.has(entry.id)) continue;
     try {
-      await dispatchIntent(String(operation), JSON.parse(String(payload)), entry.id);
+      await dispatchIntent(String(operation), JSON.parse(String(payload)), { idempotencyKey: entry.id, bearer });
       forgetServerFailures(entry.id);
     } catch (failure) {
       const refusal = refusalToSetAside(entry.id, failure);

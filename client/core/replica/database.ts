@@ -20,6 +20,8 @@ export interface ReplicaDatabase {
   /** Deliver a first result at once, then one after every change of a table the statement reads. */
   watch(sql: string, parameters: unknown[], handler: WatchHandler, options: SQLWatchOptions): void;
   connect(connector: PowerSyncBackendConnector, options?: SyncOptions): Promise<void>;
+  /** Stop synchronising; the replica keeps everything, and a later connect resumes. */
+  disconnect(): Promise<void>;
   disconnectAndClear(): Promise<void>;
   close(): Promise<void>;
   registerListener(listener: Partial<PowerSyncDBListener>): () => void;

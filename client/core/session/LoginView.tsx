@@ -2,6 +2,7 @@ import { useState, type FormEvent } from 'react';
 import { cutServiceText } from '../text';
 import './login.css';
 import { signIn } from './lifecycle';
+import { WaitingWorkNotice } from './WaitingWorkNotice';
 
 function messageOf(failure: unknown): string {
   return cutServiceText(failure instanceof Error ? failure.message : String(failure));
@@ -31,6 +32,7 @@ export function LoginView() {
     <div className="login">
       <form className="login-form" onSubmit={submit} noValidate>
         <h1 className="login-header">TAVRIN</h1>
+        <WaitingWorkNotice />
         <label className="login-field">
           <span className="login-label">Adresse e-mail</span>
           <input type="email" value={email} onChange={(e) => setEmail(e.target.value)} autoFocus autoComplete="username" />

@@ -1,10 +1,19 @@
 export { AuthError } from './AuthError';
 export { useSessionState, usePublicSession } from './hooks';
-export { activateSession, restoreSession, signIn, signOut } from './lifecycle';
+export { activateSession, renewSession, restoreSession, SESSION_EXPIRED, signIn, signOut, signOutKeepingWork } from './lifecycle';
 export { LoginView } from './LoginView';
 export type { PublicSessionState, SessionRecord, SessionState } from './record';
 export { storedSessionOwner } from './stored';
-export { currentPublicSession, currentSession, currentSessionState, subscribeSession } from './store';
+export {
+  currentExpiredSession,
+  currentPublicSession,
+  currentSession,
+  currentSessionState,
+  subscribeExpiredSession,
+  subscribeSession,
+  type ExpiredSession,
+} from './store';
+export { currentWaitingWork, subscribeWaitingWork, waitingWorkText, type WaitingWork } from './waitingWork';
 export {
   cancelSignOut,
   confirmSignOut,

@@ -1,12 +1,15 @@
-import { resetTenantName, setBearerToken } from '../api';
+import { onTokenRefused, resetTenantName, setBearerToken } from '../api';
 import { forgetLiveQueries } from '../live';
 import { forgetListedRecords, forgetOpenTarget } from '../palette';
-import { closeAndClear, closeDb, hasReplica, obtainDbKey, openDb } from '../replica';
-import { forgetRemovals } from '../views/undo';
-import { connectSync } from '../sync';
+import { countUnsent } from '../queue/unsent';
+import { closeAndClear, closeDb, getDb, hasReplica, obtainDbKey, openDb } from '../replica';
+import { forgetRemovals, settleRemovals, SETTLE_REMOVALS_MS } from '../views/undo';
+import { connectSync, pauseSync } from '../sync';
+import { AuthError } from './AuthError';
 import { logout, passwordLogin, whoami } from './kratos';
 import type { SessionRecord } from './record';
-import { currentSession, setAnon, setAuthed } from './store';
+import { currentExpiredSession, currentSession, setAnon, setAuthed, setExpiredSession } from './store';
+import { forgetWaitingWork, rememberWaitingWork } from './waitingWork';
 import { forgetStoredSession, loadSessionToken, readStoredSession, rememberSession, storeSessionToken } from './stored';
 
 // Activations and the replica work of sign-outs run one at a time, in the order they were
@@ -61,6 +64,8 @@ async function activateNow(record: SessionRecord, signal: AbortSignal): Promise<
     throw error;
   }
   setAuthed(record);
+  // What this user left unsent goes with this session now.
+  forgetWaitingWork(record.userId);
   // Failures are kept in the sync error store and logged there; the user stays signed in.
   await step(connectSync().catch(() => undefined));
 }
@@ -89,13 +94,30 @@ export async function signIn(email: string, password: string): Promise<void> {
   await activateSession(record);
 }
 
-async function clearAndLogout(session: SessionRecord | null): Promise<void> {
-  // The rows kept for views shown again are this user's: gone before the replica is.
+// The rows kept for views shown again are the leaving user's: gone before the replica is.
+function forgetShownRows(): void {
   forgetLiveQueries();
   forgetListedRecords();
   forgetOpenTarget();
+}
+
+async function clearAndLogout(session: SessionRecord | null): Promise<void> {
+  forgetShownRows();
   await closeAndClear().catch(() => undefined);
   if (session?.token) await logout(session.token).catch(() => undefined);
+}
+
+// Close the replica with all it holds, after noting how much unsent work waits in it.
+async function keepAndClose(session: SessionRecord | null): Promise<void> {
+  forgetShownRows();
+  if (session && hasReplica()) {
+    try {
+      rememberWaitingWork({ userId: session.userId, email: session.email, count: await countUnsent(getDb()) });
+    } catch (error) {
+      console.error('[tavrin] the unsent work left behind could not be counted:', error);
+    }
+  }
+  await closeDb();
 }
 
 /**
@@ -107,7 +129,7 @@ export async function signOut(): Promise<void> {
   for (const abandon of activations) abandon.abort();
   const session = currentSession();
   await forgetStoredSession();
-  // Deletions waiting for "Annuler" are the user's leaving: not sent, not shown to the next one.
+  // The user gave their word on what was waiting; nothing of theirs is shown to the next one.
   forgetRemovals();
   setBearerToken(null);
   resetTenantName();
@@ -116,9 +138,60 @@ export async function signOut(): Promise<void> {
 }
 
 /**
+ * End the session without the user's word: the service refused it, or its token is gone.
+ * Removals waiting for "Annuler" go first, under the session ending, or wait in the queue;
+ * then the session is forgotten and the login view shown; the replica is closed with its
+ * unsent work (queue, upload queue, refused intents), which the login view counts and the
+ * same user's next session sends. Another user's sign-in opens their own replica and never
+ * reaches it. Never throws.
+ */
+export async function signOutKeepingWork(): Promise<void> {
+  for (const abandon of activations) abandon.abort();
+  const session = currentSession();
+  await settleRemovals(SETTLE_REMOVALS_MS);
+  forgetRemovals();
+  await forgetStoredSession();
+  setBearerToken(null);
+  resetTenantName();
+  setAnon();
+  await serialised(() => keepAndClose(session)).catch(() => undefined);
+}
+
+/** Why the replica no longer synchronises once the session has expired. */
+export const SESSION_EXPIRED = 'Session expirée : reconnectez-vous';
+
+// The business API refused the signed-in session's token: the session has expired or was
+// revoked. Nothing more is sent under it and synchronisation stops, but the user stays
+// where they are, with their work, until they sign in again (renewSession) or choose to
+// leave.
+onTokenRefused((token) => {
+  const session = currentSession();
+  if (session === null || session.token !== token || currentExpiredSession() !== null) return;
+  setExpiredSession({ userId: session.userId, email: session.email });
+  setBearerToken(null);
+  void pauseSync(SESSION_EXPIRED);
+});
+
+/**
+ * Sign in again, with `password`, as the user whose session expired, without leaving the
+ * view: the new session takes the replica as it is, and its unsent work is sent under it.
+ * Throw the error the sign-in form shows (AuthError for another account).
+ */
+export async function renewSession(password: string): Promise<void> {
+  const expired = currentExpiredSession();
+  if (expired === null) return;
+  const record = await passwordLogin(expired.email, password);
+  if (record.userId !== expired.userId) {
+    await logout(record.token).catch(() => undefined);
+    throw new AuthError('Ce compte n’est pas celui de la session expirée');
+  }
+  await activateSession(record);
+}
+
+/**
  * Restore the stored session at start-up: the layout at once from the stored record,
- * then the identity check. A refused session signs out; an unreachable identity server
- * leaves the user on the stored record. Never throws.
+ * then the identity check. A refused session signs out keeping the user's unsent work; an
+ * unreachable identity server leaves the user on the stored record. Never throws.
  */
 export async function restoreSession(): Promise<void> {
   const stored = readStoredSession();
@@ -129,14 +202,14 @@ export async function restoreSession(): Promise<void> {
   const { token: legacyToken, ...record } = stored;
   const token = typeof legacyToken === 'string' && legacyToken !== '' ? legacyToken : await loadSessionToken();
   if (token === null) {
-    await signOut();
+    await signOutKeepingWork();
     return;
   }
   try {
     await activateSession({ ...record, token });
   } catch (error) {
     // Given up by a sign-out, which has done the rest.
-    if (!(error instanceof AbandonedActivation)) await signOut();
+    if (!(error instanceof AbandonedActivation)) await signOutKeepingWork();
     return;
   }
   // Only while this session is still the one signed in: a sign-out or another sign-in
@@ -145,7 +218,7 @@ export async function restoreSession(): Promise<void> {
   try {
     const fresh = await whoami(token);
     if (fresh === null) {
-      if (stillCurrent()) await signOut();
+      if (stillCurrent()) await signOutKeepingWork();
     } else {
       await activation(fresh, stillCurrent);
     }

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { UpdateType } from '@powersync/web';
 import { headerValues, removeFakeBridge, type FakeAnswer, type SentRequest } from '../../testing/fakeBridge';
+import * as fakeDatabaseModule from '../../testing/fakeDatabase';
 import type { FakeDatabase } from '../../testing/fakeDatabase';
 import { installFakeHost, requestLines, type FakeHostOptions } from '../../testing/fakeHost';
 import { kratosUrl } from '../config';
@@ -204,14 +205,30 @@ describe('restore', () => {
     expect(localStorage.getItem('tavrin.session')).toBe(JSON.stringify(record));
   });
 
-  it.each([401, 403])('signs out when the identity check answers %i', async (status) => {
+  it.each([401, 403])('signs out keeping the unsent work when the identity check answers %i, and the same user sends it', async (status) => {
     const { store, requests } = host({ 'GET /sessions/whoami': json({ error: { code: status } }, status) });
     store.set('tavrin.session-token', 'tok-1');
     stored(record);
+    const { createPowerSyncDatabase } = await import('../replica/powersync');
+    vi.mocked(createPowerSyncDatabase).mockImplementationOnce((options) => {
+      const { FakeDatabase } = fakeDatabaseModule;
+      const left = new FakeDatabase(options);
+      vi.spyOn(left, 'getAll').mockResolvedValue([{ n: 3 }] as never[]);
+      return left;
+    });
     await session.restoreSession();
+    const left = vi.mocked(createPowerSyncDatabase).mock.results.at(-1)!.value as FakeDatabase;
     expect(state()).toBe('anon');
     expect(store.has('tavrin.session-token')).toBe(false);
-    expect(requestLines(requests).at(-1)).toBe('DELETE /self-service/logout/api');
+    // Closed as it is: no clearing, and no revoking of a token the server refused anyway.
+    expect(left.events).toEqual(['connect', 'close']);
+    expect(requestLines(requests)).not.toContain('DELETE /self-service/logout/api');
+    expect(session.currentWaitingWork()).toEqual([{ userId: 'u-1', email: 'claire@martin.test', count: 3 }]);
+
+    await session.signIn('claire@martin.test', 'pw');
+    expect(db().options.dbFilename).toBe(left.options.dbFilename);
+    expect(session.currentWaitingWork()).toEqual([]);
+    expect(localStorage.getItem('tavrin.waiting')).toBeNull();
   });
 
   it.each([
@@ -378,5 +395,65 @@ describe('sign-out the user asks for', () => {
     expect(session.currentSignOutRequest().phase).toBe('asking');
     await session.signOut();
     expect(session.currentSignOutRequest()).toEqual({ phase: 'idle' });
+  });
+});
+
+describe('a session that expires while the program runs', () => {
+  const signedIn = async (routes: FakeHostOptions['routes'] = {}) => {
+    const fake = host({ 'GET /api/v1/contacts': json({ message: 'Session invalide ou expirée : reconnectez-vous' }, 401), ...routes });
+    await session.signIn('claire@martin.test', 'pw');
+    await api.api.get('/api/v1/contacts').catch(() => undefined);
+    return fake;
+  };
+
+  it('keeps the user where they are, sends nothing more and stops synchronising', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await signedIn();
+    expect(state()).toBe('authed');
+    expect(session.currentExpiredSession()).toEqual({ userId: 'u-1', email: 'claire@martin.test' });
+    expect(api.currentBearerToken()).toBeNull();
+    expect(db().events).toEqual(['connect', 'disconnect']);
+    const { currentSyncError } = await import('../sync');
+    expect(currentSyncError()).toBe(session.SESSION_EXPIRED);
+  });
+
+  // Each sign-in answers the next identity of `who` with a token of its own.
+  const logins = (...who: string[]) => {
+    let n = 0;
+    return () => {
+      const id = who[Math.min(n, who.length - 1)]!;
+      n++;
+      return json({ session_token: `tok-${n}`, session: { ...kratosSession(), identity: { ...kratosSession().identity, id } } });
+    };
+  };
+
+  it('signs the same user in again over the same replica, its sync resumed', async () => {
+    const fake = await signedIn({ 'POST /self-service/login?flow=flow-1': logins('u-1') });
+    const before = db();
+    await session.renewSession('pw');
+    expect(session.currentExpiredSession()).toBeNull();
+    expect(session.currentSession()?.token).toBe('tok-2');
+    expect(api.currentBearerToken()).toBe('tok-2');
+    expect(fake.store.get('tavrin.session-token')).toBe('tok-2');
+    expect(db()).toBe(before);
+    expect(db().events).toEqual(['connect', 'disconnect', 'connect']);
+  });
+
+  it('refuses another account and stays expired', async () => {
+    const { requests } = await signedIn({ 'POST /self-service/login?flow=flow-1': logins('u-1', 'u-2') });
+    await expect(session.renewSession('pw')).rejects.toMatchObject({ name: 'AuthError', message: 'Ce compte n’est pas celui de la session expirée' });
+    expect(session.currentExpiredSession()).toEqual({ userId: 'u-1', email: 'claire@martin.test' });
+    expect(api.currentBearerToken()).toBeNull();
+    // The other account's new session is revoked at once.
+    expect(requestLines(requests).at(-1)).toBe('DELETE /self-service/logout/api');
+  });
+});
+
+describe('the login view’s count of waiting changes', () => {
+  it.each([
+    [1, '1 modification attend votre reconnexion'],
+    [3, '3 modifications attendent votre reconnexion'],
+  ])('reads %i', (count, text) => {
+    expect(session.waitingWorkText(count)).toBe(text);
   });
 });

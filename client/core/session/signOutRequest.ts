@@ -1,6 +1,8 @@
+import { currentBearer } from '../api';
 import { valueStore } from '../live/valueStore';
 import { countUnsent, sendUnsent } from '../queue/unsent';
 import { getDb, hasReplica } from '../replica';
+import { settleRemovals, SETTLE_REMOVALS_MS } from '../views/undo';
 import { signOut } from './lifecycle';
 import { currentSession, subscribeSession } from './store';
 
@@ -47,6 +49,8 @@ function within<T>(work: Promise<T>, ms: number, late: () => Promise<T>): Promis
 export async function requestSignOut(): Promise<void> {
   if (request.get().phase !== 'idle') return;
   const session = currentSession();
+  // Everything is sent under the session leaving, and stops with it.
+  const bearer = currentBearer();
   if (session === null || !hasReplica()) return signOut();
   // Each step below waits: the request is still this one only while it is the same object.
   let mine: SignOutRequest = { phase: 'checking' };
@@ -62,13 +66,18 @@ export async function requestSignOut(): Promise<void> {
     return false;
   };
   try {
+    // Removals waiting for "Annuler" go first; one that cannot go joins the unsent work.
+    await settleRemovals(SETTLE_REMOVALS_MS);
+    if (!stillMine()) return;
     const database = getDb();
     const unsent = await countUnsent(database);
     if (!stillMine()) return;
     if (unsent > 0) {
       mine = { phase: 'sending', unsent };
       request.set(mine);
-      const left = await within(sendUnsent(database), SEND_BEFORE_ASKING_MS, () => countUnsent(database));
+      // An expired session sends nothing: the user decides at once.
+      const sending = bearer === null ? countUnsent(database) : sendUnsent(database, bearer);
+      const left = await within(sending, SEND_BEFORE_ASKING_MS, () => countUnsent(database));
       if (!stillMine()) return;
       if (left > 0) {
         request.set({ phase: 'asking', unsent: left });

@@ -11,11 +11,27 @@ export const currentSessionState = state.get;
 /** Call `listener` after every change of the session state; return the unsubscribe function. */
 export const subscribeSession = state.subscribe;
 
+/** The signed-in user whose session the service no longer accepts, while they have not signed in again. */
+export interface ExpiredSession {
+  userId: string;
+  email: string;
+}
+
+const expired = valueStore<ExpiredSession | null>(null);
+
+/** The session that expired under the signed-in user, or null. */
+export const currentExpiredSession = expired.get;
+/** Call `listener` after every change of the expired session; return the unsubscribe function. */
+export const subscribeExpiredSession = expired.subscribe;
+export const setExpiredSession = expired.set;
+
 export function setAuthed(session: SessionRecord): void {
+  expired.set(null);
   state.set({ status: 'authed', session });
 }
 
 export function setAnon(): void {
+  expired.set(null);
   state.set(ANON);
 }
 

@@ -7,6 +7,7 @@ import { LayoutTitleBar } from './LayoutTitleBar';
 import { ModuleBar } from './ModuleBar';
 import { RightRail } from './RightRail';
 import { SidePanel } from './SidePanel';
+import { SessionExpiredDialog } from './SessionExpiredDialog';
 import { SignOutDialog } from './SignOutDialog';
 import { StatusBar } from './StatusBar';
 import './layout.css';
@@ -62,6 +63,7 @@ export function AuthenticatedLayout({ email }: { email: string }) {
       </div>
       <StatusBar email={email} />
       <SignOutDialog />
+      <SessionExpiredDialog />
       <DesktopNotifications />
       {paletteOpen && <Palette userId={userId} onClose={() => setPaletteOpen(false)} />}
     </div>

@@ -5,6 +5,7 @@ import { catalog, type ModuleRecord } from '../catalog';
 import { restoreSession } from '../session';
 import { applyStoredTheme } from '../theme';
 import { RootView } from './RootView';
+import { sendBeforeClosing } from './closing';
 
 /**
  * Start the client: theme, host log and update check in the background, the modules in
@@ -19,6 +20,8 @@ export function boot(modules: readonly ModuleRecord[], container = document.getE
     import('../log')
       .then((log) => log.logStartup())
       .catch((error: unknown) => console.error('[tavrin] host log unavailable:', error));
+    // Without it the window closes at once, and a removal still waiting for "Annuler" is never sent.
+    sendBeforeClosing().catch((error: unknown) => console.error('[tavrin] the window closes without sending what waits:', error));
   }
   import('../update')
     .then((update) => update.checkForUpdate())

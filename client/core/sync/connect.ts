@@ -21,3 +21,16 @@ export async function connectSync(): Promise<void> {
   }
   setSyncError(null);
 }
+
+/**
+ * Stop synchronising the open replica, keeping all it holds, and show `reason` as why it
+ * is offline until the next connect. Never throws.
+ */
+export async function pauseSync(reason: string): Promise<void> {
+  setSyncError(reason);
+  try {
+    await getDb().disconnect();
+  } catch (error) {
+    console.error('[tavrin] sync disconnect failed', error);
+  }
+}

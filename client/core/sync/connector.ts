@@ -15,6 +15,7 @@ export function createConnector(endpoint: string = powersyncUrl): PowerSyncBacke
       if (typeof token !== 'string' || token === '') throw new Error('the sync token answer carries no token');
       return { endpoint, token };
     },
-    uploadData,
+    // Each pass goes under the session signed in when it starts.
+    uploadData: (database) => uploadData(database),
   };
 }

@@ -1,4 +1,4 @@
-export { connectSync } from './connect';
+export { connectSync, pauseSync } from './connect';
 export { createConnector } from './connector';
 export { firstSyncProgress } from './firstSync';
 export { useFirstSyncProgress, useSyncError, useSyncStatus } from './hooks';

@@ -52,6 +52,9 @@ describe('connect', () => {
     await sync.connectSync();
     expect(sync.currentSyncError()).toBeNull();
     expect(db.connects.at(-1)!.options).toEqual({ connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
-    expect(db.connects.at(-1)!.connector.uploadData).toBe((await import('../queue')).uploadData);
+    // The connector's upload passes are the queue's, under the session signed in: none here.
+    const getCrudBatch = vi.spyOn(db, 'getCrudBatch');
+    await expect(db.connects.at(-1)!.connector.uploadData(db as never)).rejects.toThrow('Requête annulée : la session a pris fin');
+    expect(getCrudBatch).not.toHaveBeenCalled();
   });
 });

@@ -9,7 +9,19 @@ export { drawnRows, rowTops, rowWindow, type DrawnRows, type WindowPart } from '
 export { sameRowProps, useRowWindow, type RowProps, type RowWindow, type RowWindowOptions } from './useRowWindow';
 export { useReloadable, type Reloadable } from './useReloadable';
 export { refusalText } from './refusalText';
-export { createUndoScope, forgetRemovals, UNDO_DELAY_MS, type Removal, type UndoNotice, type UndoScope, type UndoState } from './undo';
+export {
+  createUndoScope,
+  deletionIntent,
+  forgetRemovals,
+  settleRemovals,
+  SETTLE_REMOVALS_MS,
+  UNDO_DELAY_MS,
+  type Removal,
+  type RemovalIntent,
+  type UndoNotice,
+  type UndoScope,
+  type UndoState,
+} from './undo';
 export { useUndo, type Undo } from './useUndo';
 export { UndoToast } from './UndoToast';
 export { Dialog, DIALOG_SUBMIT, type DialogProps } from './Dialog';

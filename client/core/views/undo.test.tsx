@@ -29,7 +29,7 @@ function clock(): Clock {
         key,
         done: `« ${key} » supprimé`,
         refused: `« ${key} » non supprimé`,
-        send: () => {
+        local: () => {
           sends.push(key);
           return answer();
         },
@@ -134,7 +134,7 @@ describe('undoing a removal', () => {
       { sends: ['a'], hidden: [], notice: '« a » non supprimé — Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez', afters: [] },
     ],
     [
-      'drops at sign-out what the user leaving had waiting, and ignores the answers still on their way',
+      'drops what still waits once sign-out has settled the rest, and ignores the answers still on their way',
       async (c) => {
         c.scope.attach();
         let refuse!: (failure: unknown) => void;
@@ -161,7 +161,7 @@ describe('undoing a removal', () => {
       return <p>{[...undo.hidden].join()}</p>;
     }
     const view = render(<View />);
-    act(() => scope.remove({ key: 'a', done: 'a supprimé', refused: 'a non supprimé', send }));
+    act(() => scope.remove({ key: 'a', done: 'a supprimé', refused: 'a non supprimé', local: send }));
     expect(view.container.textContent).toBe('a');
     view.unmount();
     expect(send).toHaveBeenCalledOnce();

@@ -1,21 +1,56 @@
+import { api, ApiError, currentBearer, SessionEnded, type Bearer } from '../api';
+import { dispatchIntent, enqueue, registerIntent, type IntentHandler } from '../queue';
+import { refusedForGood, setAside } from '../queue/failed';
+import { getDb } from '../replica';
 import { refusalText } from './refusalText';
 
 /** How long a removal waits for "Annuler", in milliseconds. */
 export const UNDO_DELAY_MS = 5000;
 
+/**
+ * How the removals of a scope reach the service: one intent, registered with the scope,
+ * whose payload each removal gives. A removal that cannot go when it must (the window
+ * closing, the session ending) waits in the offline queue as this intent.
+ */
+export interface RemovalIntent {
+  name: string;
+  handler: IntentHandler;
+}
+
+/**
+ * The intent of a deletion on the service: DELETE on the path the payload names. A thing
+ * already gone (404, 410) counts as deleted: a removal delivered again after its first
+ * answer was lost is done, not refused.
+ */
+export function deletionIntent(name: string, path: (payload: Record<string, unknown>) => string): RemovalIntent {
+  return {
+    name,
+    handler: async (payload, delivery) => {
+      try {
+        await api.del(path(payload as Record<string, unknown>), delivery);
+      } catch (failure) {
+        if (!(failure instanceof ApiError && (failure.status === 404 || failure.status === 410))) throw failure;
+      }
+    },
+  };
+}
+
 /** A removal the user asked for, sent once its delay has run out. */
-export interface Removal {
+export type Removal = {
   /** Identity of what is removed: its row is hidden while the removal waits and once it went through. */
   key: string;
   /** What the notice says while the removal waits ("Contact « Anne » supprimé"). */
   done: string;
   /** What a refusal begins with ("Contact « Anne » non supprimé"). */
   refused: string;
-  /** Sends the removal to the service. */
-  send: () => Promise<unknown>;
   /** Called when the removal went through, if a view of the scope is still shown. */
   after?: () => void;
-}
+} & (
+  /** The payload of the scope's intent, sent under the session that asked for the removal. */
+  | { payload: Record<string, unknown> }
+  /** A removal of something kept in this page only: done here, with no session. */
+  | { local: () => Promise<unknown> }
+);
 
 /** The notice of a scope: a removal waiting for "Annuler", or the last refusal. */
 export type UndoNotice = { kind: 'waiting'; key: string; text: string } | { kind: 'refused'; key: string; text: string } | null;
@@ -45,23 +80,63 @@ export interface UndoScope {
   attach(): () => void;
   /** Drop everything: the removal waiting is not sent, and answers on their way are ignored. */
   forget(): void;
+  /**
+   * Send the waiting removal now and wait, at most `ms`, for every removal on its way. One
+   * that has not gone through by then (no network, the service failing, its session over,
+   * too slow) is kept in the offline queue, to be sent with the other intents; one the
+   * service refused for good is set aside with the refused intents, where the user sees it.
+   */
+  settle(ms: number): Promise<void>;
 }
 
-// Every scope made, so that sign-out can drop what they hold for the user leaving.
+// Every scope made, so that sign-out and the window's closing reach what they hold.
 const scopes = new Set<UndoScope>();
 
 /**
- * At sign-out, before the token goes: a removal still waiting for "Annuler" is dropped
- * unsent (its row stays on the service), and no notice or hidden row of the user leaving is
- * kept for the next one.
+ * At sign-out, once what waited was settled: no notice or hidden row of the user leaving is
+ * kept for the next one, and a removal asked for since is dropped unsent.
  */
 export function forgetRemovals(): void {
   for (const scope of scopes) scope.forget();
 }
 
-export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
+/** Settle the removals of every scope (see UndoScope.settle), in at most about `ms`. Never throws. */
+export async function settleRemovals(ms: number): Promise<void> {
+  await Promise.all([...scopes].map((scope) => scope.settle(ms)));
+}
+
+/** How long the window's closing and a sign-out wait for removals on their way. */
+export const SETTLE_REMOVALS_MS = 4000;
+
+// A removal's delivery key: the same for every attempt of this removal, unlike any other.
+let removalNumber = 0;
+const removalKey = () => `removal-${Date.now().toString(36)}-${(++removalNumber).toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
+
+interface Asked {
+  removal: Removal;
+  /** The session signed in when the user asked: the removal goes under it or not at all. */
+  bearer: Bearer | null;
+  id: string;
+}
+
+// Keep a removal that did not go through in the replica, as its intent, for later.
+async function keepForLater(intent: RemovalIntent, asked: Asked, failure: unknown): Promise<void> {
+  if (!('payload' in asked.removal)) return;
+  const { payload } = asked.removal;
+  try {
+    if (refusedForGood(failure)) await setAside(getDb(), asked.id, intent.name, JSON.stringify(payload), failure);
+    else await enqueue(intent.name, payload);
+  } catch (error) {
+    console.error('[tavrin] a removal that did not go through could not be kept:', error);
+  }
+}
+
+export function createUndoScope(intent: RemovalIntent | null = null, delayMs = UNDO_DELAY_MS): UndoScope {
+  if (intent) registerIntent(intent.name, intent.handler);
   let notice: UndoNotice = null;
-  let waiting: { removal: Removal; timer: ReturnType<typeof setTimeout> } | null = null;
+  let waiting: { asked: Asked; timer: ReturnType<typeof setTimeout> } | null = null;
+  // Removals sent and not answered yet, with their outcome: null once through, else the failure.
+  const onTheirWay = new Map<Asked, Promise<{ failure: unknown } | null>>();
   // Sent and not answered yet, and gone through, while a view is shown.
   const sending = new Set<string>();
   const gone = new Set<string>();
@@ -73,13 +148,21 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
 
   const changed = () => {
     const hidden = new Set([...gone, ...sending]);
-    if (waiting) hidden.add(waiting.removal.key);
+    if (waiting) hidden.add(waiting.asked.removal.key);
     state = { hidden, notice };
     for (const listener of [...listeners]) listener();
   };
 
-  const send = (removal: Removal) => {
-    if (waiting?.removal === removal) {
+  const deliver = ({ removal, bearer, id }: Asked): Promise<unknown> => {
+    if ('local' in removal) return removal.local();
+    if (!intent) return Promise.reject(new Error('a removal with a payload needs a scope with an intent'));
+    if (bearer === null) return Promise.reject(new SessionEnded());
+    return dispatchIntent(intent.name, removal.payload, { idempotencyKey: id, bearer });
+  };
+
+  const send = (asked: Asked) => {
+    const { removal } = asked;
+    if (waiting?.asked === asked) {
       clearTimeout(waiting.timer);
       waiting = null;
     }
@@ -88,10 +171,18 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
     changed();
     let sent: Promise<unknown>;
     try {
-      sent = removal.send();
+      sent = deliver(asked);
     } catch (failure) {
       sent = Promise.reject(failure);
     }
+    onTheirWay.set(
+      asked,
+      sent.then(
+        () => null,
+        (failure: unknown) => ({ failure }),
+      ),
+    );
+    void sent.catch(() => undefined).finally(() => onTheirWay.delete(asked));
     const own = generation;
     sent.then(
       () => {
@@ -119,9 +210,10 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
       return () => listeners.delete(listener);
     },
     remove(removal) {
-      if (waiting) send(waiting.removal);
-      const timer = setTimeout(() => send(removal), delayMs);
-      waiting = { removal, timer };
+      if (waiting) send(waiting.asked);
+      const asked: Asked = { removal, bearer: currentBearer(), id: removalKey() };
+      const timer = setTimeout(() => send(asked), delayMs);
+      waiting = { asked, timer };
       notice = { kind: 'waiting', key: removal.key, text: removal.done };
       changed();
     },
@@ -138,7 +230,7 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
       changed();
     },
     flush() {
-      if (waiting) send(waiting.removal);
+      if (waiting) send(waiting.asked);
     },
     attach() {
       views++;
@@ -155,6 +247,20 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
         sending.clear();
         changed();
       };
+    },
+    async settle(ms) {
+      scope.flush();
+      if (onTheirWay.size === 0) return;
+      let timer: ReturnType<typeof setTimeout> | undefined;
+      const late = new Promise<'late'>((resolve) => (timer = setTimeout(() => resolve('late'), ms)));
+      await Promise.all(
+        [...onTheirWay].map(async ([asked, outcome]) => {
+          const ended = await Promise.race([outcome, late]);
+          if (ended === null || !intent) return;
+          await keepForLater(intent, asked, ended === 'late' ? new Error('trop lent') : ended.failure);
+        }),
+      );
+      clearTimeout(timer);
     },
     forget() {
       generation++;

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { LiveQueryState } from '../../core/live';
 import type { PublicSessionState } from '../../core/session';
 import type { Incident } from './incidents';
+import { liveBearer } from '../../testing/bearer';
 
 const fake = vi.hoisted(() => ({ live: { state: 'loading' } as unknown, session: { status: 'anon' } as unknown, statements: [] as string[] }));
 vi.mock(import('../../core/live'), async (original) => ({
@@ -74,11 +75,10 @@ describe('on-call view', () => {
     expect(document.querySelectorAll('.oncall-row')).toHaveLength(2);
   });
 
-  it('carries its intent out under its own name, the id as one path segment, with the intent’s key', async () => {
-    await dispatchIntent('acme-astreinte.snooze', { id: 'inc/1', until: '2025-03-05T07:00:00.000Z' }, 'row-1');
-    expect(vi.mocked(api.post).mock.calls).toEqual([
-      ['/api/v1/items/inc%2F1/snooze', { until: '2025-03-05T07:00:00.000Z' }, { idempotencyKey: 'row-1' }],
-    ]);
+  it('carries its intent out under its own name, the id as one path segment, with the intent’s key and session', async () => {
+    const delivery = { idempotencyKey: 'row-1', bearer: liveBearer() };
+    await dispatchIntent('acme-astreinte.snooze', { id: 'inc/1', until: '2025-03-05T07:00:00.000Z' }, delivery);
+    expect(vi.mocked(api.post).mock.calls).toEqual([['/api/v1/items/inc%2F1/snooze', { until: '2025-03-05T07:00:00.000Z' }, delivery]]);
     expect(acmeAstreinteModule.navItems.map((n) => n.route)).toEqual(acmeAstreinteModule.routes.map((r) => r.path));
   });
 });

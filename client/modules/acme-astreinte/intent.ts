@@ -1,5 +1,5 @@
 import { api } from '../../core/api';
-import { enqueue, registerIntent } from '../../core/queue';
+import { enqueue, registerIntent, type Delivery } from '../../core/queue';
 
 export const SNOOZE_INTENT = 'acme-astreinte.snooze';
 
@@ -8,11 +8,11 @@ interface SnoozePayload {
   until: string;
 }
 
-/** Postpone an incident on the service; a repeated delivery with the same key counts once. */
-export function snoozeIncident(payload: unknown, key?: string): Promise<unknown> {
+/** Postpone an incident on the service, under the delivery's session; a repeated delivery counts once. */
+export function snoozeIncident(payload: unknown, delivery: Delivery): Promise<unknown> {
   const { id, until } = payload as SnoozePayload;
   // The id becomes one path segment, whatever characters it holds.
-  return api.post(`/api/v1/items/${encodeURIComponent(id)}/snooze`, { until }, { idempotencyKey: key });
+  return api.post(`/api/v1/items/${encodeURIComponent(id)}/snooze`, { until }, delivery);
 }
 
 registerIntent(SNOOZE_INTENT, snoozeIncident);

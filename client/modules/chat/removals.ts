@@ -11,6 +11,6 @@ export function removeConversation(record: Conversation): void {
     key: record.id,
     done: `Conversation « ${record.title} » supprimée`,
     refused: `Conversation « ${record.title} » non supprimée`,
-    send: async () => conversations.remove(record.id),
+    local: async () => conversations.remove(record.id),
   });
 }

@@ -6,7 +6,7 @@ vi.mock(import('../../core/api'), async (original) => {
   return { ...actual, api: { ...actual.api, get: vi.fn(), post: vi.fn(), put: vi.fn(), del: vi.fn() } };
 });
 
-const { api, ApiError } = await import('../../core/api');
+const { api, ApiError, setBearerToken } = await import('../../core/api');
 const { UNDO_DELAY_MS } = await import('../../core/views');
 const { ContactsView } = await import('./ContactsView');
 const { searchPalette } = await import('../../core/palette/sources');
@@ -57,6 +57,8 @@ async function opened(list = [dupont, durand]) {
 }
 
 beforeEach(() => {
+  // Removals go under the session signed in when they are asked for.
+  setBearerToken('session-token');
   vi.clearAllMocks();
   pending = [];
   vi.mocked(api.get).mockImplementation(held('GET') as typeof api.get);
@@ -143,9 +145,9 @@ describe('selection and detail', () => {
     expect(names()).toEqual(['Marie Durand']);
     expect(screen.getByRole('status').textContent).toBe('Contact « Jean Dupont » supprimé' + 'Annuler');
     await runOut();
-    await take('DELETE', '/api/v1/contacts/c1').fail(new ApiError(404, 'Contact introuvable'));
+    await take('DELETE', '/api/v1/contacts/c1').fail(new ApiError(403, 'Droits insuffisants'));
     expect(names()).toEqual(['Jean Dupont', 'Marie Durand']);
-    expect(screen.getByRole('alert').textContent).toBe('Contact « Jean Dupont » non supprimé — Contact introuvable' + '✕');
+    expect(screen.getByRole('alert').textContent).toBe('Contact « Jean Dupont » non supprimé — Droits insuffisants' + '✕');
     expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
 
     fireEvent.click(screen.getByText('Jean Dupont'));

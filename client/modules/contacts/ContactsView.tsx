@@ -1,7 +1,7 @@
 import { useCallback, useMemo, useState } from 'react';
 import { useOpenTarget } from '../../core/palette';
 import { api } from '../../core/api';
-import { createUndoScope, EmptyView, ErrorView, PageFrame, UndoToast, useUndo } from '../../core/views';
+import { createUndoScope, deletionIntent, EmptyView, ErrorView, PageFrame, UndoToast, useUndo } from '../../core/views';
 import { contactBody, contactPath, type Contact, type ContactFields } from './contact';
 import { ContactDetail } from './ContactDetail';
 import { ContactDialog } from './ContactDialog';
@@ -12,7 +12,7 @@ import { useContactList } from './useContactList';
 type Dialog = { open: false } | { open: true; contact: Contact | null };
 
 /** Contacts deleted from this view, each sent once its "Annuler" has run out. */
-const removals = createUndoScope();
+const removals = createUndoScope(deletionIntent('contact.delete', ({ id }) => contactPath(String(id))));
 
 /** The organisation's directory: search, list, the selected contact and the dialog to write one. */
 export function ContactsView() {
@@ -43,7 +43,7 @@ export function ContactsView() {
       key: contact.id,
       done: `Contact « ${contact.displayName} » supprimé`,
       refused: `Contact « ${contact.displayName} » non supprimé`,
-      send: () => api.del(contactPath(contact.id)),
+      payload: { id: contact.id },
       after: refresh,
     });
   };

@@ -6,7 +6,7 @@ vi.mock(import('../../core/api'), async (original) => {
   return { ...actual, api: { ...actual.api, get: vi.fn(), upload: vi.fn(), del: vi.fn() } };
 });
 
-const { api, ApiError } = await import('../../core/api');
+const { api, ApiError, setBearerToken } = await import('../../core/api');
 const { apiUrl } = await import('../../core/config');
 const { UNDO_DELAY_MS } = await import('../../core/views');
 const { DocumentsView } = await import('./DocumentsView');
@@ -50,6 +50,8 @@ const listingRequests = () =>
   vi.mocked(api.get).mock.calls.filter(([path]) => path === '/api/v1/documents' || path.startsWith('/api/v1/documents?folder=')).length;
 
 beforeEach(() => {
+  // Removals go under the session signed in when they are asked for.
+  setBearerToken('session-token');
   pending = [];
   state.selectFolder(state.ALL_FOLDERS);
   vi.mocked(api.get).mockImplementation((path) => waiting(path));
@@ -182,9 +184,9 @@ describe('documents view', () => {
     expect(document.querySelector('[data-document="b"]')).toBeNull();
     expect(screen.getByRole('status').textContent).toBe('Document « b.pdf » supprimé' + 'Annuler');
     await runOut();
-    await fail(last('/api/v1/documents?key'), new ApiError(404, 'Document introuvable'));
+    await fail(last('/api/v1/documents?key'), new ApiError(403, 'Droits insuffisants'));
     expect(document.querySelector('[data-document="b"]')).toBeTruthy();
-    expect(screen.getByRole('alert').textContent).toBe('Document « b.pdf » non supprimé — Document introuvable' + '✕');
+    expect(screen.getByRole('alert').textContent).toBe('Document « b.pdf » non supprimé — Droits insuffisants' + '✕');
     expect(listingRequests()).toBe(lists);
 
     fireEvent.click(rowButton('b', 'documents-delete'));

@@ -48,7 +48,5 @@ export async function openDownload(key: string): Promise<void> {
   await openDownloadLink(answer.url);
 }
 
-/** Delete the document stored under `key`. Throw what the call throws. */
-export async function deleteDocument(key: string): Promise<void> {
-  await api.del(`/api/v1/documents${query(key)}`);
-}
+/** The path that deletes the document stored under `key`. */
+export const documentDeletionPath = (key: string) => `/api/v1/documents${query(key)}`;

@@ -1,10 +1,10 @@
-import { createUndoScope } from '../../core/views';
-import { deleteDocument } from './actions';
+import { createUndoScope, deletionIntent } from '../../core/views';
+import { documentDeletionPath } from './actions';
 import type { StoredDocument } from './document';
 import { bumpDocuments } from './state';
 
 /** Documents deleted from the listing, each sent once its "Annuler" has run out. */
-export const documentRemovals = createUndoScope();
+export const documentRemovals = createUndoScope(deletionIntent('document.delete', ({ path }) => documentDeletionPath(String(path))));
 
 /** Hide the document's row and delete it once the delay has run out; the listing then reloads. */
 export function removeDocument(doc: StoredDocument & { path: string }): void {
@@ -12,7 +12,7 @@ export function removeDocument(doc: StoredDocument & { path: string }): void {
     key: doc.id,
     done: `Document « ${doc.name} » supprimé`,
     refused: `Document « ${doc.name} » non supprimé`,
-    send: () => deleteDocument(doc.path),
+    payload: { path: doc.path },
     after: bumpDocuments,
   });
 }

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { liveBearer } from '../../testing/bearer';
 
 vi.mock(import('../../core/api'), async (original) => {
   const actual = await original();
@@ -21,9 +22,10 @@ describe('feed intents', () => {
     ['item.status', { id: 'a/b?c', status: 'DONE' }, 'patch', '/api/v1/items/a%2Fb%3Fc/status', { status: 'DONE' }],
     ['item.snooze', { id: '../x', until: '2025-03-04T07:00:00.000Z' }, 'post', '/api/v1/items/..%2Fx/snooze', { until: '2025-03-04T07:00:00.000Z' }],
     ['item.reply', { id: 'i 1', reply_body: ' Bonjour ' }, 'post', '/api/v1/items/i%201/send-reply', { reply_body: ' Bonjour ' }],
-  ] as const)('%s makes one call with the id as one path segment and the intent’s key', async (name, payload, method, path, body) => {
-    await dispatchIntent(name, payload, 'row-1');
-    expect(vi.mocked(api[method]).mock.calls).toEqual([[path, body, { idempotencyKey: 'row-1' }]]);
+  ] as const)('%s makes one call with the id as one path segment, the intent’s key and its session', async (name, payload, method, path, body) => {
+    const delivery = { idempotencyKey: 'row-1', bearer: liveBearer() };
+    await dispatchIntent(name, payload, delivery);
+    expect(vi.mocked(api[method]).mock.calls).toEqual([[path, body, delivery]]);
   });
 
   it('holds its names against another module', () => {

@@ -1,5 +1,5 @@
 import { api } from '../../core/api';
-import { enqueue, registerIntent } from '../../core/queue';
+import { enqueue, registerIntent, type Delivery } from '../../core/queue';
 
 export type RequestedStatus = 'IN_PROGRESS' | 'DONE' | 'ARCHIVED';
 
@@ -12,13 +12,13 @@ const itemPath = (payload: unknown, action: string) => `/api/v1/items/${encodeUR
 
 const member = (payload: unknown, name: string) => (payload as Record<string, unknown>)[name];
 
-// The queued intent's key makes a repeated delivery count once on the service.
-export const setStatus = (payload: unknown, key?: string) =>
-  api.patch(itemPath(payload, 'status'), { status: member(payload, 'status') }, { idempotencyKey: key });
-export const snooze = (payload: unknown, key?: string) =>
-  api.post(itemPath(payload, 'snooze'), { until: member(payload, 'until') }, { idempotencyKey: key });
-export const sendReply = (payload: unknown, key?: string) =>
-  api.post(itemPath(payload, 'send-reply'), { reply_body: member(payload, 'reply_body') }, { idempotencyKey: key });
+// The delivery's key makes a repeated delivery count once on the service, and its bearer
+// sends it under the session that queued it.
+export const setStatus = (payload: unknown, delivery: Delivery) =>
+  api.patch(itemPath(payload, 'status'), { status: member(payload, 'status') }, delivery);
+export const snooze = (payload: unknown, delivery: Delivery) => api.post(itemPath(payload, 'snooze'), { until: member(payload, 'until') }, delivery);
+export const sendReply = (payload: unknown, delivery: Delivery) =>
+  api.post(itemPath(payload, 'send-reply'), { reply_body: member(payload, 'reply_body') }, delivery);
 
 registerIntent('item.status', setStatus);
 registerIntent('item.snooze', snooze);

@@ -2,7 +2,7 @@ import { Fragment, useCallback, useMemo, useState } from 'react';
 import { useOpenTarget } from '../../core/palette';
 import { BUILDING_TARGET } from './search';
 import { api } from '../../core/api';
-import { createUndoScope, EmptyView, ErrorView, PageFrame, UndoToast, useRowWindow, useUndo } from '../../core/views';
+import { createUndoScope, deletionIntent, EmptyView, ErrorView, PageFrame, UndoToast, useRowWindow, useUndo } from '../../core/views';
 import { addressLine, buildingBody, buildingPath, BUILDINGS_PATH, type Building, type BuildingFields } from './building';
 import { BuildingDialog } from './BuildingDialog';
 import { gridLines, useGridColumns } from './gridLines';
@@ -55,7 +55,7 @@ function BuildingGrid({ buildings, onEdit }: { buildings: Building[]; onEdit: (b
 }
 
 /** Buildings deleted from the register, each sent once its "Annuler" has run out. */
-const removals = createUndoScope();
+const removals = createUndoScope(deletionIntent('building.delete', ({ id }) => buildingPath(String(id))));
 
 /** The register of co-owned buildings, with the dialog that creates, edits and deletes one. */
 export function BuildingsView() {
@@ -81,7 +81,7 @@ export function BuildingsView() {
       key: building.id,
       done: `Résidence « ${building.name} » supprimée`,
       refused: `Résidence « ${building.name} » non supprimée`,
-      send: () => api.del(buildingPath(building.id)),
+      payload: { id: building.id },
       after: reload,
     });
   };

@@ -6,7 +6,7 @@ vi.mock(import('../../core/api'), async (original) => {
   return { ...actual, api: { ...actual.api, get: vi.fn(), post: vi.fn(), put: vi.fn(), del: vi.fn() } };
 });
 
-const { api, ApiError } = await import('../../core/api');
+const { api, ApiError, setBearerToken } = await import('../../core/api');
 const { UNDO_DELAY_MS } = await import('../../core/views');
 const { BuildingsView } = await import('./BuildingsView');
 const { MeetingsView } = await import('./MeetingsView');
@@ -54,6 +54,8 @@ async function opened(list: unknown[] = [chartrons, bruxelles]) {
 }
 
 beforeEach(() => {
+  // Removals go under the session signed in when they are asked for.
+  setBearerToken('session-token');
   vi.clearAllMocks();
   pending = [];
   vi.spyOn(console, 'error').mockImplementation(() => {});

@@ -6,7 +6,7 @@ vi.mock(import('../../core/api'), async (original) => {
   return { ...actual, api: { ...actual.api, get: vi.fn(), post: vi.fn(), del: vi.fn() } };
 });
 
-const { api, ApiError } = await import('../../core/api');
+const { api, ApiError, setBearerToken } = await import('../../core/api');
 const { Icon, UNDO_DELAY_MS } = await import('../../core/views');
 const { VaultView } = await import('./VaultView');
 
@@ -84,6 +84,8 @@ beforeAll(async () => {
 });
 
 beforeEach(() => {
+  // Removals go under the session signed in when they are asked for.
+  setBearerToken('session-token');
   vi.clearAllMocks();
   pending = [];
   vi.mocked(api.get).mockImplementation(held('GET') as typeof api.get);

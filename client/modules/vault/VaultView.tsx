@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'react';
 import { api } from '../../core/api';
-import { createUndoScope, EmptyView, ErrorView, Icon, UndoToast, useUndo } from '../../core/views';
+import { createUndoScope, deletionIntent, EmptyView, ErrorView, Icon, UndoToast, useUndo } from '../../core/views';
 import { createBody, deletePath, SECRETS_PATH, searched, type NewEntry, type VaultEntry } from './vault';
 import { VaultDetail } from './VaultDetail';
 import { VaultDialog } from './VaultDialog';
@@ -8,7 +8,7 @@ import { VaultRows } from './VaultRows';
 import { useVaultList } from './useVaultList';
 
 /** Entries deleted from the vault, each sent once its "Annuler" has run out. */
-const removals = createUndoScope();
+const removals = createUndoScope(deletionIntent('vault.delete', ({ name }) => deletePath(String(name))));
 
 /** The organisation's shared credentials: the list and its search on the left, the selected entry on the right. */
 export function VaultView() {
@@ -35,7 +35,7 @@ export function VaultView() {
       key: entry.name,
       done: `Identifiant « ${entry.logicalName} » supprimé`,
       refused: `Identifiant « ${entry.logicalName} » non supprimé`,
-      send: () => api.del(deletePath(entry.name)),
+      payload: { name: entry.name },
       after: reload,
     });
   };

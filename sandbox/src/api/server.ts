@@ -18,6 +18,7 @@ import { marketplaceRoutes } from "./marketplace.js";
 import { vaultRoutes } from "./vault.js";
 import { chatCors, chatRoutes } from "./chat.js";
 import { eventRoutes } from "./events.js";
+import { receive } from "./journal.js";
 
 /** Each module's endpoints live in their own file; add a module's list here. */
 const modules: ((env: Env) => ApiRoute[])[] = [tenantRoutes, syncCredentialRoutes, itemRoutes, documentRoutes, fileRoutes,
@@ -43,8 +44,13 @@ async function dispatch(env: Env, router: Router<ApiContext, ApiRoute>, req: Inc
   const match = router.match(req.method ?? "GET", url.pathname);
   if (!match) return sendMessage(res, 404, "Ressource introuvable");
   if ("methodNotAllowed" in match) return sendMessage(res, 405, "Méthode non autorisée");
+  const method = req.method ?? "GET";
+  let email: string | null = null;
+  // Once answered, so that the journal has the status the client got.
+  if (method !== "GET" && !match.route.public) res.once("finish", () => receive({ method, path: url.pathname, email, status: res.statusCode }));
   try {
     const user = match.route.public ? (undefined as never) : requireUser(env.db, req);
+    email = user?.email ?? null;
     await match.route.handler({ req, res, url, params: match.params, env, user });
   } catch (e) {
     if (res.headersSent) return void res.destroy();

@@ -6,6 +6,7 @@ import { defaultLifetimes, type Lifetimes } from "../config.js";
 import { isSyncedTable, syncedColumns } from "../db/schema.js";
 import { getRow, putRow, removeRow } from "../store/rows.js";
 import { revokeSessions } from "../identity/repo.js";
+import { forgetReceived, receivedUnder } from "../api/journal.js";
 import { demoSignIns, resetData, seedDemo } from "../seed/demo.js";
 import { publish } from "../updates/publish.js";
 import { faultKinds, fillMarker, maxFillBytes, type FaultKind } from "./faults.js";
@@ -115,6 +116,7 @@ export function controlRoutes(env: Env, services: Record<string, Service>): Rout
       handler: ({ res }) => {
         resetData(env.db);
         seedDemo(env.db);
+        forgetReceived();
         sendJson(res, 200, demoSignIns());
       },
     },
@@ -125,6 +127,11 @@ export function controlRoutes(env: Env, services: Record<string, Service>): Rout
         sendJson(ctx.res, 200, { revoked: revokeSessions(env.db, typeof email === "string" ? email : undefined) });
       },
     },
+    {
+      method: "GET", path: "/received",
+      handler: ({ res, url }) => sendJson(res, 200, receivedUnder(url.searchParams.get("path") ?? "/")),
+    },
+    { method: "DELETE", path: "/received", handler: ({ res }) => { forgetReceived(); sendEmpty(res, 204); } },
     {
       method: "GET", path: "/rows/:table/:id",
       handler: ({ res, params }) => {

@@ -1,6 +1,6 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startTestSandbox, signIn, call, control, claire, type TestSandbox } from "./harness.js";
+import { startTestSandbox, signIn, call, control, claire, marc, type TestSandbox } from "./harness.js";
 import { organisationId } from "../seed/organisation.js";
 import { demoOrganisations } from "../seed/organisations.js";
 
@@ -104,4 +104,19 @@ test("reset reseeds and ends every session; browser requests are refused", async
   assert.equal((await config()).status, 200);
   const fromPage = await call("POST", `${t.urls.control}/reset`, { headers: { origin: "tavrin://localhost" } });
   assert.equal(fromPage.status, 403);
+});
+
+test("a revoked session is refused at once, and the journal says under which account each write came", async () => {
+  const mine = await signIn(t.urls, marc);
+  await control(t.urls, "DELETE", "/received");
+  const path = "/api/v1/items/journal-probe/status";
+  const change = (as: string) => call("PATCH", `${t.urls.api}${path}`, { token: as, body: { status: "IN_PROGRESS" } });
+  await change(mine);
+  assert.equal((await control(t.urls, "POST", "/sessions/revoke", { email: marc })).json.revoked, 1);
+  assert.equal((await change(mine)).status, 401);
+  assert.equal((await config()).status, 200, "another account's session lives on");
+  assert.deepEqual((await control(t.urls, "GET", `/received?path=${encodeURIComponent(path)}`)).json, [
+    { method: "PATCH", path, email: marc, status: 404 },
+    { method: "PATCH", path, email: null, status: 401 },
+  ]);
 });
