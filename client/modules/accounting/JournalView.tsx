@@ -82,9 +82,9 @@ function JournalSheet({ month, journal }: { month: string; journal: Journal }) {
             {journal.entries.map((entry) => (
               <tr key={entry.id}>
                 <td>{entry.label}</td>
-                <td>{entry.reference}</td>
-                <td>{frenchDate(entry.paidAt)}</td>
-                <td>{entry.method === '' ? '—' : entry.method}</td>
+                <td className="print-nowrap">{entry.reference}</td>
+                <td className="print-nowrap">{frenchDate(entry.paidAt)}</td>
+                <td className="print-nowrap">{entry.method === '' ? '—' : entry.method}</td>
                 <td className="print-amount">{formatAmount(entry.amount)}</td>
               </tr>
             ))}
