@@ -62,6 +62,32 @@ async function replaceReply(session: Session, text: string): Promise<void> {
   await session.sendKeys(field, text);
 }
 
+/** Switches the theme with the rail's button, as a user would. */
+async function setTheme(session: Session, theme: string): Promise<void> {
+  await session.execute(
+    `if (document.documentElement.dataset.theme !== arguments[0]) document.querySelector('.right-rail .rail-button').click();`,
+    theme,
+  );
+  await waitFor(async () => (await session.execute<string>('return document.documentElement.dataset.theme;')) === theme, `the ${theme} theme`);
+}
+
+/**
+ * The computed `property` of the button of `css` showing `text`, and the colour `token`
+ * resolves to in the theme in effect, both as the engine writes colours.
+ */
+const shownAndTokenColours = (session: Session, css: string, text: string, property: string, token: string) =>
+  session.execute<{ shown: string | null; wanted: string }>(
+    `const [css, text, property, token] = arguments;
+     const button = [...document.querySelectorAll(css)].find((b) => b.textContent.trim() === text);
+     const probe = document.createElement('span');
+     probe.style.color = 'var(' + token + ')';
+     document.body.append(probe);
+     const wanted = getComputedStyle(probe).color;
+     probe.remove();
+     return { shown: button ? getComputedStyle(button).getPropertyValue(property) : null, wanted };`,
+    css, text, property, token,
+  );
+
 describe('feed and on-call extension', () => {
   let run: Run;
   let tenant: string;
@@ -173,6 +199,35 @@ describe('feed and on-call extension', () => {
     const opened = await waitFor(() => Promise.resolve(run.openedUrls().find((url) => url.includes('/files/'))), 'the download link in the browser');
     assert.ok(opened!.startsWith(`${apiUrl}/files/`), opened);
     assert.match(opened!.slice(apiUrl.length), /^\/files\/[^?]+\?expires=\d+&signature=[0-9a-f]+$/);
+  });
+
+  it('draws the actions in their accent and critical colours in both themes', async () => {
+    const { session } = run;
+    const id = `e2e-feed-colours-${stamp}`;
+    await item(id, { ai_draft_reply: 'Bonjour.' });
+    await showTab(session, 'all');
+    await open(session, id);
+    await clickText(session, '.feed-detail-footer button', 'Répondre');
+    await waitFor(() => session.find('.feed-composer'), 'the composer');
+    // [what, selector, button text, CSS property, colour token]
+    const named = [
+      ['"Envoyer"', '.feed-composer button', 'Envoyer', 'background-color', '--color-accent'],
+      ['"Corbeille" of the pane', '.feed-actions button', 'Corbeille', 'color', '--color-critical'],
+      ['"Corbeille" of the row', `${row(id)} .feed-row-trash`, 'Corbeille', 'color', '--color-critical'],
+    ] as const;
+    for (const theme of ['dark', 'light']) {
+      await setTheme(session, theme);
+      for (const [what, css, text, property, token] of named) {
+        const { shown, wanted } = await shownAndTokenColours(session, css, text, property, token);
+        assert.equal(shown, wanted, `${what} in ${token} (${theme})`);
+      }
+    }
+    await clickText(session, '.feed-composer button', 'Annuler');
+    for (const theme of ['light', 'dark']) {
+      await setTheme(session, theme);
+      const { shown, wanted } = await shownAndTokenColours(session, '.feed-detail-footer button', 'Répondre', 'background-color', '--color-accent');
+      assert.equal(shown, wanted, `"Répondre" in --color-accent (${theme})`);
+    }
   });
 
   it('"Demain 8h" hides an incident once the service has postponed it', async () => {

@@ -36,6 +36,18 @@ async function choose(session: Session, chooser: string, paths: string[]): Promi
   await session.sendKeys(await session.find(chooser), paths.join('\n'));
 }
 
+// The few characters of Windows-1252 outside Latin-1 that a French sheet holds.
+const BEYOND_LATIN1: Record<string, number> = { '€': 0x80, '’': 0x92, '–': 0x96, 'œ': 0x9c, 'Œ': 0x8c };
+
+/** `text` in Windows-1252, as Excel saves a CSV on a French Windows. */
+function windows1252(text: string): Buffer {
+  return Buffer.from([...text].map((c) => {
+    const byte = BEYOND_LATIN1[c] ?? c.charCodeAt(0);
+    if (byte > 0xff) throw new Error(`no Windows-1252 byte for ${c}`);
+    return byte;
+  }));
+}
+
 const csvSection = '[aria-label="Import CSV"]';
 const fileSection = '[aria-label="Import de fichiers"]';
 
@@ -81,13 +93,30 @@ describe('import', () => {
       '',
     ].join('\r\n'));
     const report = await importCsv(session, 'contacts', path);
-    assert.equal(report.summary, '2 ajoutés, 1 ignorés sur 5 lignes.');
+    assert.equal(report.summary, '2 ajoutés, 1 ignoré, 2 rejetés sur 5 lignes.');
     assert.deepEqual(report.lines, ['Ligne 3 : Nom manquant', 'Ligne 4 : E-mail invalide : pas-une-adresse']);
 
     const [helene] = await serverContacts(`helene.${stamp}@exemple.fr`);
     assert.deepEqual([helene?.display_name, helene?.company, helene?.phone], ['Hélène Garnier', 'Garnier; Fils', '05 56 11 22 33']);
     assert.equal((await serverContacts(`odile.${stamp}@exemple.fr`)).length, 1);
     assert.equal((await serverContacts(`sans.nom.${stamp}@exemple.fr`)).length, 0);
+  });
+
+  it('reads a CSV as Excel writes it in France, in Windows-1252 with semicolons, and says it converted it', async () => {
+    const { session } = run;
+    const path = join(folder, 'export-excel.csv');
+    writeFileSync(path, windows1252([
+      'Nom;Courriel;Société;Notes',
+      `Éloïse Lefèvre;eloise.${stamp}@exemple.fr;Cœur & Fils;« dossier complet » – 820 €`,
+      `Gaëlle Noël;pas-une-adresse;;`,
+      '',
+    ].join('\r\n')));
+    const report = await importCsv(session, 'contacts', path);
+    assert.equal(report.summary, '1 ajouté, 0 ignoré, 1 rejeté sur 2 lignes.');
+    assert.deepEqual(report.lines, ['Ligne 3 : E-mail invalide : pas-une-adresse']);
+    assert.deepEqual(await texts(session, `${csvSection} .import-note`), ['Fichier converti de Windows-1252 en UTF-8 avant l’envoi.']);
+    const [eloise] = await serverContacts(`eloise.${stamp}@exemple.fr`);
+    assert.deepEqual([eloise?.display_name, eloise?.company], ['Éloïse Lefèvre', 'Cœur & Fils']);
   });
 
   it('imports leases that then appear in the rental views through synchronisation', async () => {
@@ -102,7 +131,7 @@ describe('import', () => {
       `Résidence Inconnue,Apt 1,Personne,800,,2026-03-01,`,
     ].join('\n'));
     const report = await importCsv(session, 'leases', path);
-    assert.equal(report.summary, '2 ajoutés, 0 ignorés sur 3 lignes.');
+    assert.equal(report.summary, '2 ajoutés, 0 ignoré, 1 rejeté sur 3 lignes.');
     assert.deepEqual(report.lines, ['Ligne 4 : Immeuble inconnu : Résidence Inconnue']);
 
     await session.click(await session.find('.module-button[title="Gestion locative"]'));

@@ -49,6 +49,16 @@ async function print(session: Session, scope: string): Promise<{ text: string; p
 
 const flat = (text: string) => text.replace(/[\s\u00a0\u202f]+/g, ' ').trim();
 
+interface JournalEntry { label: string; reference: string; amount: number }
+
+/** The service's journal of a month, as the page's API facade reads it. */
+const journalOf = (session: Session, month: string) =>
+  session.executeAsync<{ entries: JournalEntry[] }>(
+    `const done = arguments[arguments.length - 1];
+     window.__TAVRIN_AUTOMATION__.api.get('/api/v1/modules/accounting/journal?month=' + arguments[0]).then(done, () => done({ entries: [] }));`,
+    month,
+  );
+
 describe('printing', () => {
   let app: Run;
 
@@ -77,22 +87,46 @@ describe('printing', () => {
     assert.match(page.size, /\(A4\)/);
     const text = flat(page.text);
     assert.ok(text.startsWith(`Quittance de loyer ${flat(period)}`), text.slice(0, 80));
-    for (const line of body!.split('\n').filter((l) => l.trim() !== '')) assert.ok(text.includes(flat(line)), `the printed receipt has "${line}"`);
+    assert.equal(text.match(/quittance de loyer/gi)?.length, 1, `one title: ${text.slice(0, 120)}`);
+    const [ownTitle, ...lines] = body!.split('\n').filter((l) => l.trim() !== '');
+    assert.equal(ownTitle, 'QUITTANCE DE LOYER', 'the service’s text has a title of its own');
+    for (const line of lines) assert.ok(text.includes(flat(line)), `the printed receipt has "${line}"`);
     for (const screen of ['Une quittance ne s’émet', 'Générer la quittance', 'Imprimer', 'Copier', 'Fermer', 'Gestion locative'])
       assert.ok(!text.includes(screen), `nothing of the window is printed ("${screen}")`);
     await pressButton(session, '.rental-dialog', 'Fermer');
   });
 
-  it('prints the whole journal of the month', async () => {
+  it('prints the whole journal of the month, each entry on one line', async () => {
     const { session } = app;
     await session.execute(`location.hash = '/accounting/journal';`);
     await waitFor(() => session.find('.accounting-total-amount'), 'the journal', 20000);
+    // The latest month with entries of four-figure amounts, chosen as a user would.
+    const months = await session.execute<string[]>(`return [...document.querySelectorAll('.accounting-month option')].map((o) => o.value);`);
+    let chosen: { month: string; entries: JournalEntry[] } | undefined;
+    for (const month of months) {
+      const { entries } = await journalOf(session, month);
+      if (entries.some((e) => e.amount >= 1000)) {
+        chosen = { month, entries };
+        break;
+      }
+    }
+    assert.ok(chosen, 'a month of the demo data has rents of 1000 € or more');
+    await session.click(await session.find(`.accounting-month option[value="${chosen.month}"]`));
+    await waitFor(async () => (await session.findAll('.accounting-journal tbody tr')).length > 0, 'the month’s entries', 20000);
     const [total] = await texts(session, '.accounting-total-amount');
-    const month = await session.execute<string>(`return document.querySelector('.accounting-month').value;`);
     const page = await print(session, '.accounting-toolbar');
     const text = flat(page.text);
     assert.match(page.size, /\(A4\)/);
-    assert.ok(text.startsWith(`Journal des encaissements ${month} · Total encaissé : ${flat(total!)}`), text.slice(0, 120));
+    assert.ok(text.startsWith(`Journal des encaissements ${chosen.month} · Total encaissé : ${flat(total!)}`), text.slice(0, 120));
     assert.ok(!text.includes('Loyers encaissés du mois.'), 'the page frame is not printed');
+    // pdftotext keeps each printed line a line: an entry whose lot or amount wrapped is split over two.
+    const printedLines = page.text.split('\n').map(flat);
+    for (const entry of chosen.entries) {
+      const amount = `${entry.amount.toFixed(2)} €`;
+      assert.ok(
+        printedLines.some((line) => line.includes(flat(entry.reference)) && line.endsWith(amount)),
+        `"${entry.reference}" and "${amount}" on one line:\n${printedLines.filter((l) => l.includes(entry.label.split(' ')[0]!)).join('\n')}`,
+      );
+    }
   });
 });

@@ -27,3 +27,4 @@ export { UndoToast } from './UndoToast';
 export { Dialog, DIALOG_SUBMIT, type DialogProps } from './Dialog';
 export { PrintSheet } from './PrintSheet';
 export { usePrintSheet, type PrintSheetState } from './usePrintSheet';
+export { CutText } from './CutText';

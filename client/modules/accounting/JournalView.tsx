@@ -1,6 +1,6 @@
 import { Fragment, memo, useState } from 'react';
-import { frenchDate } from '../../core/text';
-import { EmptyView, ErrorView, PageFrame, PrintSheet, sameRowProps, usePrintSheet, useRowWindow, type RowProps } from '../../core/views';
+import { frenchDate, lotParts } from '../../core/text';
+import { CutText, EmptyView, ErrorView, PageFrame, PrintSheet, sameRowProps, usePrintSheet, useRowWindow, type RowProps } from '../../core/views';
 import { formatAmount } from './amount';
 import { readJournal, type Journal, type JournalEntry } from './answers';
 import { monthChoices, monthKey } from './months';
@@ -13,8 +13,12 @@ export const ENTRY_ROW_HEIGHT = 34;
 const EntryRow = memo(function EntryRow({ entry, row }: { entry: JournalEntry; row: RowProps }) {
   return (
     <tr {...row}>
-      <td className="accounting-primary">{entry.label}</td>
-      <td className="accounting-secondary">{entry.reference}</td>
+      <td className="accounting-primary" title={entry.label}>
+        {entry.label}
+      </td>
+      <td className="accounting-secondary">
+        <CutText parts={lotParts(entry.reference)} />
+      </td>
       <td className="accounting-secondary">{frenchDate(entry.paidAt)}</td>
       <td className="accounting-tertiary">{entry.method === '' ? '—' : entry.method}</td>
       <td className="accounting-amount accounting-primary">{formatAmount(entry.amount)}</td>
@@ -78,9 +82,9 @@ function JournalSheet({ month, journal }: { month: string; journal: Journal }) {
             {journal.entries.map((entry) => (
               <tr key={entry.id}>
                 <td>{entry.label}</td>
-                <td>{entry.reference}</td>
-                <td>{frenchDate(entry.paidAt)}</td>
-                <td>{entry.method === '' ? '—' : entry.method}</td>
+                <td className="print-nowrap">{entry.reference}</td>
+                <td className="print-nowrap">{frenchDate(entry.paidAt)}</td>
+                <td className="print-nowrap">{entry.method === '' ? '—' : entry.method}</td>
                 <td className="print-amount">{formatAmount(entry.amount)}</td>
               </tr>
             ))}

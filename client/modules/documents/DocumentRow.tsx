@@ -1,5 +1,6 @@
 import { memo, useState } from 'react';
-import { Icon, refusalText, sameRowProps, type RowProps } from '../../core/views';
+import { fileNameParts } from '../../core/text';
+import { CutText, Icon, refusalText, sameRowProps, type RowProps } from '../../core/views';
 import { openDownload } from './actions';
 import type { StoredDocument } from './document';
 import { dateText, iconFor, sizeText } from './format';
@@ -43,9 +44,9 @@ export const DocumentRow = memo(function DocumentRow({ doc, row }: { doc: Stored
     <tr className="documents-row" data-document={doc.id} {...row}>
       <td className="documents-name">
         <Icon name={iconFor(doc.contentType)} size={16} />
-        <span>{doc.name}</span>
+        <CutText className="documents-name-text" parts={fileNameParts(doc.name)} />
       </td>
-      <td>{doc.folderPath === '' ? '—' : doc.folderPath}</td>
+      <td title={doc.folderPath || undefined}>{doc.folderPath === '' ? '—' : doc.folderPath}</td>
       <td className="documents-size">{sizeText(doc.sizeBytes)}</td>
       <td>{dateText(doc.updatedAt)}</td>
       <td className="documents-row-end">

@@ -3,7 +3,8 @@ import { api } from '../../core/api';
 import { UploadProgress } from '../../core/views';
 import { readReport, type ImportReport } from './answers';
 import { FileChooser } from './FileChooser';
-import { errorLines, summaryTail } from './lines';
+import { csvToSend } from './csvText';
+import { CONVERTED_NOTE, errorLines, summaryTail } from './lines';
 import { useUpload } from './useUpload';
 
 /** The kinds of CSV the service reads, as sent in `kind`; the first is chosen at first. */
@@ -38,12 +39,20 @@ export function CsvSection() {
   const [upload, run] = useUpload<ImportReport>();
   const busy = upload.state === 'busy';
 
+  // Whether the file of the last import was converted to UTF-8 before it went.
+  const [converted, setConverted] = useState(false);
+
   const send = () => {
     if (!file) return;
-    const form = new FormData();
-    form.append('file', file);
-    form.append('kind', kind);
-    void run(async (onProgress) => readReport(await api.upload('/api/v1/import/csv', form, { onProgress })));
+    setConverted(false);
+    void run(async (onProgress) => {
+      const chosen = await csvToSend(file);
+      setConverted(chosen.converted);
+      const form = new FormData();
+      form.append('file', chosen.file);
+      form.append('kind', kind);
+      return readReport(await api.upload('/api/v1/import/csv', form, { onProgress }));
+    });
   };
 
   return (
@@ -63,6 +72,7 @@ export function CsvSection() {
           {busy ? 'Import…' : 'Importer'}
         </button>
       </div>
+      {converted && <p className="import-note">{CONVERTED_NOTE}</p>}
       {upload.state === 'busy' && <UploadProgress fraction={upload.reached / 100} />}
       {upload.state === 'failed' && <p className="import-error">{upload.message}</p>}
       {upload.state === 'done' && <Report report={upload.value} />}

@@ -25,6 +25,9 @@ function at(index: number): Pending {
   return found;
 }
 
+/** The upload `index` once sent: a CSV file is read before it goes. */
+const sentAt = (index: number) => vi.waitFor(() => at(index));
+
 beforeEach(() => {
   vi.clearAllMocks();
   pending = [];
@@ -51,10 +54,11 @@ const report = (errors: number) => ({
 });
 
 describe('CSV section', () => {
-  it('sends nothing and shows nothing without a file', () => {
+  it('sends nothing and shows nothing without a file', async () => {
     render(<ImportView />);
     fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
     fireEvent.click(fileSection().getByRole('button', { name: 'Envoyer' }));
+    await act(async () => undefined);
     expect(api.upload).not.toHaveBeenCalled();
     expect(document.querySelector('.import-result, .import-error, .import-receipt')).toBeNull();
   });
@@ -65,12 +69,12 @@ describe('CSV section', () => {
     choose(csvSection().getByLabelText('Fichier CSV'), [csv]);
     fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
     expect(csvSection().getByRole('button', { name: 'Import…' })).toHaveProperty('disabled', true);
-    const sent = at(0);
+    const sent = await sentAt(0);
     expect(sent.path).toBe('/api/v1/import/csv');
     expect(sent.form.get('kind')).toBe('leases');
     expect(sent.form.get('file')).toBe(csv);
     await sent.answer(report(11));
-    expect(document.querySelector('.import-summary')?.textContent).toBe('3 ajoutés, 1 ignorés sur 15 lignes.');
+    expect(document.querySelector('.import-summary')?.textContent).toBe('3 ajoutés, 1 ignoré, 11 rejetés sur 15 lignes.');
     expect(document.querySelector('.import-count')?.textContent).toBe('3');
     const lines = [...document.querySelectorAll('.import-errors li')].map((li) => li.textContent);
     expect(lines).toHaveLength(11);
@@ -79,9 +83,9 @@ describe('CSV section', () => {
 
     fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
     expect(document.querySelector('.import-result')).toBeNull();
-    expect(at(1).form.get('file')).toBe(csv);
+    expect((await sentAt(1)).form.get('file')).toBe(csv);
     await at(1).answer(report(0));
-    expect(document.querySelector('.import-summary')?.textContent).toBe('3 ajoutés, 1 ignorés sur 4 lignes.');
+    expect(document.querySelector('.import-summary')?.textContent).toBe('3 ajoutés, 1 ignoré, 0 rejeté sur 4 lignes.');
     expect(document.querySelector('.import-errors')).toBeNull();
   });
 
@@ -89,12 +93,46 @@ describe('CSV section', () => {
     render(<ImportView />);
     choose(csvSection().getByLabelText('Fichier CSV'), [csv]);
     fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
-    expect(at(0).form.get('kind')).toBe('contacts');
+    expect((await sentAt(0)).form.get('kind')).toBe('contacts');
     await at(0).fail(new ApiError(400, 'Le fichier est vide'));
     expect(csvSection().getByText('Le fichier est vide').className).toBe('import-error');
     fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
     expect(csvSection().queryByText('Le fichier est vide')).toBeNull();
-    expect(pending).toHaveLength(2);
+    await sentAt(1);
+  });
+});
+
+describe('what Excel writes in France', () => {
+  // "nom;société\nÉloïse;Cœur & Fils\n" in Windows-1252.
+  const excel = new File([Uint8Array.from([0x6e, 0x6f, 0x6d, 0x3b, 0x73, 0x6f, 0x63, 0x69, 0xe9, 0x74, 0xe9, 0x0a, 0xc9, 0x6c, 0x6f, 0xef, 0x73, 0x65, 0x3b, 0x43, 0x9c, 0x75, 0x72, 0x20, 0x26, 0x20, 0x46, 0x69, 0x6c, 0x73, 0x0a])], 'export.csv', { type: 'text/csv' });
+
+  it('sends a Windows-1252 file in UTF-8, separators as they were, and says it was converted', async () => {
+    render(<ImportView />);
+    choose(csvSection().getByLabelText('Fichier CSV'), [excel]);
+    fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
+    const sent = (await sentAt(0)).form.get('file') as File;
+    expect(sent.name).toBe('export.csv');
+    expect(new TextDecoder('utf-8', { fatal: true }).decode(await sent.arrayBuffer())).toBe('nom;société\nÉloïse;Cœur & Fils\n');
+    expect(csvSection().getByText('Fichier converti de Windows-1252 en UTF-8 avant l’envoi.')).toBeTruthy();
+    await at(0).answer(report(0));
+    expect(csvSection().getByText('Fichier converti de Windows-1252 en UTF-8 avant l’envoi.')).toBeTruthy();
+  });
+
+  it('sends a UTF-8 file as chosen, without a word of conversion', async () => {
+    render(<ImportView />);
+    choose(csvSection().getByLabelText('Fichier CSV'), [csv]);
+    fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
+    expect((await sentAt(0)).form.get('file')).toBe(csv);
+    expect(csvSection().queryByText(/converti/)).toBeNull();
+  });
+
+  it('refuses a file that is a text in neither, without sending it', async () => {
+    render(<ImportView />);
+    choose(csvSection().getByLabelText('Fichier CSV'), [new File([Uint8Array.from([0xff, 0xfe, 0x6e, 0x00, 0x6f, 0x00])], 'unicode.csv')]);
+    fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
+    expect(await csvSection().findByText('Le fichier n’est ni un texte UTF-8 ni un texte Windows-1252 : enregistrez-le en CSV UTF-8')).toBeTruthy();
+    expect(api.upload).not.toHaveBeenCalled();
+    expect(csvSection().getByRole('button', { name: 'Importer' })).toHaveProperty('disabled', false);
   });
 });
 
@@ -157,6 +195,7 @@ it('runs both sections at once, each with its own busy mark, error and result', 
   choose(csvSection().getByLabelText('Fichier CSV'), [csv]);
   choose(fileSection().getByLabelText('Fichiers'), [new File(['x'], 'x.pdf')]);
   fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
+  await sentAt(0);
   // The file section stays usable while the CSV import runs.
   expect(fileSection().getByRole('button', { name: 'Envoyer' })).toHaveProperty('disabled', false);
   fireEvent.click(fileSection().getByRole('button', { name: 'Envoyer' }));

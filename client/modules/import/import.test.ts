@@ -20,8 +20,17 @@ describe('import report lines', () => {
     expect(errorLines([{ line: 9, reason: 'b' }, { line: 3, reason: 'a' }])).toEqual(['Ligne 9 : b', 'Ligne 3 : a']);
   });
 
-  it('writes the summary after the count and the receipt with its em dash', () => {
-    expect(summaryTail({ inserted: 3, skipped: 1, total: 5, errors: [] })).toBe(' ajoutés, 1 ignorés sur 5 lignes.');
+  // Every row counted once, as added, ignored or rejected; French singular for 0 and 1.
+  it.each([
+    [{ inserted: 2, skipped: 0, total: 3, errors: rowErrors(1) }, ' ajoutés, 0 ignoré, 1 rejeté sur 3 lignes.'],
+    [{ inserted: 3, skipped: 1, total: 5, errors: rowErrors(1) }, ' ajoutés, 1 ignoré, 1 rejeté sur 5 lignes.'],
+    [{ inserted: 0, skipped: 2, total: 4, errors: rowErrors(2) }, ' ajouté, 2 ignorés, 2 rejetés sur 4 lignes.'],
+    [{ inserted: 1, skipped: 0, total: 1, errors: [] }, ' ajouté, 0 ignoré, 0 rejeté sur 1 ligne.'],
+  ])('summary of %j', (report, tail) => {
+    expect(summaryTail(report)).toBe(tail);
+  });
+
+  it('writes the receipt with its em dash', () => {
     expect(receiptLine({ jobs: 2, message: 'analyse en cours' })).toBe('2 fichier(s) envoyé(s) \u2014 analyse en cours.');
   });
 

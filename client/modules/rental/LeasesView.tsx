@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { useOpenTarget } from '../../core/palette';
-import { ReplicaEmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
-import { frenchDate } from '../../core/text';
+import { CutText, ReplicaEmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
+import { frenchDate, lotParts } from '../../core/text';
 import { displayStatus, endsSoonOrEnded, statusLook } from './leaseStatus';
 import { euros } from './money';
 import { LEASES_SQL, type Lease } from './queries';
@@ -15,8 +15,12 @@ function LeaseRow({ lease, status, chosen }: { lease: Lease; status: string; cho
   const look = statusLook(status);
   return (
     <tr data-lease={lease.id} className={chosen ? 'rental-row-chosen' : undefined} aria-current={chosen ? 'true' : undefined}>
-      <td className="rental-primary">{lease.tenant_name}</td>
-      <td>{lease.unit_ref}</td>
+      <td className="rental-primary" title={lease.tenant_name ?? undefined}>
+        {lease.tenant_name}
+      </td>
+      <td>
+        <CutText parts={lotParts(lease.unit_ref ?? '')} />
+      </td>
       <td className="rental-amount">{euros(lease.monthly_rent)}</td>
       <td>{frenchDate(lease.start_date)}</td>
       <td>{frenchDate(lease.end_date)}</td>
@@ -63,6 +67,14 @@ export function LeasesView() {
       {rows.length > 0 && (
         <div className="rental-scroll" ref={scroller} onScroll={drawn.onScroll}>
         <table className="rental-table">
+          <colgroup>
+            <col />
+            <col />
+            <col className="rental-col-amount" />
+            <col className="rental-col-date" />
+            <col className="rental-col-date" />
+            <col className="rental-col-status" />
+          </colgroup>
           <thead>
             <tr>
               <th>Locataire</th>

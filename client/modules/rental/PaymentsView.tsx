@@ -11,13 +11,16 @@ export const EXPECTED_ROW_HEIGHT = 64;
 const QUIET_SUBTITLE = 'Loyers attendus et non encaissés.';
 
 function ExpectedRent({ rent }: { rent: Rent }) {
+  const details = `${rent.unit_ref ?? ''} · échéance ${frenchDate(rent.period)}`;
   return (
     <li className="rental-card rental-expected" data-rent={rent.id}>
       <span className="rental-dot" />
       <div className="rental-card-text">
-        <div className="rental-primary">{rent.tenant_name}</div>
-        <div className="rental-secondary">
-          {rent.unit_ref} · échéance {frenchDate(rent.period)}
+        <div className="rental-primary" title={rent.tenant_name ?? undefined}>
+          {rent.tenant_name}
+        </div>
+        <div className="rental-secondary" title={details}>
+          {details}
         </div>
       </div>
       <span className="rental-amount rental-primary">{euros(rent.amount_cents)}</span>

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { Dialog, PrintSheet, usePrintSheet } from '../../core/views';
 import { euros } from './money';
+import { RECEIPT_TITLE, textUnderTitle } from './printedReceipt';
 import type { Quittance } from './quittance';
 
 /** How long "Copié" stays after a copy. */
@@ -44,11 +45,11 @@ export function ReceiptDialog({ quittance, onClose }: { quittance: Quittance; on
         <pre className="rental-dialog-body selectable">{quittance.text}</pre>
         {printing && (
           <PrintSheet>
-            <h1>Quittance de loyer</h1>
+            <h1>{RECEIPT_TITLE}</h1>
             <p className="print-subtitle">
               {quittance.period} · {euros(quittance.amount_eur * 100)}
             </p>
-            <pre>{quittance.text}</pre>
+            <pre>{textUnderTitle(quittance.text)}</pre>
           </PrintSheet>
         )}
     </Dialog>

@@ -23,12 +23,15 @@ interface CardProps {
 
 const ReceiptCard = memo(function ReceiptCard({ rent, attempt, onGenerate }: CardProps) {
   const busy = attempt?.busy === true;
+  const details = `${rent.unit_ref ?? ''} · ${rentMonth(rent)} · ${euros(rent.amount_cents)}`;
   return (
     <li className="rental-card rental-receipt" data-rent={rent.id}>
       <div className="rental-card-text">
-        <div className="rental-primary">{rent.tenant_name}</div>
-        <div className="rental-secondary">
-          {rent.unit_ref} · {rentMonth(rent)} · {euros(rent.amount_cents)}
+        <div className="rental-primary" title={rent.tenant_name ?? undefined}>
+          {rent.tenant_name}
+        </div>
+        <div className="rental-secondary" title={details}>
+          {details}
         </div>
         {attempt && !attempt.busy && <div className="rental-error">{attempt.error}</div>}
       </div>

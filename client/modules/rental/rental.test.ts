@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { displayStatus, EXPIRY_WINDOW_MS, statusLook } from './leaseStatus';
 import { euros, totalCents } from './money';
+import { textUnderTitle } from './printedReceipt';
 import { rowWindow } from '../../core/views';
 
 const NOW = Date.parse('2025-03-10T12:00:00.000Z');
@@ -70,5 +71,18 @@ describe('row window', () => {
     ['scrolled past a list that shrank', 10, 400, 360, { first: 4, end: 10, above: 4 * 36, below: 0 }],
   ])('%s', (_, count, firstVisible, height, expected) => {
     expect(rowWindow(count, 36, firstVisible, height)).toEqual(expected);
+  });
+});
+
+describe('the printed receipt under its title', () => {
+  it.each([
+    ['QUITTANCE DE LOYER\nPériode : mars\n', 'Période : mars\n'],
+    ['\n  Quittance de loyer  \r\nPériode : mars', 'Période : mars'],
+    ['Quittance de loyer', ''],
+    ['Reçu de loyer\nPériode : mars', 'Reçu de loyer\nPériode : mars'],
+    ['QUITTANCE DE LOYER ET DE CHARGES\nPériode', 'QUITTANCE DE LOYER ET DE CHARGES\nPériode'],
+    ['', ''],
+  ])('%j', (text, under) => {
+    expect(textUnderTitle(text)).toBe(under);
   });
 });
