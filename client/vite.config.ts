@@ -1,13 +1,27 @@
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 import { deploymentFile, readEndpoints } from './deployment.ts';
 
 const clientDir = fileURLToPath(new URL('.', import.meta.url));
 const endpoints = readEndpoints(deploymentFile(clientDir));
 
+// The bundled font's licence (SIL Open Font License 1.1) travels with it, in the bundle.
+function fontLicence(): Plugin {
+  const licence = fileURLToPath(new URL('./node_modules/@fontsource-variable/inter/LICENSE', import.meta.url));
+  return {
+    name: 'tavrin-font-licence',
+    apply: 'build',
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: 'assets/inter-LICENSE.txt', source: readFileSync(licence) });
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), fontLicence()],
   base: '/',
   publicDir: false,
   define: {

@@ -7,6 +7,7 @@
 #include "core/paths.hpp"
 #include "core/ui_thread.hpp"
 #include "platform/linux.attached_files.hpp"
+#include "platform/linux.context_menu.hpp"
 #include "platform/linux.page_module.hpp"
 #include "platform/linux.print.hpp"
 #include "platform/linux.script_engine.hpp"
@@ -133,6 +134,7 @@ WebKitWebView* web_view::make_view(bool controlled_by_automation) {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    limit_context_menu(view_);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
@@ -282,7 +284,7 @@ gboolean web_view::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        if (uri && is_web_url(uri)) self->host_.open_external(uri);
+        if (uri && opens_in_browser(uri)) self->host_.open_external(uri);
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -295,7 +297,7 @@ gboolean web_view::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
 GtkWidget* web_view::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
     auto* self = static_cast<web_view*>(data);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri && is_web_url(uri)) self->host_.open_external(uri);
+    if (uri && opens_in_browser(uri)) self->host_.open_external(uri);
     return nullptr;  // never a second view with a bridge
 }
 

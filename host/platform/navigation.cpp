@@ -9,6 +9,8 @@ bool navigation_allowed(std::string_view uri) {
     return uri == "about:blank" || config::origin_of(uri) == config::app_origin;
 }
 
-bool is_web_url(std::string_view uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
+bool opens_in_browser(std::string_view uri) {
+    return (uri.starts_with("http://") || uri.starts_with("https://")) && config::origin_of(uri) != config::app_origin;
+}
 
 }  // namespace tavrin::platform

@@ -7,7 +7,9 @@
 namespace tavrin::platform {
 
 bool navigation_allowed(std::string_view uri);
-// An http(s) address, the only kind a new-window request hands to the browser.
-bool is_web_url(std::string_view uri);
+// Whether a new-window request goes to the browser: an http(s) address off the app origin.
+// The app origin's own pages never open there (on Windows it is a plain-http origin, which
+// the browser would look up on the loopback address).
+bool opens_in_browser(std::string_view uri);
 
 }  // namespace tavrin::platform

@@ -33,12 +33,23 @@ TEST(Navigation, StaysOnTheAppOriginOrABlankPage) {
     for (const auto& c : cases) EXPECT_EQ(navigation_allowed(c.uri), c.allowed) << c.uri;
 }
 
-TEST(Navigation, OnlyHttpAndHttpsGoToTheBrowser) {
-    EXPECT_TRUE(is_web_url("https://example.com/doc.pdf"));
-    EXPECT_TRUE(is_web_url("http://example.com/"));
-    EXPECT_FALSE(is_web_url("file:///etc/passwd"));
-    EXPECT_FALSE(is_web_url("javascript:alert(1)"));
-    EXPECT_FALSE(is_web_url("mailto:a@b.c"));
+TEST(Navigation, OnlyHttpAndHttpsOffTheAppOriginGoToTheBrowser) {
+    const std::string app(config::app_origin);
+    struct browser_case {
+        std::string uri;
+        bool opens;
+    };
+    const browser_case cases[] = {
+        {"https://example.com/doc.pdf", true},
+        {"http://example.com/", true},
+        {"http://tavrin.localhost.evil/", true},
+        {app + "/#/feed", false},
+        {app + "/index.html", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"mailto:a@b.c", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(opens_in_browser(c.uri), c.opens) << c.uri;
 }
 
 }  // namespace

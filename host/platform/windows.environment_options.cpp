@@ -40,7 +40,9 @@ class options final : public com::object<ICoreWebView2EnvironmentOptions> {
 
   private:
     std::wstring arguments_;
-    std::wstring language_;
+    // The program speaks French whatever the system's language: the runtime's own texts
+    // (context menu, print and file dialogs, error pages) follow.
+    std::wstring language_ = L"fr-FR";
     std::wstring target_ = TAVRIN_WEBVIEW2_TARGET_VERSION;
     BOOL single_sign_on_ = FALSE;
 };

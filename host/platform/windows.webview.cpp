@@ -17,6 +17,7 @@
 #include "platform/navigation.hpp"
 #include "platform/windows.print.hpp"
 #include "platform/windows.webview2_loader.hpp"
+#include "platform/windows.webview_settings.hpp"
 
 namespace tavrin::platform {
 namespace {
@@ -120,15 +121,7 @@ result<void> web_view::bind() {
     ICoreWebView2* view = view_.get();
     com::ptr<ICoreWebView2Settings> settings;
     if (FAILED(view->get_Settings(settings.put())) || !settings) return fail("the web view has no settings");
-    settings->put_AreDevToolsEnabled(FALSE);
-    settings->put_AreHostObjectsAllowed(FALSE);
-    settings->put_IsZoomControlEnabled(FALSE);
-    settings->put_IsStatusBarEnabled(FALSE);
-    settings->put_IsWebMessageEnabled(TRUE);
-    settings->put_IsScriptEnabled(TRUE);
-    settings->put_AreDefaultScriptDialogsEnabled(TRUE);
-    if (auto autofill = settings.as<ICoreWebView2Settings4>(IID_ICoreWebView2Settings4)) autofill->put_IsGeneralAutofillEnabled(TRUE);
-    if (auto swipe = settings.as<ICoreWebView2Settings6>(IID_ICoreWebView2Settings6)) swipe->put_IsSwipeNavigationEnabled(FALSE);
+    apply_desktop_settings(settings.get());
 
     // Subscribes `on` to one of the view's events, and keeps how to leave it again.
     auto subscribe = [this](auto add, auto remove, const IID& iid, auto handler_interface, auto on) -> bool {
@@ -178,7 +171,7 @@ result<void> web_view::bind() {
                                    args->put_Handled(TRUE);
                                    com::co_string uri;
                                    if (SUCCEEDED(args->get_Uri(uri.put())))
-                                       if (auto text = uri.utf8(); text && is_web_url(*text) && host_.open_external)
+                                       if (auto text = uri.utf8(); text && opens_in_browser(*text) && host_.open_external)
                                            host_.open_external(*text);
                                    return S_OK;
                                });
@@ -237,6 +230,15 @@ result<void> web_view::bind() {
                                    [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
                                        args->put_Cancel(TRUE);
                                        return S_OK;
+                                   });
+    }
+    if (auto menus = view_.as<ICoreWebView2_11>(IID_ICoreWebView2_11)) {
+        bound = bound && subscribe([menus](auto* h, EventRegistrationToken* t) { return menus->add_ContextMenuRequested(h, t); },
+                                   [menus](EventRegistrationToken t) { menus->remove_ContextMenuRequested(t); },
+                                   IID_ICoreWebView2ContextMenuRequestedEventHandler,
+                                   static_cast<ICoreWebView2ContextMenuRequestedEventHandler*>(nullptr),
+                                   [](ICoreWebView2*, ICoreWebView2ContextMenuRequestedEventArgs* args) {
+                                       return filter_context_menu(args);
                                    });
     }
 #undef TAVRIN_VIEW_EVENT

@@ -198,7 +198,9 @@ TEST(WindowsWebView, KeepsTheViewAndItsFramesOnTheAppOrigin) {
 TEST(WindowsWebView, SendsNewWindowsToTheBrowserAndNeverOpensOne) {
     bound_view v;
     ASSERT_TRUE(v.bound);
-    for (const wchar_t* uri : {L"https://example.com/doc.pdf", L"file:///C:/secret.txt", L"javascript:alert(1)"}) {
+    // A middle click or a Ctrl+click on one of the app's own links asks for a new window too.
+    for (const auto& uri : {std::wstring(L"https://example.com/doc.pdf"), std::wstring(L"file:///C:/secret.txt"),
+                                   std::wstring(L"javascript:alert(1)"), app + L"/#/feed"}) {
         auto args = fakes::make<fakes::new_window_args>(uri);
         v.view->on_NewWindowRequested->Invoke(v.view.get(), args.get());
         EXPECT_EQ(args->handled, TRUE);

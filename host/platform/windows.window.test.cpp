@@ -55,9 +55,11 @@ TEST(WindowsMainWindow, AMissingLoaderIsAFailureToo) {
     EXPECT_EQ(window.message(), "no loader");
 }
 
-TEST(EnvironmentOptions, TargetTheSdksRuntimeWithNothingAdded) {
+TEST(EnvironmentOptions, TargetTheSdksRuntimeInFrenchWithNothingAdded) {
     const auto options = environment_options();
-    com::co_string target, arguments;
+    com::co_string target, arguments, language;
+    ASSERT_EQ(options->get_Language(language.put()), S_OK);
+    EXPECT_EQ(language.view(), L"fr-FR");
     ASSERT_EQ(options->get_TargetCompatibleBrowserVersion(target.put()), S_OK);
     EXPECT_FALSE(target.view().empty());
     ASSERT_EQ(options->get_AdditionalBrowserArguments(arguments.put()), S_OK);

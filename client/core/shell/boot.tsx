@@ -4,18 +4,21 @@ import { insideHost } from '../bridge';
 import { catalog, type ModuleRecord } from '../catalog';
 import { restoreSession } from '../session';
 import { applyStoredTheme } from '../theme';
+import { refuseBrowserGestures } from './browserGestures';
 import { RootView } from './RootView';
 import { sendBeforeClosing } from './closing';
 
 /**
- * Start the client: theme, host log and update check in the background, the modules in
- * the catalog, the session restore, then the root view in `container`. The modules' code
+ * Start the client: theme, the browser's link and drop gestures refused, host log and
+ * update check in the background, the modules in the catalog, the session restore, then
+ * the root view in `container`. The modules' code
  * has loaded, and so registered its intents, before this runs. Throw when a module id is
  * refused: nothing is drawn then.
  */
 export function boot(modules: readonly ModuleRecord[], container = document.getElementById('root')): Root {
   if (!container) throw new Error('start page has no element "root"');
   applyStoredTheme();
+  refuseBrowserGestures();
   if (insideHost()) {
     import('../log')
       .then((log) => log.logStartup())

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bundle/bundle.hpp"
+#include "bundle/mime.hpp"
 
 namespace tavrin::bundle {
 namespace {
@@ -29,6 +30,25 @@ TEST(EmbeddedBundle, HoldsTheClientWithEveryFileWhole) {
     ASSERT_NE(start, nullptr);
     EXPECT_NE(decompressed(*start).find("<div id=\"root\">"), std::string::npos);
     EXPECT_FALSE(b.script_digests().empty());
+}
+
+// The page's font comes from the bundle, never from the system: Inter's files, served as
+// fonts, with the licence they are distributed under.
+TEST(EmbeddedBundle, CarriesItsFontAndTheFontsLicence) {
+    const bundle& b = embedded();
+    int fonts = 0;
+    for (const asset& a : b.assets()) {
+        if (!a.key.ends_with(".woff2")) continue;
+        ++fonts;
+        const std::string body = decompressed(a);
+        EXPECT_EQ(body.substr(0, 4), "wOF2") << a.key;
+        EXPECT_EQ(mime_type(a.key, {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()}), "font/woff2");
+    }
+    EXPECT_GT(fonts, 0);
+    const asset* licence = b.find("/assets/inter-LICENSE.txt");
+    ASSERT_NE(licence, nullptr);
+    EXPECT_NE(decompressed(*licence).find("SIL Open Font License"), std::string::npos);
+    EXPECT_EQ(mime_type(licence->key, {}), "text/plain");
 }
 
 }  // namespace

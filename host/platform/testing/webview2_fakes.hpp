@@ -47,9 +47,22 @@ com::ptr<T> make(A&&... args) {
     return com::ptr<T>::adopt(new T(std::forward<A>(args)...));
 }
 
-class settings final : public object<ICoreWebView2Settings_notimpl> {
+// The settings of every version the backend asks for, unless `newest` is lower (an older runtime).
+class settings final : public object<ICoreWebView2Settings6_notimpl> {
   public:
-    settings() : object(IID_ICoreWebView2Settings) {}
+    explicit settings(int newest = 6) : object(IID_ICoreWebView2Settings), newest(newest) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        const IID* later[] = {&IID_ICoreWebView2Settings2, &IID_ICoreWebView2Settings3, &IID_ICoreWebView2Settings4,
+                              &IID_ICoreWebView2Settings5, &IID_ICoreWebView2Settings6};
+        for (int version = 2; version <= newest; ++version)
+            if (IsEqualIID(riid, *later[version - 2])) {
+                *out = static_cast<ICoreWebView2Settings6*>(this);
+                AddRef();
+                return S_OK;
+            }
+        return object::QueryInterface(riid, out);
+    }
+    int newest;
     std::map<std::string, BOOL> values;
 #define TAVRIN_FAKE_SETTING(name)                                 \
     HRESULT STDMETHODCALLTYPE put_##name(BOOL value) override { \
@@ -63,6 +76,11 @@ class settings final : public object<ICoreWebView2Settings_notimpl> {
     TAVRIN_FAKE_SETTING(AreHostObjectsAllowed)
     TAVRIN_FAKE_SETTING(IsZoomControlEnabled)
     TAVRIN_FAKE_SETTING(IsStatusBarEnabled)
+    TAVRIN_FAKE_SETTING(AreBrowserAcceleratorKeysEnabled)
+    TAVRIN_FAKE_SETTING(IsPasswordAutosaveEnabled)
+    TAVRIN_FAKE_SETTING(IsGeneralAutofillEnabled)
+    TAVRIN_FAKE_SETTING(IsPinchZoomEnabled)
+    TAVRIN_FAKE_SETTING(IsSwipeNavigationEnabled)
 #undef TAVRIN_FAKE_SETTING
 };
 
@@ -180,12 +198,14 @@ class environment final : public object<ICoreWebView2Environment12_notimpl> {
 class view final : public object<ICoreWebView2_17_notimpl> {
   public:
     view() : object(IID_ICoreWebView2) {}
-    // Also what the backend asks of later versions: downloads (_4), shared buffers (_17) and,
-    // unless `printing` is off (an older runtime), printing to PDF (_7) and the print dialog (_16).
+    // Also what the backend asks of later versions: downloads (_4), context menus (_11), shared
+    // buffers (_17) and, unless `printing` is off (an older runtime), printing to PDF (_7) and
+    // the print dialog (_16).
     bool printing = true;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         const bool printer = IsEqualIID(riid, IID_ICoreWebView2_7) || IsEqualIID(riid, IID_ICoreWebView2_16);
-        if (IsEqualIID(riid, IID_ICoreWebView2_4) || IsEqualIID(riid, IID_ICoreWebView2_17) || (printing && printer)) {
+        if (IsEqualIID(riid, IID_ICoreWebView2_4) || IsEqualIID(riid, IID_ICoreWebView2_11) ||
+            IsEqualIID(riid, IID_ICoreWebView2_17) || (printing && printer)) {
             *out = static_cast<ICoreWebView2_17*>(this);
             AddRef();
             return S_OK;
@@ -272,6 +292,7 @@ class view final : public object<ICoreWebView2_17_notimpl> {
     TAVRIN_FAKE_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
     TAVRIN_FAKE_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)
     TAVRIN_FAKE_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
+    TAVRIN_FAKE_EVENT(ContextMenuRequested, ICoreWebView2ContextMenuRequestedEventHandler)
 #undef TAVRIN_FAKE_EVENT
 };
 
@@ -409,6 +430,78 @@ class process_failed_args final : public object<ICoreWebView2ProcessFailedEventA
         return S_OK;
     }
     COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+};
+
+// A context menu as the runtime offers it: its items by name and kind, and what was clicked.
+class menu_item final : public object<ICoreWebView2ContextMenuItem_notimpl> {
+  public:
+    menu_item(std::wstring name, COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND kind)
+        : object(IID_ICoreWebView2ContextMenuItem), name(std::move(name)), kind(kind) {}
+    HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* out) override { return com::copy_out(name, out); }
+    HRESULT STDMETHODCALLTYPE get_Kind(COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND* out) override {
+        *out = kind;
+        return S_OK;
+    }
+    std::wstring name;
+    COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND kind;
+};
+
+class menu_items final : public object<ICoreWebView2ContextMenuItemCollection_notimpl> {
+  public:
+    menu_items() : object(IID_ICoreWebView2ContextMenuItemCollection) {}
+    HRESULT STDMETHODCALLTYPE get_Count(UINT32* out) override {
+        *out = static_cast<UINT32>(items.size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 i, ICoreWebView2ContextMenuItem** out) override {
+        if (i >= items.size()) return E_INVALIDARG;
+        items[i]->AddRef();
+        *out = items[i].get();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RemoveValueAtIndex(UINT32 i) override {
+        if (i >= items.size()) return E_INVALIDARG;
+        items.erase(items.begin() + i);
+        return S_OK;
+    }
+    std::vector<com::ptr<menu_item>> items;
+};
+
+class menu_target final : public object<ICoreWebView2ContextMenuTarget_notimpl> {
+  public:
+    menu_target(BOOL editable, BOOL selection) : object(IID_ICoreWebView2ContextMenuTarget), editable(editable), selection(selection) {}
+    HRESULT STDMETHODCALLTYPE get_IsEditable(BOOL* out) override {
+        *out = editable;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_HasSelection(BOOL* out) override {
+        *out = selection;
+        return S_OK;
+    }
+    BOOL editable, selection;
+};
+
+class context_menu_args final : public object<ICoreWebView2ContextMenuRequestedEventArgs_notimpl> {
+  public:
+    context_menu_args(BOOL editable, BOOL selection)
+        : object(IID_ICoreWebView2ContextMenuRequestedEventArgs), target(make<menu_target>(editable, selection)) {}
+    HRESULT STDMETHODCALLTYPE get_MenuItems(ICoreWebView2ContextMenuItemCollection** out) override {
+        items->AddRef();
+        *out = items.get();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_ContextMenuTarget(ICoreWebView2ContextMenuTarget** out) override {
+        target->AddRef();
+        *out = target.get();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+        handled = value;
+        return S_OK;
+    }
+    com::ptr<menu_items> items = make<menu_items>();
+    com::ptr<menu_target> target;
+    BOOL handled = FALSE;
 };
 
 }  // namespace tavrin::platform::fakes
