@@ -18,7 +18,7 @@
 
 namespace tavrin::credentials {
 
-inline constexpr std::chrono::seconds store_time_limit{30};
+inline constexpr std::chrono::seconds store_time_limit{10};
 
 class store_worker {
   public:
