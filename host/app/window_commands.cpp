@@ -1,6 +1,8 @@
 #include "app/window_commands.hpp"
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "acl/allow_list.hpp"
 #include "config/app_config.hpp"
@@ -51,9 +53,13 @@ void register_window_commands(bridge::registry& commands, platform::window_ops& 
         }));
     add("scale_factor", answer_with([&w] { return json(w.scale_factor()); }));
     add("theme", answer_with([&w] { return json(w.theme()); }));
-    // The page's "Imprimer": answered once the print dialog and its job are over.
-    commands.add("plugin:webview|print", [&w](bridge::call c) {
-        w.print_page([respond = c.respond](result<void> printed) {
+    // The page's "Imprimer": answered once the print dialog and its job are over. One job at
+    // a time: each call would otherwise open one more modal dialog over the window.
+    commands.add("plugin:webview|print", [&w, printing = std::make_shared<bool>(false)](bridge::call c) {
+        if (*printing) return c.respond(fail(std::string(print_already_open)));
+        *printing = true;
+        w.print_page([printing, respond = c.respond](result<void> printed) {
+            *printing = false;
             if (!printed) return respond(printed.take_error());
             respond(json(nullptr));
         });

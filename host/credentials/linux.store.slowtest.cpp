@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+
 #include "bridge/registry.hpp"
 #include "credentials/commands.hpp"
 
@@ -10,9 +15,13 @@ namespace {
 
 using tavrin::bridge::json;
 
+// The commands answer from the store's worker: the test waits for it.
 json run(const tavrin::bridge::registry& commands, const std::string& name, json args, std::string* failure = nullptr) {
-    std::optional<tavrin::result<json>> answer;
-    commands.find(name)->run({name, std::move(args), {}, [&](tavrin::result<json> r) { answer = r; }, {}});
+    auto heard = std::make_shared<std::promise<tavrin::result<json>>>();
+    auto future = heard->get_future();
+    commands.find(name)->run({name, std::move(args), {}, [heard](tavrin::result<json> r) { heard->set_value(r); }, {}});
+    EXPECT_EQ(future.wait_for(std::chrono::seconds(40)), std::future_status::ready) << name;
+    const auto answer = std::make_optional(future.get());
     if (!answer->ok()) {
         if (failure) *failure = answer->message();
         return "FAILED";

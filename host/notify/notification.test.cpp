@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "notify/notifier.hpp"
 
@@ -118,6 +121,37 @@ TEST(NotifyCommand, ShowsCheckedRequestsAndPassesTheDesktopsRefusalOn) {
     without(std::move(c));
     ASSERT_TRUE(answer && !answer->ok());
     EXPECT_EQ(answer->message(), "the desktop's notification service is not available");
+}
+
+// A page notifying in a loop showed every one (2 000 in 221 ms): a minute holds a bounded
+// number, refused ones are not counted, and the minute slides.
+TEST(NotifyCommand, ShowsABoundedNumberInAnyMinute) {
+    using namespace std::chrono_literals;
+    recording_notifier desktop;
+    auto now = tavrin::notify::rate_limit::clock::time_point{} + 1h;
+    const auto command = tavrin::notify::notify_command([&desktop] { return &desktop; }, [&now] { return now; });
+    std::vector<std::string> refusals;
+    const auto notify = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            auto c = call_with({{"title", "Incident"}, {"target", "feed:" + std::to_string(i)}});
+            c.respond = [&refusals](tavrin::result<json> r) {
+                if (!r) refusals.push_back(r.message());
+            };
+            command(std::move(c));
+        }
+    };
+    const std::size_t limit = tavrin::notify::max_notifications_per_minute;
+
+    notify(2000);
+    EXPECT_EQ(desktop.shown.size(), limit);
+    ASSERT_EQ(refusals.size(), 2000 - limit);
+    EXPECT_EQ(refusals.front(), tavrin::notify::too_many_notifications);
+    now += 59s;
+    notify(1);
+    EXPECT_EQ(desktop.shown.size(), limit) << "still the same minute";
+    now += 1s;
+    notify(static_cast<int>(limit) + 1);
+    EXPECT_EQ(desktop.shown.size(), 2 * limit) << "a new minute, as many again";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "bridge/command.hpp"
 #include "notify/notification.hpp"
+#include "notify/rate_limit.hpp"
 
 namespace tavrin::notify {
 
@@ -33,7 +34,10 @@ using activated = std::function<void(const activation&)>;
 result<std::unique_ptr<notifier>> desktop_notifier(activated on_activated);
 
 // plugin:notification|notify {title, body?, target}: checks and cuts the arguments, shows
-// the notification, answers null once the desktop took it.
-bridge::handler notify_command(std::function<notifier*()> current);
+// the notification, answers null once the desktop took it. Beyond
+// max_notifications_per_minute in any minute (by `now`), refuses with
+// too_many_notifications.
+bridge::handler notify_command(std::function<notifier*()> current,
+                               std::function<rate_limit::clock::time_point()> now = rate_limit::clock::now);
 
 }  // namespace tavrin::notify

@@ -91,4 +91,13 @@ bool init_toolkit(int& argc, char**& argv);
 // The error dialog shown when the platform's web view runtime is missing.
 void show_missing_runtime_dialog();
 
+// What a start-up error dialog says: the program could not start, then the error itself.
+inline constexpr std::string_view startup_error_title = "TAVRIN";
+inline constexpr std::string_view startup_error_heading = "TAVRIN n’a pas pu démarrer.";
+
+// Shows why the program cannot start and waits until the user has closed the dialog: a
+// program without a console has no other way to say it. Main thread; does nothing when no
+// display can be opened.
+void show_startup_error(const std::string& message);
+
 }  // namespace tavrin::platform

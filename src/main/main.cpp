@@ -23,10 +23,12 @@ namespace {
 
 using namespace tavrin;
 
-// Also in the log file once logging is set up: a program without a console has no other trace.
-[[noreturn]] void fatal(const std::string& message) {
+// Also in the log file once logging is set up, and in a dialog unless one has already said
+// it: a program without a console has no other trace.
+[[noreturn]] void fatal(const std::string& message, bool dialog_shown = false) {
     log::error("app", message);
     std::cerr << message << std::endl;
+    if (!dialog_shown) platform::show_startup_error(message);
     std::exit(101);
 }
 
@@ -62,8 +64,7 @@ int main(int argc, char** argv) {
     auto built = startup::build_context_on_thread();
     if (auto* failure = std::get_if<startup::context_failure>(&built)) {
         if (failure->thread_not_created) fatal(failure->message);
-        std::cerr << "building the application context failed: " << failure->message << std::endl;
-        return 101;
+        fatal("building the application context failed: " + failure->message);
     }
     auto context = std::move(std::get<startup::app_context>(built));
 
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
     host.close_requested = [&closing] { return closing.allow_close(); };
 
     auto created = platform::main_window::create(config::main_window, std::move(host));
-    if (!created) fatal("error while running TAVRIN: " + created.message());
+    // The window's own dialog has said that the web view runtime is missing.
+    if (!created) fatal("error while running TAVRIN: " + created.message(), true);
     window = created->get();
     app::register_window_commands(commands, *window);
 

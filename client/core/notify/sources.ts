@@ -16,8 +16,12 @@ export interface AlertSource {
   id: string;
   sql: string;
   notice(row: Row): Notice;
+  /** The one notification that tells of `count` more rows of one batch (French plural). */
+  summary(count: number): Notice;
   /** Show the row: the user clicked its notification. */
   open(rowId: string): void;
+  /** Show where the source's rows are listed: the user clicked a summary. */
+  openAll(): void;
 }
 
 const sources: AlertSource[] = [];

@@ -1,6 +1,7 @@
 import { api } from '../api';
 import { invoke } from '../bridge';
 import { warn } from '../log';
+import { keepInCredentialStore } from './credentialStore';
 
 /** The longest key the credential store keeps, in UTF-16 units. */
 const MAX_DB_KEY_LENGTH = 1280;
@@ -48,7 +49,8 @@ export async function obtainDbKey(userId: string): Promise<string | null> {
   }
   if (key === undefined || key === null) return noKey('the service answered no key');
   if (!usableDbKey(key)) return noKey('the service answered a malformed key');
-  // Not saved: used for this run and fetched again at the next activation.
-  await invoke('store_db_key', { keyId: userId, key }).catch(() => undefined);
+  // Not awaited: a store that prompts or hangs must not hold the sign-in. Not kept, the key
+  // serves this run and is fetched again at the next activation.
+  void keepInCredentialStore(userId, key);
   return key;
 }

@@ -2,7 +2,7 @@ import { onTokenRefused, resetTenantName, setBearerToken } from '../api';
 import { forgetLiveQueries } from '../live';
 import { forgetListedRecords, forgetOpenTarget } from '../palette';
 import { countUnsent } from '../queue/unsent';
-import { closeAndClear, closeDb, getDb, hasReplica, obtainDbKey, openDb } from '../replica';
+import { closeAndClear, closeDb, getDb, hasReplica, obtainDbKey, openDb, resetUnremembered } from '../replica';
 import { forgetRemovals, settleRemovals, SETTLE_REMOVALS_MS } from '../views/undo';
 import { connectSync, pauseSync } from '../sync';
 import { AuthError } from './AuthError';
@@ -10,7 +10,14 @@ import { logout, passwordLogin, whoami } from './kratos';
 import type { SessionRecord } from './record';
 import { currentExpiredSession, currentSession, setAnon, setAuthed, setExpiredSession } from './store';
 import { forgetWaitingWork, rememberWaitingWork } from './waitingWork';
-import { forgetStoredSession, loadSessionToken, readStoredSession, rememberSession, storeSessionToken } from './stored';
+import {
+  forgetSessionRecord,
+  forgetStoredSession,
+  loadSessionToken,
+  readStoredSession,
+  rememberSession,
+  storeSessionToken,
+} from './stored';
 
 // Activations and the replica work of sign-outs run one at a time, in the order they were
 // asked for, so an activation never takes the replica of a sign-out still clearing it for
@@ -50,10 +57,13 @@ async function activateNow(record: SessionRecord, signal: AbortSignal): Promise<
   setBearerToken(record.token);
   const openedHere = !hasReplica();
   try {
+    resetUnremembered();
     const key = await step(obtainDbKey(record.userId));
     openDb(record.userId, key);
-    await step(storeSessionToken(record.token));
-    rememberSession(record);
+    // A record without its token would sign the user out at the next start: without a
+    // usable credential store, this session is for this run only (the status bar says so).
+    if (await step(storeSessionToken(record.token))) rememberSession(record);
+    else forgetSessionRecord();
   } catch (error) {
     // Given up: the sign-out has emptied the token and clears the replica itself.
     if (!signal.aborted) {
@@ -134,6 +144,7 @@ export async function signOut(): Promise<void> {
   setBearerToken(null);
   resetTenantName();
   setAnon();
+  resetUnremembered();
   await serialised(() => clearAndLogout(session)).catch(() => undefined);
 }
 

@@ -134,13 +134,19 @@ describe('sign-in', () => {
     expect(state()).toBe('authed');
   });
 
-  it('leaves nothing behind when the session cannot be stored', async () => {
-    host({}, { store_db_key: { fails: 'Platform secure storage failure: Windows error code 5' } });
-    await expect(session.signIn('claire@martin.test', 'pw')).rejects.toBe('Platform secure storage failure: Windows error code 5');
-    expect(session.currentSessionState().status).not.toBe('authed');
-    expect(replica.hasReplica()).toBe(false);
-    expect(api.currentBearerToken()).toBeNull();
+  // With no usable keyring (locked, no login collection, prompt cancelled) the user could
+  // not sign in at all, and read the platform's English text.
+  it('signs in for this run when the credential store fails, remembering nothing and saying so', async () => {
+    localStorage.setItem('tavrin.session', JSON.stringify({ ...record, userId: 'u-earlier' }));
+    host({}, { store_db_key: { fails: 'Platform secure storage failure: Object does not exist at path “/org/freedesktop/secrets/collection/login”' } });
+    await session.signIn('claire@martin.test', 'pw');
+    expect(state()).toBe('authed');
+    expect(replica.hasReplica()).toBe(true);
+    expect(replica.currentUnremembered()).toBe(true);
     expect(localStorage.getItem('tavrin.session')).toBeNull();
+
+    await session.signOut();
+    expect(replica.currentUnremembered()).toBe(false);
   });
 });
 

@@ -1,4 +1,5 @@
 import { invoke } from '../bridge';
+import { keepInCredentialStore } from '../replica';
 import type { SessionRecord } from './record';
 
 export const SESSION_KEY = 'tavrin.session';
@@ -54,9 +55,12 @@ export async function loadSessionToken(): Promise<string | null> {
   return typeof token === 'string' && token !== '' ? token : null;
 }
 
-/** Keep the session token in the credential store. Throw when the store fails. */
-export async function storeSessionToken(token: string): Promise<void> {
-  await invoke('store_db_key', { keyId: SESSION_TOKEN_ENTRY, key: token });
+/**
+ * Keep the session token in the credential store. Resolve with whether the store kept it;
+ * never throw: without it the session works for this run and is not remembered.
+ */
+export function storeSessionToken(token: string): Promise<boolean> {
+  return keepInCredentialStore(SESSION_TOKEN_ENTRY, token);
 }
 
 /** Keep the record, without its token, in web storage. */
@@ -65,8 +69,13 @@ export function rememberSession(record: SessionRecord): void {
   localStorage.setItem(SESSION_KEY, JSON.stringify({ ...record, token: undefined }));
 }
 
+/** Remove the stored record, leaving the token entry as it is. */
+export function forgetSessionRecord(): void {
+  localStorage.removeItem(SESSION_KEY);
+}
+
 /** Remove the stored record and the token entry; a failure to delete the entry is ignored. */
 export async function forgetStoredSession(): Promise<void> {
-  localStorage.removeItem(SESSION_KEY);
+  forgetSessionRecord();
   await invoke('delete_db_key', { keyId: SESSION_TOKEN_ENTRY }).catch(() => undefined);
 }

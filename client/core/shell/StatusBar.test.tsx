@@ -39,11 +39,14 @@ describe('sync indicator', () => {
   });
 });
 
+const UNREMEMBERED_TOOLTIP = 'Le trousseau du système n’est pas disponible : vous devrez vous reconnecter au prochain démarrage';
+
 const base: StatusBarInputs = {
   status: status({ connected: true }),
   syncError: null,
   queueDepth: 0,
   plainReplica: false,
+  unremembered: false,
   failedIntents: [],
   onRetryFailed: () => undefined,
   onDropFailed: () => undefined,
@@ -84,7 +87,10 @@ describe('status bar items', () => {
     ['local data unencrypted', { plainReplica: true }, {
       [PLAIN_TOOLTIP]: 'Données locales non chiffrées sur ce poste',
     }],
-    ['local data encrypted', {}, { [PLAIN_TOOLTIP]: undefined }],
+    ['local data encrypted', {}, { [PLAIN_TOOLTIP]: undefined, [UNREMEMBERED_TOOLTIP]: undefined }],
+    ['no usable credential store', { unremembered: true }, {
+      [UNREMEMBERED_TOOLTIP]: 'Session et clé non mémorisées sur ce poste',
+    }],
     ['an account name of megabytes from the identity server', { email: 'e'.repeat(2_000_000) }, { 'Compte connecté': `${'e'.repeat(300)}…` }],
   ])('%s', (_, inputs, expected) => {
     render(<StatusBarView {...base} {...inputs} />);

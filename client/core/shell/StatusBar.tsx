@@ -1,7 +1,7 @@
 import { useSyncExternalStore, type ReactNode } from 'react';
 import { useTenantName } from '../api/useTenantName';
 import { dropFailedIntent, retryFailedIntent, useFailedIntents, useQueueDepth, type FailedIntent } from '../queue';
-import { currentPlainReplica, subscribePlainReplica } from '../replica';
+import { currentPlainReplica, currentUnremembered, subscribePlainReplica, subscribeUnremembered } from '../replica';
 import { useSyncError, useSyncStatus, type SyncStatusView } from '../sync';
 import { cutServiceText } from '../text';
 import { Icon } from '../views';
@@ -17,6 +17,8 @@ export interface StatusBarInputs {
   queueDepth: number;
   /** Whether the local data is kept unencrypted on this computer (no usable database key). */
   plainReplica: boolean;
+  /** Whether the system's credential store could not keep the session and the key on this computer. */
+  unremembered: boolean;
   /** Intents the service refused for good, oldest first. */
   failedIntents: readonly FailedIntent[];
   onRetryFailed: (intent: FailedIntent) => void;
@@ -38,7 +40,7 @@ function Item({ icon, tooltip, className, children }: { icon?: string; tooltip: 
 }
 
 /** The status bar drawn from its inputs. */
-export function StatusBarView({ status, syncError, queueDepth, plainReplica, failedIntents, onRetryFailed, onDropFailed, tenantName, email, now }: StatusBarInputs) {
+export function StatusBarView({ status, syncError, queueDepth, plainReplica, unremembered, failedIntents, onRetryFailed, onDropFailed, tenantName, email, now }: StatusBarInputs) {
   const sync = syncIndicator(status, syncError);
   return (
     <footer className="status-bar">
@@ -64,6 +66,15 @@ export function StatusBarView({ status, syncError, queueDepth, plainReplica, fai
           className="status-plain"
         >
           Données locales non chiffrées sur ce poste
+        </Item>
+      )}
+      {unremembered && (
+        <Item
+          icon="key-round"
+          tooltip="Le trousseau du système n’est pas disponible : vous devrez vous reconnecter au prochain démarrage"
+          className="status-unremembered"
+        >
+          Session et clé non mémorisées sur ce poste
         </Item>
       )}
       <span className="status-gap" />
@@ -107,6 +118,7 @@ export function StatusBar({ email }: { email: string }) {
       syncError={useSyncError()}
       queueDepth={useQueueDepth()}
       plainReplica={useSyncExternalStore(subscribePlainReplica, currentPlainReplica)}
+      unremembered={useSyncExternalStore(subscribeUnremembered, currentUnremembered)}
       failedIntents={failed.state === 'ready' ? failed.rows : []}
       onRetryFailed={retry}
       onDropFailed={drop}

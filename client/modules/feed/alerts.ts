@@ -25,10 +25,25 @@ export function alertNotice(row: AlertRow): Notice {
   };
 }
 
+/** The rest of one sync's urgent items, told in one notification. */
+export function alertsSummary(count: number): Notice {
+  return {
+    title: count === 1 ? '1 autre signal urgent' : `${count} autres signaux urgents`,
+    body: 'Ouvrez le flux pour les voir.',
+  };
+}
+
 const requested = valueStore<{ id: string } | null>(null);
 
 /** The item a notification asked the feed to show, until the feed shows it. */
 export const requestedItem = requested;
+
+/** Show the whole feed, whatever tab and channels were chosen. */
+function showFeed(): void {
+  setTab('all');
+  clearChannels();
+  navigate('/feed');
+}
 
 /** Show an item in the feed, whatever tab and channels were chosen. */
 export function showItem(id: string): void {
@@ -42,5 +57,7 @@ registerAlertSource({
   id: 'feed',
   sql: ALERTS_SQL,
   notice: (row) => alertNotice(row as unknown as AlertRow),
+  summary: alertsSummary,
   open: showItem,
+  openAll: showFeed,
 });

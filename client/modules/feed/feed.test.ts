@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { alertNotice } from './alerts';
+import { alertNotice, alertsSummary } from './alerts';
 import { categoryLook } from './categories';
 import { priorityColour } from './priority';
 import { windowRows } from './listWindow';
@@ -142,5 +142,10 @@ describe('notification of an urgent item', () => {
       [{ title: null, category: null }, { title: 'Nouveau signal urgent', body: '—' }],
     ];
     for (const [change, notice] of cases) expect(alertNotice({ ...row, ...change })).toEqual(notice);
+  });
+
+  it('tells the rest of a large sync in one summary, in the singular or the plural', () => {
+    expect(alertsSummary(1).title).toBe('1 autre signal urgent');
+    expect(alertsSummary(38).title).toBe('38 autres signaux urgents');
   });
 });
