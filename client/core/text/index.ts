@@ -1,3 +1,4 @@
 export { cutServiceText, SERVICE_TEXT_LIMIT } from './serviceText';
 export { nestedTooDeep, parseServiceJson, UNREADABLE_ANSWER } from './serviceJson';
 export { frenchDate, isoInstant } from './frenchDate';
+export { failureText, GENERAL_FAILURE, readsFrench, UNREACHABLE } from './failureText';

@@ -1,4 +1,4 @@
-import { errorText } from './errorText';
+import { failureText } from '../text';
 import './views.css';
 
 export interface ErrorViewProps {
@@ -13,7 +13,7 @@ export function ErrorView({ error, onRetry }: ErrorViewProps) {
   return (
     <div className="centred-view" role="alert">
       <p className="centred-view-text">Chargement impossible</p>
-      <p className="centred-view-hint error-view-detail selectable">{errorText(error)}</p>
+      <p className="centred-view-hint error-view-detail selectable">{failureText(error)}</p>
       {onRetry && (
         <button type="button" className="error-view-retry" onClick={onRetry}>
           Réessayer

@@ -1,4 +1,4 @@
-import { refusalText } from './refusalText';
+import { failureText } from '../text';
 
 /** How long a removal waits for "Annuler", in milliseconds. */
 export const UNDO_DELAY_MS = 5000;
@@ -106,7 +106,7 @@ export function createUndoScope(delayMs = UNDO_DELAY_MS): UndoScope {
       (failure: unknown) => {
         if (own !== generation) return;
         sending.delete(removal.key);
-        notice = { kind: 'refused', key: removal.key, text: `${removal.refused} — ${refusalText(failure)}` };
+        notice = { kind: 'refused', key: removal.key, text: `${removal.refused} — ${failureText(failure)}` };
         changed();
       },
     );

@@ -1,5 +1,5 @@
 import { memo, useState } from 'react';
-import { Icon, refusalText, sameRowProps, type RowProps } from '../../core/views';
+import { Icon, failureText, sameRowProps, type RowProps } from '../../core/views';
 import { openDownload } from './actions';
 import type { StoredDocument } from './document';
 import { dateText, iconFor, sizeText } from './format';
@@ -26,7 +26,7 @@ function Download({ path, onRefused }: DownloadProps) {
         setRunning(true);
         onRefused(null);
         openDownload(path)
-          .catch((failure: unknown) => onRefused(refusalText(failure)))
+          .catch((failure: unknown) => onRefused(failureText(failure)))
           .finally(() => setRunning(false));
       }}
     >

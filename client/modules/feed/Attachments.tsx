@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { api } from '../../core/api';
 import { openDownloadLink } from '../../core/links';
-import { refusalText } from '../../core/views';
+import { failureText } from '../../core/views';
 
 interface EventDocument {
   id: string;
@@ -63,7 +63,7 @@ export function Attachments({ eventId }: { eventId: string }) {
                 setRefused(null);
                 // Whatever kept the file from opening (a refused link request, a link off the
                 // service) is said beside it, so that the user knows why nothing opens.
-                openDocument(doc.path).catch((failure: unknown) => setRefused({ id: doc.id, text: refusalText(failure) }));
+                openDocument(doc.path).catch((failure: unknown) => setRefused({ id: doc.id, text: failureText(failure) }));
               }}
             >
               <span className="feed-attachment-name">📎 {doc.name}</span>

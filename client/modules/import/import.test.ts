@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { readReceipt, readReport } from './answers';
-import { errorLines, failureText, receiptLine, summaryTail } from './lines';
-import { ApiError } from '../../core/api';
+import { errorLines, receiptLine, summaryTail } from './lines';
 
 const rowErrors = (count: number) => Array.from({ length: count }, (_, i) => ({ line: i + 2, reason: `motif ${i + 2}` }));
 
@@ -25,15 +24,9 @@ describe('import report lines', () => {
     expect(receiptLine({ jobs: 2, message: 'analyse en cours' })).toBe('2 fichier(s) envoyé(s) \u2014 analyse en cours.');
   });
 
-  it('shows a refusal by its message alone', () => {
-    expect(failureText(new ApiError(413, 'Envoi trop volumineux'))).toBe('Envoi trop volumineux');
-    expect(failureText('bridge refused')).toBe('bridge refused');
-  });
-
   it('cuts the service’s long texts', () => {
     const long = 'z'.repeat(1_000_000);
     const cut = `${'z'.repeat(300)}…`;
-    expect(failureText(new Error(long))).toBe(cut);
     expect(receiptLine({ jobs: 1, message: long })).toBe(`1 fichier(s) envoyé(s) \u2014 ${cut}.`);
     expect(errorLines([{ line: 2, reason: long }])).toEqual([`Ligne 2 : ${cut}`]);
   });

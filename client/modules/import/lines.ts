@@ -19,5 +19,3 @@ export function errorLines(errors: readonly RowError[]): string[] {
 export const receiptLine = (receipt: FileReceipt): string =>
   `${receipt.jobs} fichier(s) envoyé(s) — ${cutServiceText(receipt.message)}.`;
 
-/** The text a failed upload shows: an error's message (the service's own text for a refusal), else the value as text; cut when long. */
-export const failureText = (failure: unknown): string => cutServiceText(failure instanceof Error ? failure.message : String(failure));
