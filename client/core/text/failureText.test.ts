@@ -3,10 +3,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../api';
 import { AuthError } from '../session/AuthError';
-import { failureText, GENERAL_FAILURE, readsFrench, UNREACHABLE } from './failureText';
-
-// Words of English sentences: a text the user reads holds none of them.
-const ENGLISH = /\b(the|is|not|must|from|to|of|and|with|was|cannot|could|failed|unknown|invalid|missing|error|request|unable)\b/i;
+import { failureText, GENERAL_FAILURE, readsEnglish, readsFrench, UNREACHABLE } from './failureText';
 
 const LOCAL_DATA = 'Les données locales n’ont pas pu être lues : déconnectez-vous puis reconnectez-vous';
 
@@ -32,6 +29,7 @@ describe('the French text of a failure', () => {
     ['the host’s refused URL', 'url not allowed on the configured scope', 'Le système a refusé l’opération'],
     ['a bridge cancel', new Error('Request cancelled'), 'Opération annulée'],
     ['a developer’s error', new Error('intent "x" is already registered by another module'), GENERAL_FAILURE],
+    ['the identity check', new Error('whoami: 502'), 'Le serveur d’identité n’a pas pu vérifier la session : réessayez'],
     ['a plain object', { code: 1 }, GENERAL_FAILURE],
     ['nothing at all', undefined, GENERAL_FAILURE],
     // French texts are shown as they are, cut when long, with no class name.
@@ -39,6 +37,8 @@ describe('the French text of a failure', () => {
     ['a refused login', new AuthError('Connexion refusée (400)'), 'Connexion refusée (400)'],
     ['a service refusal', new ApiError(403, 'Accès au coffre-fort refusé : votre rôle ne le permet pas'), 'Accès au coffre-fort refusé : votre rôle ne le permet pas'],
     ['a terse service refusal', new ApiError(503, 'Service indisponible'), 'Service indisponible'],
+    ['a terse French error', new Error('assistant indisponible (503)'), 'assistant indisponible (503)'],
+    ['a terse English one', 'socket refused', GENERAL_FAILURE],
     ['a refusal without a text', new ApiError(409, ''), 'Refusé par le service (statut 409)'],
     ['a proxy’s reason phrase', new ApiError(502, 'Bad Gateway'), 'Le service a rencontré une erreur (statut 502) : réessayez plus tard'],
     ['a long French text', new Error('é'.repeat(100_000)), `${'é'.repeat(300)}…`],
@@ -74,9 +74,10 @@ describe('every error the client throws', () => {
     expect(texts).toContain('Requête annulée');
   });
 
-  it.each(texts)('reads in French: %s', (text) => {
+  it.each(texts)('never reads in English: %s', (text) => {
     const shown = failureText(new Error(text));
-    expect(readsFrench(shown), shown).toBe(true);
-    expect(shown, shown).not.toMatch(ENGLISH);
+    expect(readsEnglish(shown), shown).toBe(false);
+    // Shown as it is only when nothing in it is English.
+    if (shown !== text) expect(readsFrench(shown), shown).toBe(true);
   });
 });

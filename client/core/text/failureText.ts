@@ -10,10 +10,23 @@ export const UNREACHABLE = 'Le service n’a pas pu être joint : vérifiez la c
 // client holds; English texts of engines, libraries and developers carry none of them.
 const FRENCH_MARK = /[àâçéèêëîïôöûùüÿœæ’«»]|\b(le|la|les|des|du|une|est|pas|aucun|aucune|sur|dans|votre|vos)\b/i;
 
+// Words of English sentences, which no French text of this client holds.
+const ENGLISH_MARK =
+  /\b(the|is|not|no|must|from|to|of|and|with|was|be|been|has|have|an|at|on|for|by|while|already|cannot|could|failed|unknown|invalid|missing|error|request|unable|refused|closed|denied|found)\b/i;
+
 /** Whether `text` is one of the French texts the client or the service writes for users. */
 export function readsFrench(text: string): boolean {
   return FRENCH_MARK.test(text);
 }
+
+/** Whether `text` holds words of an English sentence. */
+export function readsEnglish(text: string): boolean {
+  return ENGLISH_MARK.test(text);
+}
+
+// A text shown as it is: French, or at least nothing English in it (a terse "Service
+// indisponible" has neither accents nor small words).
+const showable = (text: string) => readsFrench(text) || (!readsEnglish(text) && englishToFrench(text) === null);
 
 // English texts that reach the client from the engine, the sync SDK, SQLite, the host and
 // the client's own developer errors, each with what the user reads instead. First match wins.
@@ -24,11 +37,12 @@ const KNOWN_ENGLISH: readonly (readonly [RegExp, string])[] = [
   [/timed? ?out|timeout/i, 'Le serveur n’a pas répondu à temps : réessayez'],
   [/abort|cancel/i, 'Opération annulée'],
   [/quota/i, 'L’espace de stockage local de ce poste est plein'],
-  [/local database not opened|database (is )?(closed|locked)|not a database|malformed|sqlite|no such table/i, 'Les données locales n’ont pas pu être lues : déconnectez-vous puis reconnectez-vous'],
+  [/local database not opened|database (is )?(closed|locked)|not a database|malformed|sqlite|no such (table|column)/i, 'Les données locales n’ont pas pu être lues : déconnectez-vous puis reconnectez-vous'],
   [/sync token|powersync|checkpoint|bucket/i, 'La synchronisation a échoué : elle reprendra d’elle-même'],
   [/host bridge|not allowed|permission|denied|notallowederror|securityerror/i, 'Le système a refusé l’opération'],
   [/file changed while it was read|notreadableerror/i, 'Le fichier n’a pas pu être lu : il a peut-être changé, réessayez'],
   [/unexpected (token|end)|json|body chunk|syntaxerror/i, 'La réponse du serveur est illisible : réessayez'],
+  [/\b(whoami|logout): \d/, 'Le serveur d’identité n’a pas pu vérifier la session : réessayez'],
 ];
 
 function englishToFrench(text: string): string | null {
@@ -43,7 +57,7 @@ const HTTP_REASON =
 // A business-API refusal carries the service's French message; an empty one, a bare reason
 // phrase or an engine's text says only its status.
 function refusalByStatus(message: string, status: number): string {
-  if (message !== '' && !HTTP_REASON.test(message) && (readsFrench(message) || englishToFrench(message) === null)) return cutServiceText(message);
+  if (message !== '' && !HTTP_REASON.test(message) && showable(message)) return message;
   return status >= 500 ? `Le service a rencontré une erreur (statut ${status}) : réessayez plus tard` : `Refusé par le service (statut ${status})`;
 }
 
@@ -54,10 +68,11 @@ function refusalByStatus(message: string, status: number): string {
  * else. Never the error's class name. The original stays on the error, for the console.
  */
 export function failureText(failure: unknown, fallback: string = GENERAL_FAILURE): string {
-  const message = (failure instanceof Error ? failure.message : typeof failure === 'string' ? failure : '').trim();
+  // Cut first: the tests below then cost as much as the limit, whatever the length.
+  const message = cutServiceText((failure instanceof Error ? failure.message : typeof failure === 'string' ? failure : '').trim());
   const status = (failure as { status?: unknown } | null)?.status;
   if (failure instanceof Error && failure.name === 'ApiError' && typeof status === 'number') return refusalByStatus(message, status);
-  if (message !== '' && readsFrench(message)) return cutServiceText(message);
+  if (message !== '' && showable(message)) return message;
   const name = failure instanceof Error || failure instanceof DOMException ? failure.name : '';
   return englishToFrench(`${name} ${message}`) ?? fallback;
 }

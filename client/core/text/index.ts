@@ -1,4 +1,4 @@
 export { cutServiceText, SERVICE_TEXT_LIMIT } from './serviceText';
 export { nestedTooDeep, parseServiceJson, UNREADABLE_ANSWER } from './serviceJson';
 export { frenchDate, isoInstant } from './frenchDate';
-export { failureText, GENERAL_FAILURE, readsFrench, UNREACHABLE } from './failureText';
+export { failureText, GENERAL_FAILURE, readsEnglish, readsFrench, UNREACHABLE } from './failureText';

@@ -1,5 +1,6 @@
 export { EmptyView, type EmptyViewProps } from './EmptyView';
 export { ErrorView, type ErrorViewProps } from './ErrorView';
+export { roleRefusal } from './roleRefusal';
 export { failureText } from '../text';
 export { Icon, type IconProps } from './Icon';
 export { PageFrame, type PageFrameProps } from './PageFrame';

@@ -52,6 +52,12 @@ describe('empty and error views', () => {
     expect(screen.queryByRole('button')).toBeNull();
   });
 
+  it('says a refusal for the role once, without "Chargement impossible" nor "Réessayer"', () => {
+    render(<ErrorView error={new ApiError(403, 'Accès au coffre-fort refusé : votre rôle ne le permet pas')} onRetry={vi.fn()} />);
+    expect(screen.getByRole('alert').textContent).toBe('Accès au coffre-fort refusé : votre rôle ne le permet pas');
+    expect(screen.queryByRole('button')).toBeNull();
+  });
+
   it('retries on "Réessayer"', () => {
     const retry = vi.fn();
     render(<ErrorView error={new Error('x')} onRetry={retry} />);

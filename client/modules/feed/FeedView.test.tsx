@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { useSyncExternalStore } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { replicaSyncedOnce } from '../../testing/syncStatus';
 import { installFakeBridge, removeFakeBridge } from '../../testing/fakeBridge';
 import type { LiveQueryState } from '../../core/live';
 import type { FeedItem } from './item';
@@ -72,6 +73,7 @@ const row = (id: string) => document.querySelector(`.feed-row[data-item="${id}"]
 const queued = () => vi.mocked(enqueue).mock.calls;
 
 beforeEach(() => {
+  replicaSyncedOnce();
   vi.clearAllMocks();
   fake.statements.length = 0;
   fake.set({ state: 'loading' });
@@ -91,7 +93,7 @@ describe('feed list', () => {
     render(<FeedView />);
     expect(screen.getByText('Chargement…')).toBeTruthy();
     act(() => fake.set({ state: 'error', error: new Error('no such table: actionable_items') }));
-    expect(screen.getByText('Error: no such table: actionable_items')).toBeTruthy();
+    expect(screen.getByText('Les données locales n’ont pas pu être lues : déconnectez-vous puis reconnectez-vous')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Réessayer' })).toBeTruthy();
     deliver([]);
     expect(screen.getByText('Flux dégagé')).toBeTruthy();

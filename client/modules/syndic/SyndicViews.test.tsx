@@ -85,7 +85,7 @@ describe('buildings', () => {
 
     render(<BuildingsView />);
     await take('GET', LIST).fail(new ApiError(503, 'Service indisponible'));
-    expect(screen.getByText('ApiError: Service indisponible')).toBeTruthy();
+    expect(screen.getByText('Service indisponible')).toBeTruthy();
     expect(loading()).toBe(false);
     fireEvent.click(button('Réessayer'));
     await take('GET', LIST).answer([chartrons]);
@@ -198,13 +198,13 @@ describe('buildings', () => {
     fireEvent.click(button('Enregistrer'));
     await take('PUT', '/api/v1/modules/syndic/buildings/b1').answer({});
     await take('GET', LIST).fail(new ApiError(500, 'Erreur interne du service'));
-    expect(screen.getByText('ApiError: Erreur interne du service')).toBeTruthy();
+    expect(screen.getByText('Erreur interne du service')).toBeTruthy();
 
     fireEvent.click(button('Nouvelle résidence'));
     type('Nom', 'Autre');
     fireEvent.click(button('Enregistrer'));
     await take('POST', LIST).answer({});
-    expect(screen.queryByText('ApiError: Erreur interne du service')).toBeNull();
+    expect(screen.queryByText('Erreur interne du service')).toBeNull();
     await take('GET', LIST).answer([chartrons]);
     expect(cards()).toHaveLength(1);
   });
@@ -270,7 +270,7 @@ describe('general meetings', () => {
 
     render(<MeetingsView />);
     await take('GET', MEETINGS).answer({ items: [] });
-    expect(screen.getByText('Error: Réponse du service illisible')).toBeTruthy();
+    expect(screen.getByText('Réponse du service illisible')).toBeTruthy();
     fireEvent.click(button('Réessayer'));
     await take('GET', MEETINGS).answer([]);
     expect(screen.getByText('Aucune assemblée')).toBeTruthy();
