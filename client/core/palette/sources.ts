@@ -28,6 +28,8 @@ export interface PaletteSource {
   label: string;
   /** Lucide icon name drawn before each hit. */
   icon: string;
+  /** It searches the replica: until the replica's first synchronisation, its data is still arriving. */
+  fromReplica?: boolean;
   /**
    * Candidates for the folded search words (never empty), at most `limit`; they are
    * ranked here, so a source may return loose matches. A failure leaves the group out.
