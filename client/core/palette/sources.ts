@@ -1,3 +1,4 @@
+import { compareNames } from '../text';
 import { queryWords } from './fold';
 import { CANDIDATES_PER_SOURCE, HITS_PER_GROUP } from './limits';
 import { moduleSource } from './moduleSource';
@@ -72,7 +73,7 @@ export function rankGroups(words: readonly string[], found: { source: PaletteSou
       const ranked = hits
         .map((hit) => ({ ...hit, score: rankHit(words, hit.title, hit.detail, hit.hidden) || (hit.matched ? MATCHED_ELSEWHERE : 0) }))
         .filter((hit) => hit.score > 0)
-        .sort((a, b) => b.score - a.score || a.title.length - b.title.length || a.title.localeCompare(b.title, 'fr'))
+        .sort((a, b) => b.score - a.score || a.title.length - b.title.length || compareNames(a.title, b.title))
         .slice(0, HITS_PER_GROUP);
       return { source, hits: ranked, order };
     })

@@ -1,3 +1,4 @@
+import { named } from '../../core/text';
 import { useCallback, useMemo, useState } from 'react';
 import { useOpenTarget } from '../../core/palette';
 import { api } from '../../core/api';
@@ -43,8 +44,8 @@ export function ContactsView() {
     setSelected(null);
     undo.remove({
       key: contact.id,
-      done: `Contact « ${contact.displayName} » supprimé`,
-      refused: `Contact « ${contact.displayName} » non supprimé`,
+      done: `${named('Contact', contact.displayName)} supprimé`,
+      refused: `${named('Contact', contact.displayName)} non supprimé`,
       send: () => api.del(contactPath(contact.id)),
       after: refresh,
     });

@@ -9,7 +9,7 @@ describe('import report lines', () => {
     [0, []],
     [1, ['Ligne 2 : motif 2']],
     [10, rowErrors(10).map((e) => `Ligne ${e.line} : ${e.reason}`)],
-    [11, [...rowErrors(10).map((e) => `Ligne ${e.line} : ${e.reason}`), '… +1 autres']],
+    [11, [...rowErrors(10).map((e) => `Ligne ${e.line} : ${e.reason}`), '… +1 autre']],
     [250, [...rowErrors(10).map((e) => `Ligne ${e.line} : ${e.reason}`), '… +240 autres']],
   ])('%i rejected rows', (count, lines) => {
     expect(errorLines(rowErrors(count))).toEqual(lines);
@@ -21,13 +21,13 @@ describe('import report lines', () => {
 
   it('writes the summary after the count and the receipt with its em dash', () => {
     expect(summaryTail({ inserted: 3, skipped: 1, total: 5, errors: [] })).toBe(' ajoutés, 1 ignorés sur 5 lignes.');
-    expect(receiptLine({ jobs: 2, message: 'analyse en cours' })).toBe('2 fichier(s) envoyé(s) \u2014 analyse en cours.');
+    expect(receiptLine({ jobs: 2, message: 'analyse en cours' })).toBe('2 fichiers envoyés \u2014 analyse en cours.');
   });
 
   it('cuts the service’s long texts', () => {
     const long = 'z'.repeat(1_000_000);
     const cut = `${'z'.repeat(300)}…`;
-    expect(receiptLine({ jobs: 1, message: long })).toBe(`1 fichier(s) envoyé(s) \u2014 ${cut}.`);
+    expect(receiptLine({ jobs: 1, message: long })).toBe(`1 fichier envoyé \u2014 ${cut}.`);
     expect(errorLines([{ line: 2, reason: long }])).toEqual([`Ligne 2 : ${cut}`]);
   });
 });

@@ -1,4 +1,4 @@
-import { cutServiceText } from '../../core/text';
+import { counted, cutServiceText } from '../../core/text';
 import type { FileReceipt, ImportReport, RowError } from './answers';
 
 /** Rejected rows listed under a report; the rest are counted on one more line. */
@@ -12,10 +12,10 @@ export const summaryTail = (report: ImportReport): string =>
 export function errorLines(errors: readonly RowError[]): string[] {
   const listed = errors.slice(0, LISTED_ERRORS).map((error) => `Ligne ${error.line} : ${cutServiceText(error.reason)}`);
   const rest = errors.length - listed.length;
-  return rest > 0 ? [...listed, `… +${rest} autres`] : listed;
+  return rest > 0 ? [...listed, `… +${counted(rest, 'autre')}`] : listed;
 }
 
-/** "3 fichier(s) envoyé(s) — analyse en cours." */
+/** "3 fichiers envoyés — analyse en cours." */
 export const receiptLine = (receipt: FileReceipt): string =>
-  `${receipt.jobs} fichier(s) envoyé(s) — ${cutServiceText(receipt.message)}.`;
+  `${counted(receipt.jobs, 'fichier envoyé', 'fichiers envoyés')} — ${cutServiceText(receipt.message)}.`;
 

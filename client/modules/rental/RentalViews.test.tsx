@@ -95,16 +95,16 @@ describe('leases view', () => {
     expect((document.querySelector('tr[data-lease="b"] td:nth-child(6)') as HTMLElement).style.color).toBe('var(--color-warning)');
   });
 
-  it('says "baux" for one lease and leaves the watch count out when nothing ends soon', () => {
+  it('says "1 bail" for one lease and leaves the watch count out when nothing ends soon', () => {
     fake.live.set(LEASES_SQL, ready([lease('a')]));
     render(<LeasesView />);
-    expect(screen.getByText('1 baux')).toBeTruthy();
+    expect(screen.getByText('1 bail')).toBeTruthy();
   });
 
   it('draws only the rows in sight of a long list', () => {
     fake.live.set(LEASES_SQL, ready(Array.from({ length: 5000 }, (_, i) => lease(String(i)))));
     render(<LeasesView />);
-    expect(screen.getByText('5000 baux')).toBeTruthy();
+    expect(document.body.textContent).toContain('5\u202f000 baux');
     expect(document.querySelectorAll('tr[data-lease]').length).toBeLessThan(60);
   });
 });

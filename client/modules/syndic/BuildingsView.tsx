@@ -3,6 +3,7 @@ import { useOpenTarget } from '../../core/palette';
 import { BUILDING_TARGET } from './search';
 import { api } from '../../core/api';
 import { createUndoScope, EmptyView, ErrorView, PageFrame, roleRefusal, UndoToast, useRowWindow, useUndo } from '../../core/views';
+import { counted, named } from '../../core/text';
 import { addressLine, buildingBody, buildingPath, BUILDINGS_PATH, type Building, type BuildingFields } from './building';
 import { BuildingDialog } from './BuildingDialog';
 import { gridLines, useGridColumns } from './gridLines';
@@ -20,7 +21,7 @@ function BuildingCard({ building, onEdit }: { building: Building; onEdit: () => 
         </button>
       </div>
       <p className="syndic-card-address">{addressLine(building)}</p>
-      <p className="syndic-card-lots">{building.lotsCount} lot(s)</p>
+      <p className="syndic-card-lots">{counted(building.lotsCount, 'lot')}</p>
     </article>
   );
 }
@@ -81,8 +82,8 @@ export function BuildingsView() {
     setDialog({ open: false });
     undo.remove({
       key: building.id,
-      done: `Résidence « ${building.name} » supprimée`,
-      refused: `Résidence « ${building.name} » non supprimée`,
+      done: `${named('Résidence', building.name)} supprimée`,
+      refused: `${named('Résidence', building.name)} non supprimée`,
       send: () => api.del(buildingPath(building.id)),
       after: reload,
     });

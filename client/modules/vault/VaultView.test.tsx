@@ -101,13 +101,13 @@ afterEach(() => {
 });
 
 describe('the list', () => {
-  it('loads once, lists in the service order with "Identifiant" for an empty category, and drops a late answer', async () => {
+  it('loads once, lists in natural French order with "Identifiant" for an empty category, and drops a late answer', async () => {
     const { unmount } = render(<VaultView />);
     expect(screen.getByText('Chargement…')).toBeTruthy();
     expect(placeholder()).toBe(true);
     await take('GET', LIST).answer({ secrets: [wifi, banque] });
     expect(screen.queryByText('Chargement…')).toBeNull();
-    expect(rows()).toEqual(['wi-fi agenceIdentifiant', 'Banque / proBanque']);
+    expect(rows()).toEqual(['Banque / proBanque', 'wi-fi agenceIdentifiant']);
     expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
 
     fireEvent.click(screen.getByText('Banque / pro'));

@@ -1,3 +1,4 @@
+import { named } from '../../core/text';
 import { useMemo, useState } from 'react';
 import { api } from '../../core/api';
 import { createUndoScope, EmptyView, ErrorView, Icon, roleRefusal, UndoToast, useUndo } from '../../core/views';
@@ -35,8 +36,8 @@ export function VaultView() {
     setSelected(null);
     undo.remove({
       key: entry.name,
-      done: `Identifiant « ${entry.logicalName} » supprimé`,
-      refused: `Identifiant « ${entry.logicalName} » non supprimé`,
+      done: `${named('Identifiant', entry.logicalName)} supprimé`,
+      refused: `${named('Identifiant', entry.logicalName)} non supprimé`,
       send: () => api.del(deletePath(entry.name)),
       after: reload,
     });
