@@ -403,6 +403,17 @@ describe('attachments', () => {
     expect(screen.queryByText('Pièces jointes')).toBeNull();
     expect(vi.mocked(api.get)).not.toHaveBeenCalled();
   });
+
+  it('has no heading over an e-mail without documents, nor before its documents come', async () => {
+    let answer!: (documents: unknown) => void;
+    vi.mocked(api.get).mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    render(<FeedView />);
+    deliver([item('a', { category: 'EMAIL', source_event_id: 'e1' })]);
+    expect(screen.queryByText('Pièces jointes')).toBeNull();
+    await act(async () => answer([]));
+    expect(screen.queryByText('Pièces jointes')).toBeNull();
+    expect(document.querySelector('.feed-section')?.textContent ?? '').not.toContain('Pièces jointes');
+  });
 });
 
 describe('an item opened from the palette', () => {
