@@ -277,7 +277,7 @@ describe('detail pane', () => {
     expect(queued()).toEqual([[intent, { id: 'a', ...fields }]]);
   });
 
-  it('sends the reply as typed, refuses blanks, and starts closed on another item', () => {
+  it('sends the reply as typed, refuses blanks, and starts closed on another item', async () => {
     render(<FeedView />);
     deliver([
       item('a', { sender_email: 'locataire@exemple.fr', ai_draft_reply: 'Bonjour,\nNous passons demain.' }),
@@ -294,7 +294,7 @@ describe('detail pane', () => {
     fireEvent.change(text, { target: { value: '   ' } });
     expect(send.disabled).toBe(true);
     fireEvent.change(text, { target: { value: '  Merci, à demain.  ' } });
-    fireEvent.click(send);
+    await act(async () => fireEvent.click(send));
     expect(queued()).toEqual([['item.reply', { id: 'a', reply_body: '  Merci, à demain.  ' }]]);
     expect(screen.queryByRole('textbox')).toBeNull();
 
@@ -304,6 +304,22 @@ describe('detail pane', () => {
     expect(screen.queryByRole('textbox')).toBeNull();
     fireEvent.click(screen.getByText('Répondre'));
     expect((screen.getByRole('textbox') as HTMLTextAreaElement).value).toBe('');
+  });
+
+  it('keeps the reply and says why when it cannot be queued', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    vi.mocked(enqueue).mockRejectedValueOnce(new Error('database is locked'));
+    render(<FeedView />);
+    deliver([item('a', { sender_email: 'locataire@exemple.fr' })]);
+    fireEvent.click(screen.getByText('Répondre'));
+    fireEvent.change(screen.getByRole('textbox'), { target: { value: 'Merci.' } });
+    await act(async () => fireEvent.click(screen.getByText('Envoyer')));
+    expect((screen.getByRole('textbox') as HTMLTextAreaElement).value).toBe('Merci.');
+    expect(screen.getByRole('alert').textContent).toBe(
+      'Réponse non enregistrée : Les données locales n’ont pas pu être lues : déconnectez-vous puis reconnectez-vous',
+    );
+    await act(async () => fireEvent.click(screen.getByText('Envoyer')));
+    expect(screen.queryByRole('textbox')).toBeNull();
   });
 
   it('closes to the placeholder until a row is picked', () => {
