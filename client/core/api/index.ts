@@ -2,6 +2,6 @@ export { api } from './facade';
 export { readAnswerJson } from './answerBody';
 export { ApiError } from './error';
 export { hostRequest, type HostRequest } from './hostRequest';
-export { CALL_LIMITS, UNREACHABLE, type CallKind, type TimeLimits } from './timeLimits';
+export { CALL_LIMITS, type CallKind, type TimeLimits } from './timeLimits';
 export { currentBearer, currentBearerToken, onTokenRefused, SessionEnded, setBearerToken, type Bearer } from './token';
 export { resetTenantName, tenantName } from './tenant';

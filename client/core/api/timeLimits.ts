@@ -1,3 +1,5 @@
+import { UNREACHABLE } from '../text/failureText';
+
 /** The kinds of calls through the HTTP bridge, each with its own time limits. */
 export type CallKind = 'api' | 'upload';
 
@@ -29,8 +31,6 @@ const CONNECT_TIMED_OUT = /timed out|timeout was reached/i;
 // The host's text for a URL its allow-list does not hold.
 const NOT_ALLOWED = /not allowed/i;
 
-/** What a user reads when the host could not carry a call to the service. */
-export const UNREACHABLE = 'Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez';
 
 /**
  * The failure the user reads for a failed call, in French whatever the host said: a

@@ -85,7 +85,7 @@ describe('live query', () => {
     }
     render(<Leases />);
     await act(async () => undefined);
-    expect(screen.getByRole('alert').textContent).toContain('Error: file is not a database');
+    expect(screen.getByRole('alert').textContent).toContain('Les données locales n’ont pas pu être lues');
     expect(screen.queryByText('Chargement…')).toBeNull();
   });
 

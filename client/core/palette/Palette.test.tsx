@@ -1,6 +1,8 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { resetSyncStatus } from '../sync/status';
+import { replicaSyncedOnce } from '../../testing/syncStatus';
 import { Palette } from './Palette';
 import { recentSearches } from './recent';
 import { registerPaletteSource, type PaletteHit } from './sources';
@@ -13,10 +15,12 @@ registerPaletteSource({
   kind: 'leases',
   label: 'Baux',
   icon: 'file-text',
+  fromReplica: true,
   search: async (words) => leases.filter((hit) => words.every((word) => hit.title.toLowerCase().normalize('NFD').replace(/\p{M}/gu, '').includes(word))),
 });
 registerPaletteSource({ kind: 'broken', label: 'En panne', icon: 'x', search: () => Promise.reject(new Error('index gone')) });
 
+beforeEach(replicaSyncedOnce);
 afterEach(() => {
   opened.length = 0;
   localStorage.clear();
@@ -78,6 +82,19 @@ describe('palette', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(document.activeElement).toBe(screen.getByText('ouvrir'));
     expect(recentSearches('u1')).toEqual(['helene']);
+  });
+
+  it('says the replica’s data is arriving, not that nothing is found, before the first synchronisation', async () => {
+    resetSyncStatus();
+    render(<Host />);
+    await openAndType('zzz');
+    expect(screen.getByRole('group', { name: 'Baux' }).textContent).toBe('Baux' + 'Les données arrivent… Connexion au service de synchronisation…');
+    expect(screen.queryByText('Aucun résultat pour « zzz »')).toBeNull();
+    // What it has already is listed, as the other groups.
+    fireEvent.change(field(), { target: { value: 'paul' } });
+    await waitFor(() => expect(screen.getByRole('listbox').dataset.query).toBe('paul'));
+    expect(options().map((option) => option.dataset.hit)).toEqual(['l3']);
+    expect(document.querySelector('[data-arriving]')).toBeNull();
   });
 
   it('says when nothing is found, and Escape closes without opening anything', async () => {

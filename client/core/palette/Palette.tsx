@@ -1,9 +1,10 @@
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
-import { Icon } from '../views';
+import { useFirstSync } from '../sync';
+import { arrivingHint, DATA_ARRIVING, Icon } from '../views';
 import { markMatches } from './rank';
 import { queryWords } from './fold';
 import { recentSearches, rememberSearch } from './recent';
-import { searchPalette, type PaletteGroup, type RankedHit } from './sources';
+import { paletteSources, searchPalette, type PaletteGroup, type RankedHit } from './sources';
 import './palette.css';
 
 interface Shown {
@@ -121,6 +122,10 @@ export function Palette({ userId, onClose }: { userId: string; onClose: () => vo
     event.stopPropagation();
   };
 
+  // Before the replica's first synchronisation, a group of the replica without hits is "not yet", not "nothing".
+  const arriving = arrivingHint(useFirstSync());
+  const waiting =
+    typed && arriving !== null ? paletteSources().filter((source) => source.fromReplica && !shown.groups.some((group) => group.source === source)) : [];
   const words = queryWords(shown.query);
   let position = -1;
   return (
@@ -175,7 +180,7 @@ export function Palette({ userId, onClose }: { userId: string; onClose: () => vo
             ) : (
               <p className="palette-note">Tapez pour chercher parmi les modules, le flux, les baux, les incidents, les contacts et les résidences.</p>
             ))}
-          {typed && shown.query === query && hits.length === 0 && <p className="palette-note">Aucun résultat pour « {query.trim()} »</p>}
+          {typed && shown.query === query && hits.length === 0 && waiting.length === 0 && <p className="palette-note">Aucun résultat pour « {query.trim()} »</p>}
           {typed &&
             shown.groups.map((group) => (
               <section key={group.source.kind} className="palette-group" role="group" aria-label={group.source.label}>
@@ -208,6 +213,14 @@ export function Palette({ userId, onClose }: { userId: string; onClose: () => vo
                 })}
               </section>
             ))}
+          {waiting.map((source) => (
+            <section key={source.kind} className="palette-group" role="group" aria-label={source.label} data-arriving={source.kind}>
+              <h3 className="palette-group-title">{source.label}</h3>
+              <p className="palette-note">
+                {DATA_ARRIVING} {arriving}
+              </p>
+            </section>
+          ))}
         </div>
         <footer className="palette-help">
           <span>↑↓ pour choisir</span>

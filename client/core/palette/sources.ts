@@ -1,3 +1,4 @@
+import { compareNames } from '../text';
 import { queryWords } from './fold';
 import { CANDIDATES_PER_SOURCE, HITS_PER_GROUP } from './limits';
 import { moduleSource } from './moduleSource';
@@ -28,6 +29,8 @@ export interface PaletteSource {
   label: string;
   /** Lucide icon name drawn before each hit. */
   icon: string;
+  /** It searches the replica: until the replica's first synchronisation, its data is still arriving. */
+  fromReplica?: boolean;
   /**
    * Candidates for the folded search words (never empty), at most `limit`; they are
    * ranked here, so a source may return loose matches. A failure leaves the group out.
@@ -70,7 +73,7 @@ export function rankGroups(words: readonly string[], found: { source: PaletteSou
       const ranked = hits
         .map((hit) => ({ ...hit, score: rankHit(words, hit.title, hit.detail, hit.hidden) || (hit.matched ? MATCHED_ELSEWHERE : 0) }))
         .filter((hit) => hit.score > 0)
-        .sort((a, b) => b.score - a.score || a.title.length - b.title.length || a.title.localeCompare(b.title, 'fr'))
+        .sort((a, b) => b.score - a.score || a.title.length - b.title.length || compareNames(a.title, b.title))
         .slice(0, HITS_PER_GROUP);
       return { source, hits: ranked, order };
     })

@@ -55,20 +55,20 @@ describe('login view', () => {
     expect(submit().textContent).toBe('Se connecter');
     expect([email().value, password().value]).toEqual(['claire@martin.test', 'secret']);
 
-    // A new attempt clears the line first; a bare text failure is shown as it is.
+    // A new attempt clears the line first; the engine's English text is said in French.
     signIn.mockImplementation(() => new Promise((_, reject) => (fail = reject)));
     fireEvent.click(submit());
     expect(signIn).toHaveBeenCalledTimes(2);
     expect(screen.queryByRole('alert')).toBeNull();
-    await act(async () => fail('error sending request'));
-    expect(screen.getByRole('alert').textContent).toBe('error sending request');
+    await act(async () => fail(new TypeError('Load failed')));
+    expect(screen.getByRole('alert').textContent).toBe('Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez');
   });
 
   it('shows a few hundred characters of a long failure', async () => {
-    signIn.mockRejectedValue(new Error('k'.repeat(4_000_000)));
+    signIn.mockRejectedValue(new Error('é'.repeat(4_000_000)));
     render(<LoginView />);
     fill('claire@martin.test', 'secret');
     await act(async () => fireEvent.submit(submit().form!));
-    expect(screen.getByRole('alert').textContent).toBe(`${'k'.repeat(300)}…`);
+    expect(screen.getByRole('alert').textContent).toBe(`${'é'.repeat(300)}…`);
   });
 });

@@ -1,12 +1,8 @@
 import { useState, type FormEvent } from 'react';
-import { cutServiceText } from '../text';
+import { failureText } from '../text';
 import './login.css';
 import { signIn } from './lifecycle';
 import { WaitingWorkNotice } from './WaitingWorkNotice';
-
-function messageOf(failure: unknown): string {
-  return cutServiceText(failure instanceof Error ? failure.message : String(failure));
-}
 
 /** The sign-in form shown while nobody is signed in. */
 export function LoginView() {
@@ -23,7 +19,7 @@ export function LoginView() {
     setBusy(true);
     // On success the root view replaces this one; only a failure comes back here.
     signIn(email, password).catch((failure: unknown) => {
-      setError(messageOf(failure));
+      setError(failureText(failure));
       setBusy(false);
     });
   };

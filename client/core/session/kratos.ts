@@ -1,6 +1,7 @@
 import { hostRequest, readAnswerJson } from '../api';
 import { kratosUrl } from '../config';
 import { AuthError } from './AuthError';
+import { loginRefusalText } from './identityMessages';
 import { recordFromSession, type SessionRecord } from './record';
 
 // Every identity call goes through the host, so it leaves with an empty Origin, and has
@@ -17,20 +18,9 @@ async function jsonOrNull(response: Response): Promise<unknown> {
   }
 }
 
-// The texts of the flow's own messages; those attached to single fields are not read.
-function refusalText(body: unknown): string {
-  const ui = typeof body === 'object' && body !== null ? (body as { ui?: unknown }).ui : undefined;
-  const messages = typeof ui === 'object' && ui !== null ? (ui as { messages?: unknown }).messages : undefined;
-  if (!Array.isArray(messages)) return '';
-  return messages
-    .map((message: unknown) => (typeof message === 'object' && message !== null ? (message as { text?: unknown }).text : undefined))
-    .filter((text): text is string => typeof text === 'string' && text !== '')
-    .join(', ');
-}
-
 /**
  * Sign in through the identity server's API login flow. E-mail and password go as typed.
- * Throw AuthError with the server's messages for refused credentials, an Error when the
+ * Throw AuthError with the server's messages in French for refused credentials, an Error when the
  * flow cannot start, the time-limit error, and other transport failures unchanged.
  */
 export async function passwordLogin(email: string, password: string): Promise<SessionRecord> {
@@ -46,7 +36,7 @@ export async function passwordLogin(email: string, password: string): Promise<Se
   };
   const answer = await identityCall(`/self-service/login?flow=${encodeURIComponent(String(flow.id))}`, submit, async (submitted) => {
     if (!submitted.ok) {
-      const text = refusalText(await jsonOrNull(submitted));
+      const text = loginRefusalText(await jsonOrNull(submitted));
       throw new AuthError(text === '' ? `Connexion refusée (${submitted.status})` : text);
     }
     return readAnswerJson<{ session_token?: unknown; session?: unknown }>(submitted);

@@ -56,14 +56,32 @@ describe('sign-in refusals', () => {
     [
       'two flow messages',
       {
-        'POST /self-service/login?flow=flow-1': json({ ui: { messages: [{ text: 'Identifiants invalides' }, { text: '' }, { text: 'Réessayez' }], nodes: [{ messages: [{ text: 'field' }] }] } }, 400),
+        'POST /self-service/login?flow=flow-1': json({ ui: { messages: [{ text: 'Identifiants refusés' }, { text: '' }, { text: 'Réessayez' }], nodes: [{ messages: [{ text: 'field' }] }] } }, 400),
       },
       'AuthError',
-      'Identifiants invalides, Réessayez',
+      'Identifiants refusés, Réessayez',
+    ],
+    [
+      'the server’s messages in French by their ids, an unknown one in general terms, each once',
+      {
+        'POST /self-service/login?flow=flow-1': json({
+          ui: {
+            messages: [
+              { id: 4000006, text: 'The provided credentials are invalid, check for spelling mistakes in your password or username, email address, or phone number.', type: 'error' },
+              { id: 4010002, text: 'Could not find a strategy to log you in with. Did you fill out the form correctly?', type: 'error' },
+              { id: 4999999, text: 'Something new went wrong.', type: 'error' },
+              { id: 4999998, text: 'Another new thing.', type: 'error' },
+            ],
+          },
+        }, 400),
+      },
+      'AuthError',
+      'Identifiants incorrects : vérifiez l’adresse e-mail et le mot de passe, Aucune méthode de connexion ne correspond à cette demande : réessayez, Le serveur d’identité a refusé la connexion',
     ],
     ['empty body', { 'POST /self-service/login?flow=flow-1': refused(400, '') }, 'AuthError', 'Connexion refusée (400)'],
     ['body not JSON', { 'POST /self-service/login?flow=flow-1': refused(400, '<html>') }, 'AuthError', 'Connexion refusée (400)'],
-    ['error envelope', { 'POST /self-service/login?flow=flow-1': json({ error: { code: 410, message: 'self-service flow expired' } }, 410) }, 'AuthError', 'Connexion refusée (410)'],
+    ['error envelope', { 'POST /self-service/login?flow=flow-1': json({ error: { code: 404, message: 'Unable to locate the resource' } }, 404) }, 'AuthError', 'Connexion refusée (404)'],
+    ['an expired flow by its envelope’s id', { 'POST /self-service/login?flow=flow-1': json({ error: { id: 'self_service_flow_expired', code: 410, message: 'self-service flow expired' } }, 410) }, 'AuthError', 'Le formulaire de connexion a expiré : reconnectez-vous'],
     ['no session token', { 'POST /self-service/login?flow=flow-1': json({ session_token: '', session: kratosSession() }) }, 'AuthError', 'Kratos n’a pas renvoyé de session_token'],
   ])('%s', async (_, routes, name, message) => {
     const { store } = host(routes);

@@ -1,7 +1,7 @@
 import { useSyncExternalStore } from 'react';
 import { cancelSignOut, confirmSignOut, currentSignOutRequest, subscribeSignOutRequest } from '../session';
 import { Dialog } from '../views';
-import { unsentWarning } from './unsentText';
+import { unsentHint, unsentWarning } from './unsentText';
 import './signout.css';
 
 /**
@@ -21,7 +21,7 @@ export function SignOutDialog() {
       <p className="sign-out-text" role={asking ? 'alert' : 'status'}>
         {asking ? unsentWarning(request.unsent) : 'Envoi des modifications en attente…'}
       </p>
-      {asking && <p className="sign-out-hint">Le service ne les a pas encore reçues. Annulez pour les garder.</p>}
+      {asking && <p className="sign-out-hint">{unsentHint(request.unsent)}</p>}
       <div className="sign-out-actions">
         {/* The choice that loses nothing has the focus: Enter keeps everything. */}
         <button type="button" className="sign-out-button" autoFocus onClick={cancelSignOut}>

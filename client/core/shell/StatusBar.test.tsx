@@ -10,30 +10,39 @@ function status(fields: Partial<Omit<SyncStatusView, 'dataFlowStatus'>> & Partia
   return { ...INITIAL_SYNC_STATUS, ...top, dataFlowStatus: { downloading, uploading, ...(downloadError ? { downloadError } : {}) } };
 }
 
-const streamDown = new Error('stream closed: 503');
+// The sync SDK's own text for a stream that broke: English, never shown.
+const streamDown = new Error('Remote peer closed with request in flight');
+const SYNC_FAILED = 'Le service de synchronisation n’a pas pu être joint';
 const PLAIN_TOOLTIP = 'Aucune clé de chiffrement n’a pu être obtenue : les données synchronisées sont enregistrées en clair sur ce poste';
+const FIRST_SYNC = 'Première synchronisation : les données de l’organisation arrivent';
+const WRITING = 'Les données reçues sont enregistrées dans la base locale ; elles s’afficheront ensuite';
 
 describe('sync indicator', () => {
+  // A replica complete once: what the bar says of the connection.
+  const synced = (fields: Parameters<typeof status>[0] = {}) => status({ hasSynced: true, ...fields });
   it.each([
-    ['connected, nothing to exchange', status({ connected: true }), null, 'synced', 'Connecté', 'Connecté au serveur de synchronisation', null],
-    ['connecting wins over busy', status({ connecting: true, downloading: true }), 'refused', 'syncing', 'Connexion…', 'Échange de données avec le serveur en cours', null],
-    ['connecting alone', status({ connecting: true }), null, 'syncing', 'Connexion…', 'Hors ligne — les données locales restent lisibles', null],
-    ['downloading while connected', status({ connected: true, downloading: true }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
-    ['uploading while the stream is down', status({ uploading: true }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
-    ['down with a download error', status({ downloadError: streamDown }), null, 'offline', 'Hors ligne', 'Hors ligne — stream closed: 503', 'stream closed: 503'],
-    ['the connect failure wins over the download error', status({ downloadError: streamDown }), 'no replica', 'offline', 'Hors ligne', 'Hors ligne — no replica', 'no replica'],
-    ['busy but offline keeps the reason first', status({ uploading: true, downloadError: streamDown }), null, 'syncing', 'Synchronisation…', 'Hors ligne — stream closed: 503', 'stream closed: 503'],
-    ['connected hides an old error', status({ connected: true, downloadError: streamDown }), 'old', 'synced', 'Connecté', 'Connecté au serveur de synchronisation', null],
-    ['never connected, nothing known', status(), null, 'offline', 'Hors ligne', 'Hors ligne — les données locales restent lisibles', null],
-    ['a download error of megabytes', status({ downloadError: new Error('d'.repeat(4_000_000)) }), null, 'offline', 'Hors ligne', `Hors ligne — ${'d'.repeat(300)}…`, `${'d'.repeat(300)}…`],
-    ['a connect failure of megabytes', status(), 'c'.repeat(4_000_000), 'offline', 'Hors ligne', `Hors ligne — ${'c'.repeat(300)}…`, `${'c'.repeat(300)}…`],
-    // The first synchronisation says how far it is, in whole percents reached.
-    ['the first sync, 45.9 % received', status({ connected: true, downloading: true, hasSynced: false, downloadProgress: { downloadedFraction: 0.459 } }), null, 'syncing', 'Synchronisation… 45\u00a0%', 'Échange de données avec le serveur en cours', null],
-    ['the first sync, before its first checkpoint', status({ connected: true, downloading: true, hasSynced: false }), null, 'syncing', 'Synchronisation… 0\u00a0%', 'Échange de données avec le serveur en cours', null],
-    ['the first sync, all received, being applied', status({ connected: true, downloading: true, hasSynced: false, downloadProgress: { downloadedFraction: 1 } }), null, 'syncing', 'Synchronisation… 100\u00a0%', 'Échange de données avec le serveur en cours', null],
-    ['a later sync shows no percentage', status({ connected: true, downloading: true, hasSynced: true, downloadProgress: { downloadedFraction: 0.5 } }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
-    ['a replica whose state is not read yet shows none', status({ connected: true, downloading: true, downloadProgress: { downloadedFraction: 0.5 } }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
-    ['uploading offline before any sync shows none', status({ uploading: true, hasSynced: false }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
+    ['connected, nothing to exchange', synced({ connected: true }), null, 'synced', 'Connecté', 'Connecté au serveur de synchronisation', null],
+    ['connecting wins over busy', synced({ connecting: true, downloading: true }), 'refusé', 'syncing', 'Connexion…', 'Échange de données avec le serveur en cours', null],
+    ['connecting alone', synced({ connecting: true }), null, 'syncing', 'Connexion…', 'Hors ligne — les données locales restent lisibles', null],
+    ['downloading while connected', synced({ connected: true, downloading: true }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
+    ['uploading while the stream is down', synced({ uploading: true }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
+    ['down with the SDK’s English error, said in French', synced({ downloadError: streamDown }), null, 'offline', 'Hors ligne', `Hors ligne — ${SYNC_FAILED}`, SYNC_FAILED],
+    ['the engine’s network error', synced({ downloadError: new TypeError('Load failed') }), null, 'offline', 'Hors ligne', 'Hors ligne — Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez', 'Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez'],
+    ['the connect failure wins over the download error', synced({ downloadError: streamDown }), 'Jeton refusé', 'offline', 'Hors ligne', 'Hors ligne — Jeton refusé', 'Jeton refusé'],
+    ['busy but offline keeps the reason first', synced({ uploading: true, downloadError: streamDown }), null, 'syncing', 'Synchronisation…', `Hors ligne — ${SYNC_FAILED}`, SYNC_FAILED],
+    ['connected hides an old error', synced({ connected: true, downloadError: streamDown }), 'ancien', 'synced', 'Connecté', 'Connecté au serveur de synchronisation', null],
+    ['never connected, nothing known', synced(), null, 'offline', 'Hors ligne', 'Hors ligne — les données locales restent lisibles', null],
+    ['a French download error of megabytes', synced({ downloadError: new Error('é'.repeat(4_000_000)) }), null, 'offline', 'Hors ligne', `Hors ligne — ${'é'.repeat(300)}…`, `${'é'.repeat(300)}…`],
+    ['a connect failure of megabytes', synced(), 'c'.repeat(4_000_000), 'offline', 'Hors ligne', `Hors ligne — ${'c'.repeat(300)}…`, `${'c'.repeat(300)}…`],
+    ['a later sync shows no percentage', synced({ connected: true, downloading: true, downloadProgress: { downloadedFraction: 0.5 } }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
+    // Before the replica is complete once: never "Connecté", never "Hors ligne" without a reason.
+    ['the replica opens, no connect yet', status(), null, 'syncing', 'Connexion…', FIRST_SYNC, null],
+    ['the first sync, connecting', status({ hasSynced: false, connecting: true }), null, 'syncing', 'Connexion…', FIRST_SYNC, null],
+    ['the first sync, connected, before its first checkpoint', status({ hasSynced: false, connected: true }), null, 'syncing', 'Synchronisation…', FIRST_SYNC, null],
+    ['the first sync, 45.9 % received', status({ connected: true, downloading: true, hasSynced: false, downloadProgress: { downloadedFraction: 0.459 } }), null, 'syncing', 'Synchronisation… 45\u00a0%', FIRST_SYNC, null],
+    ['the first sync, all received, being written', status({ connected: true, downloading: true, hasSynced: false, downloadProgress: { downloadedFraction: 1 } }), null, 'syncing', 'Enregistrement des données…', WRITING, null],
+    ['the first sync, offline for a reason', status({ hasSynced: false, downloadError: streamDown }), null, 'offline', 'Hors ligne', `Hors ligne — ${SYNC_FAILED}`, SYNC_FAILED],
+    ['the first sync, the connect refused', status({ hasSynced: false }), 'Jeton refusé', 'offline', 'Hors ligne', 'Hors ligne — Jeton refusé', 'Jeton refusé'],
   ])('%s', (_, value, syncError, dot, word, tooltip, reason) => {
     expect(syncIndicator(value, syncError)).toEqual({ dot, word, tooltip, reason });
   });
@@ -42,7 +51,7 @@ describe('sync indicator', () => {
 const UNREMEMBERED_TOOLTIP = 'Le trousseau du système n’est pas disponible : vous devrez vous reconnecter au prochain démarrage';
 
 const base: StatusBarInputs = {
-  status: status({ connected: true }),
+  status: status({ connected: true, hasSynced: true }),
   syncError: null,
   queueDepth: 0,
   plainReplica: false,
@@ -79,9 +88,9 @@ describe('status bar items', () => {
       Organisation: 'Martin Immobilier',
       'Dernière synchronisation réussie': '09:00:02',
     }],
-    ['offline with a download error', { status: status({ downloadError: streamDown }) }, {
-      'Hors ligne — stream closed: 503': 'Hors ligne',
-      'stream closed: 503': 'stream closed: 503',
+    ['offline with a download error', { status: status({ hasSynced: true, downloadError: streamDown }) }, {
+      [`Hors ligne — ${SYNC_FAILED}`]: 'Hors ligne',
+      [SYNC_FAILED]: SYNC_FAILED,
     }],
     ['nobody signed in', { email: null }, { 'Compte connecté': undefined, 'Heure locale': '14:05:09' }],
     ['local data unencrypted', { plainReplica: true }, {
@@ -99,9 +108,9 @@ describe('status bar items', () => {
   });
 
   it('draws the sync dot in the colour of the state and the reason in critical', () => {
-    render(<StatusBarView {...base} status={status({ downloadError: streamDown })} />);
+    render(<StatusBarView {...base} status={status({ hasSynced: true, downloadError: streamDown })} />);
     expect(document.querySelector('[data-dot]')?.getAttribute('data-dot')).toBe('offline');
-    expect(screen.getByTitle('stream closed: 503').className).toContain('status-reason');
+    expect(screen.getByTitle(SYNC_FAILED).className).toContain('status-reason');
   });
 });
 

@@ -1,6 +1,6 @@
-import { firstSyncProgress, type SyncStatusView } from '../sync';
+import { firstSync, SYNC_FAILED, type SyncStatusView } from '../sync';
+import { cutServiceText, failureText } from '../text';
 import { reachedPercent } from '../views';
-import { cutServiceText } from '../text';
 
 export type SyncDot = 'syncing' | 'synced' | 'offline';
 
@@ -12,24 +12,37 @@ export interface SyncIndicator {
   reason: string | null;
 }
 
-// While the first synchronisation brings the rows in, the word says how far it is.
-function syncingWord(status: SyncStatusView): string {
-  const progress = firstSyncProgress(status);
-  return progress === null ? 'Synchronisation…' : `Synchronisation… ${reachedPercent(progress)}\u00a0%`;
+const WRITING_TOOLTIP = 'Les données reçues sont enregistrées dans la base locale ; elles s’afficheront ensuite';
+const FIRST_SYNC_TOOLTIP = 'Première synchronisation : les données de l’organisation arrivent';
+
+// Before the replica has been complete once, the bar never says "Connecté" nor flashes
+// "Hors ligne" without a reason: it says what is under way, the download's percentage
+// while rows come in, then that they are written into the replica.
+function beforeFirstSync(status: SyncStatusView, syncError: string | null): SyncIndicator | null {
+  const first = firstSync(status, syncError);
+  if (first.kind === 'done' || first.kind === 'offline') return null;
+  if (first.kind === 'starting' || status.connecting) return { dot: 'syncing', word: 'Connexion…', tooltip: FIRST_SYNC_TOOLTIP, reason: null };
+  if (first.progress >= 1) return { dot: 'syncing', word: 'Enregistrement des données…', tooltip: WRITING_TOOLTIP, reason: null };
+  const downloading = status.dataFlowStatus.downloading && status.downloadProgress != null;
+  const word = downloading ? `Synchronisation… ${reachedPercent(first.progress)}\u00a0%` : 'Synchronisation…';
+  return { dot: 'syncing', word, tooltip: FIRST_SYNC_TOOLTIP, reason: null };
 }
 
 /** What the status bar says of synchronisation, from the sync status and the last connect failure. */
 export function syncIndicator(status: SyncStatusView, syncError: string | null): SyncIndicator {
+  const early = beforeFirstSync(status, syncError);
+  if (early !== null) return early;
+
   const { connected, connecting } = status;
   const busy = status.dataFlowStatus.downloading || status.dataFlowStatus.uploading;
-  // The sync service's own text may be anything: it is shown and put in a tooltip.
-  const found = connected || connecting ? null : (syncError ?? status.dataFlowStatus.downloadError?.message ?? null);
-  const reason = found === null ? null : cutServiceText(found);
+  // The sync store keeps French texts already; the SDK's download error is its own English.
+  const downloadError = status.dataFlowStatus.downloadError;
+  const reason = connected || connecting ? null : syncError !== null ? cutServiceText(syncError) : downloadError === undefined ? null : failureText(downloadError, SYNC_FAILED);
 
   const [dot, word]: [SyncDot, string] = connecting
     ? ['syncing', 'Connexion…']
     : busy
-      ? ['syncing', syncingWord(status)]
+      ? ['syncing', 'Synchronisation…']
       : connected
         ? ['synced', 'Connecté']
         : ['offline', 'Hors ligne'];

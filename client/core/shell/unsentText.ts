@@ -1,10 +1,11 @@
-const count = new Intl.NumberFormat('fr-FR');
+import { counted, frenchPlural } from '../text';
 
-/**
- * What signing out would lose, in French: the singular for 0 and 1, as French counts,
- * the plural from 2 ("3 modifications non envoyées seront perdues").
- */
+/** What signing out would lose, agreed with the count: "1 modification non envoyée sera perdue", "3 modifications non envoyées seront perdues". */
 export function unsentWarning(n: number): string {
-  const words = Math.abs(n) >= 2 ? 'modifications non envoyées seront perdues' : 'modification non envoyée sera perdue';
-  return `${count.format(n)} ${words}`;
+  return `${counted(n, 'modification non envoyée', 'modifications non envoyées')} ${frenchPlural(n) ? 'seront perdues' : 'sera perdue'}`;
+}
+
+/** The line under it, agreed with the same count. */
+export function unsentHint(n: number): string {
+  return frenchPlural(n) ? 'Le service ne les a pas encore reçues. Annulez pour les garder.' : 'Le service ne l’a pas encore reçue. Annulez pour la garder.';
 }

@@ -1,8 +1,8 @@
 import { SyncStreamConnectionMethod } from '@powersync/web';
 import { getDb } from '../replica';
 import { createConnector } from './connector';
-import { cutServiceText } from '../text';
-import { setSyncError } from './syncError';
+import { failureText } from '../text';
+import { setSyncError, SYNC_FAILED } from './syncError';
 
 /**
  * Connect the open replica to the sync service over the WebSocket transport; a connect
@@ -15,7 +15,7 @@ export async function connectSync(): Promise<void> {
   try {
     await getDb().connect(createConnector(), { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
   } catch (error) {
-    setSyncError(cutServiceText(error instanceof Error ? error.message : String(error)));
+    setSyncError(failureText(error, SYNC_FAILED));
     console.error('[tavrin] sync connect failed', error);
     throw error;
   }

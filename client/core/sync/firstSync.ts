@@ -1,12 +1,20 @@
 import type { SyncStatusView } from './status';
 
 /**
- * How far the first synchronisation of this replica is (0 to 1), or null when it is not
- * running: the replica has been complete once already, or nothing is coming (offline,
- * or its state not read yet).
+ * Where the replica's first complete synchronisation for this user is:
+ * - done: it ended once; an empty list is truly empty;
+ * - starting: no connection tried yet (the replica opens, the connect is on its way);
+ * - running: connected or connecting; `progress` is how far the download is (0 to 1), at 1
+ *   while the rows received are written into the replica;
+ * - offline: nothing comes; the sync service could not be reached.
  */
-export function firstSyncProgress(status: SyncStatusView): number | null {
-  if (status.hasSynced !== false || status.lastSyncedAt !== undefined) return null;
-  if (!status.connected && !status.connecting) return null;
-  return Math.min(1, Math.max(0, status.downloadProgress?.downloadedFraction ?? 0));
+export type FirstSync = { kind: 'done' } | { kind: 'starting' } | { kind: 'running'; progress: number } | { kind: 'offline' };
+
+/** The first synchronisation's state from the sync status and the last connect failure. */
+export function firstSync(status: SyncStatusView, syncError: string | null): FirstSync {
+  if (status.hasSynced === true || status.lastSyncedAt !== undefined) return { kind: 'done' };
+  // A failed stream keeps its error while the client tries again: offline until it connects.
+  if (!status.connected && (syncError !== null || status.dataFlowStatus.downloadError !== undefined)) return { kind: 'offline' };
+  if (!status.connected && !status.connecting) return { kind: 'starting' };
+  return { kind: 'running', progress: Math.min(1, Math.max(0, status.downloadProgress?.downloadedFraction ?? 0)) };
 }

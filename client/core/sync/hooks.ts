@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from 'react';
-import { firstSyncProgress } from './firstSync';
+import { firstSync, type FirstSync } from './firstSync';
 import { currentSyncStatus, subscribeSyncStatus, type SyncStatusView } from './status';
 import { currentSyncError, subscribeSyncError } from './syncError';
 
@@ -13,7 +13,7 @@ export function useSyncError(): string | null {
   return useSyncExternalStore(subscribeSyncError, currentSyncError);
 }
 
-/** The first synchronisation's progress (0 to 1) while it runs, else null. */
-export function useFirstSyncProgress(): number | null {
-  return firstSyncProgress(useSyncStatus());
+/** Where the replica's first synchronisation for this user is, redrawn on every change. */
+export function useFirstSync(): FirstSync {
+  return firstSync(useSyncStatus(), useSyncError());
 }

@@ -39,14 +39,14 @@ describe('connect', () => {
   it('connects over WebSocket and clears the last connect failure', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await expect(sync.connectSync()).rejects.toThrow(replica.NOT_OPENED);
-    expect(sync.currentSyncError()).toBe(replica.NOT_OPENED);
+    expect(sync.currentSyncError()).toBe('Les données locales n’ont pas pu être lues : déconnectez-vous puis reconnectez-vous');
     expect(error.mock.calls[0]![0]).toBe('[tavrin] sync connect failed');
 
     replica.openDb('u1', 'k');
     const db = replica.getDb() as FakeDatabase;
     db.onConnect = () => Promise.reject('socket refused');
     await expect(sync.connectSync()).rejects.toBe('socket refused');
-    expect(sync.currentSyncError()).toBe('socket refused');
+    expect(sync.currentSyncError()).toBe(sync.SYNC_FAILED);
 
     db.onConnect = () => Promise.resolve();
     await sync.connectSync();

@@ -1,5 +1,8 @@
 import { valueStore } from '../live/valueStore';
 
+/** What the user reads for a sync failure that says nothing of its own in French. */
+export const SYNC_FAILED = 'Le service de synchronisation n’a pas pu être joint';
+
 const lastError = valueStore<string | null>(null);
 
 /** The message of the last failed connect, until the next successful one; null when none. */

@@ -1,14 +1,14 @@
 export { EmptyView, type EmptyViewProps } from './EmptyView';
 export { ErrorView, type ErrorViewProps } from './ErrorView';
-export { errorText } from './errorText';
+export { roleRefusal } from './roleRefusal';
+export { failureText } from '../text';
 export { Icon, type IconProps } from './Icon';
 export { PageFrame, type PageFrameProps } from './PageFrame';
-export { ReplicaEmptyView } from './ReplicaEmptyView';
+export { arrivingHint, DATA_ARRIVING, ReplicaEmptyView } from './ReplicaEmptyView';
 export { reachedPercent, UploadProgress } from './UploadProgress';
 export { drawnRows, rowTops, rowWindow, type DrawnRows, type WindowPart } from './rowWindow';
 export { sameRowProps, useRowWindow, type RowProps, type RowWindow, type RowWindowOptions } from './useRowWindow';
 export { useReloadable, type Reloadable } from './useReloadable';
-export { refusalText } from './refusalText';
 export {
   createUndoScope,
   deletionIntent,

@@ -2,7 +2,7 @@ import { api, ApiError, currentBearer, SessionEnded, type Bearer } from '../api'
 import { dispatchIntent, enqueue, registerIntent, type IntentHandler } from '../queue';
 import { refusedForGood, setAside } from '../queue/failed';
 import { getDb } from '../replica';
-import { refusalText } from './refusalText';
+import { failureText } from '../text';
 
 /** How long a removal waits for "Annuler", in milliseconds. */
 export const UNDO_DELAY_MS = 5000;
@@ -197,7 +197,7 @@ export function createUndoScope(intent: RemovalIntent | null = null, delayMs = U
       (failure: unknown) => {
         if (own !== generation) return;
         sending.delete(removal.key);
-        notice = { kind: 'refused', key: removal.key, text: `${removal.refused} — ${refusalText(failure)}` };
+        notice = { kind: 'refused', key: removal.key, text: `${removal.refused} — ${failureText(failure)}` };
         changed();
       },
     );

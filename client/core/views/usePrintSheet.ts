@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { insideHost, invoke } from '../bridge';
-import { errorText } from './errorText';
+import { failureText } from '../text';
 
 export interface PrintSheetState {
   /** The sheet is to be drawn: printing is under way. */
@@ -27,7 +27,7 @@ export function usePrintSheet(): PrintSheetState {
         () => current && setPrinting(false),
         (error: unknown) => {
           if (!current) return;
-          setFailure(`Impression impossible : ${errorText(error)}`);
+          setFailure(`Impression impossible : ${failureText(error)}`);
           setPrinting(false);
         },
       );

@@ -38,17 +38,23 @@ describe('empty and error views', () => {
   });
 
   it.each([
-    ['an API refusal', new ApiError(404, 'introuvable'), 'ApiError: introuvable'],
-    ['an ordinary error', new Error('whoami: 500'), 'Error: whoami: 500'],
-    ['a bridge refusal text', 'url not allowed on the configured scope', 'url not allowed on the configured scope'],
-    ['a plain object', { code: 1 }, '[object Object]'],
-    ['a long service message', new ApiError(500, 'é'.repeat(400_000)), `ApiError: ${'é'.repeat(300)}…`],
-    ['a long ordinary message', new Error('x'.repeat(400_000)), `Error: ${'x'.repeat(300)}…`],
-    ['a long host text', 'y'.repeat(400_000), `${'y'.repeat(300)}…`],
-  ])('shows %s in its text form', (_, error, text) => {
+    ['an API refusal: its message, no class name', new ApiError(404, 'introuvable'), 'introuvable'],
+    ['an ordinary French error', new Error('Requête annulée : la session a pris fin'), 'Requête annulée : la session a pris fin'],
+    ['an engine’s network error', new TypeError('Failed to fetch'), 'Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez'],
+    ['a SQLite error', new Error('file is not a database'), 'Les données locales n’ont pas pu être lues : déconnectez-vous puis reconnectez-vous'],
+    ['a plain object', { code: 1 }, 'Une erreur inattendue est survenue : réessayez, puis redémarrez TAVRIN si elle revient'],
+    ['a long service message', new ApiError(500, 'é'.repeat(400_000)), `${'é'.repeat(300)}…`],
+    ['a long host text in French', 'à'.repeat(400_000), `${'à'.repeat(300)}…`],
+  ])('shows %s', (_, error, text) => {
     render(<ErrorView error={error} />);
     expect(screen.getByText('Chargement impossible')).toBeTruthy();
     expect(screen.getByText(text)).toBeTruthy();
+    expect(screen.queryByRole('button')).toBeNull();
+  });
+
+  it('says a refusal for the role once, without "Chargement impossible" nor "Réessayer"', () => {
+    render(<ErrorView error={new ApiError(403, 'Accès au coffre-fort refusé : votre rôle ne le permet pas')} onRetry={vi.fn()} />);
+    expect(screen.getByRole('alert').textContent).toBe('Accès au coffre-fort refusé : votre rôle ne le permet pas');
     expect(screen.queryByRole('button')).toBeNull();
   });
 
@@ -76,20 +82,23 @@ describe('upload progress', () => {
 });
 
 describe('empty view of a replica list', () => {
-  it('says the data is arriving while the first synchronisation runs, and what the list says once it is over', () => {
+  it('says the data is arriving, and why it is not there yet, until the first synchronisation has ended', () => {
     let listener: ((value: never) => void) | undefined;
     const source = { currentStatus: INITIAL_SYNC_STATUS as never, registerListener: (l: { statusChanged?: (value: never) => void }) => ((listener = l.statusChanged), () => undefined) };
     followSyncStatus(source);
     const tell = (status: object) => act(() => listener?.({ ...INITIAL_SYNC_STATUS, ...status } as never));
     const { container } = render(<ReplicaEmptyView text="Aucun bail enregistré" hint="Les baux créés apparaîtront ici." />);
-    expect(container.textContent).toBe('Aucun bail enregistré' + 'Les baux créés apparaîtront ici.');
+    const arriving = (hint: string) => expect(container.textContent).toBe('Les données arrivent…' + hint);
+    arriving('Connexion au service de synchronisation…');
     tell({ hasSynced: false, connecting: true });
-    expect(container.textContent).toBe('Les données arrivent…' + 'Première synchronisation en cours : 0\u00a0%');
+    arriving('Première synchronisation en cours : 0\u00a0%');
     tell({ hasSynced: false, connected: true, downloadProgress: { downloadedFraction: 0.457 } });
-    expect(container.textContent).toBe('Les données arrivent…' + 'Première synchronisation en cours : 45\u00a0%');
-    // Offline before the first synchronisation: nothing is arriving.
-    tell({ hasSynced: false });
-    expect(container.textContent).toBe('Aucun bail enregistré' + 'Les baux créés apparaîtront ici.');
+    arriving('Première synchronisation en cours : 45\u00a0%');
+    tell({ hasSynced: false, connected: true, downloading: true, downloadProgress: { downloadedFraction: 1 } });
+    arriving('Enregistrement des données reçues sur ce poste…');
+    // Offline before the first synchronisation: still "not yet", never "nothing".
+    tell({ hasSynced: false, dataFlowStatus: { downloading: false, uploading: false, downloadError: new TypeError('Load failed') } });
+    arriving('Hors ligne : les données s’afficheront dès le retour du réseau');
     tell({ hasSynced: true, connected: true, lastSyncedAt: new Date() });
     expect(container.textContent).toBe('Aucun bail enregistré' + 'Les baux créés apparaîtront ici.');
   });

@@ -111,12 +111,12 @@ describe('journal view', () => {
   it('shows a failure, asks again on "Réessayer", and clears it when another month is chosen', async () => {
     render(<JournalView />);
     await request(journalPath('2025-06')).fail(new ApiError(503, 'Comptabilité indisponible'));
-    expect(screen.getByRole('alert').textContent).toContain('ApiError: Comptabilité indisponible');
+    expect(screen.getByRole('alert').textContent).toContain('Comptabilité indisponible');
     expect(total()).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
     expect(screen.getByText('Chargement…')).toBeTruthy();
     await pending.filter((p) => p.path === journalPath('2025-06')).at(-1)!.fail(new ApiError(503, 'Comptabilité indisponible'));
-    expect(screen.getByRole('alert').textContent).toContain('ApiError: Comptabilité indisponible');
+    expect(screen.getByRole('alert').textContent).toContain('Comptabilité indisponible');
 
     chooseMonth('2025-05');
     expect(screen.queryByRole('alert')).toBeNull();
@@ -128,7 +128,7 @@ describe('journal view', () => {
   it('shows an answer it cannot read as a failure, not as rows', async () => {
     render(<JournalView />);
     await request(journalPath('2025-06')).answer({ total: 700, entries: [entry('a', { amount: '700' })] });
-    expect(screen.getByRole('alert').textContent).toContain('Error: Réponse du service illisible');
+    expect(screen.getByRole('alert').textContent).toContain('Réponse du service illisible');
     expect(document.querySelector('table')).toBeNull();
     expect(total()).toBeNull();
   });
@@ -192,8 +192,8 @@ describe('balance view', () => {
   });
 
   it.each([
-    ['a refusal', new ApiError(403, 'Accès refusé'), 'ApiError: Accès refusé'],
-    ['a transport failure', 'url not allowed', 'url not allowed'],
+    ['a refusal', new ApiError(500, 'Balance indisponible'), 'Balance indisponible'],
+    ['a transport failure', 'url not allowed', 'Le système a refusé l’opération'],
   ])('shows %s, and asks again on "Réessayer"', async (_, error, text) => {
     render(<BalanceView />);
     await request(path).fail(error);

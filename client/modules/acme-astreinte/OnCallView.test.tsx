@@ -1,5 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { replicaSyncedOnce } from '../../testing/syncStatus';
 import type { LiveQueryState } from '../../core/live';
 import type { PublicSessionState } from '../../core/session';
 import type { Incident } from './incidents';
@@ -33,6 +34,7 @@ const show = (live: LiveQueryState<Incident>, session: PublicSessionState = { st
 const incident = (id: string, fields: Partial<Incident> = {}): Incident => ({ id, title: `Fuite ${id}`, sender_name: 'M. Leroy', created_at: '2025-03-03T09:00:00.000Z', ...fields });
 
 beforeEach(() => {
+  replicaSyncedOnce();
   vi.clearAllMocks();
   vi.mocked(enqueue).mockResolvedValue(undefined);
   vi.mocked(api.post).mockResolvedValue({});
@@ -42,7 +44,7 @@ afterEach(() => vi.useRealTimers());
 describe('on-call view', () => {
   it.each([
     ['loading', { state: 'loading' }, 'Chargement…'],
-    ['failed', { state: 'error', error: new Error('no such column: snoozed_until') }, 'Error: no such column: snoozed_until'],
+    ['failed', { state: 'error', error: new Error('no such column: snoozed_until') }, 'Les données locales n’ont pas pu être lues : déconnectez-vous puis reconnectez-vous'],
     ['empty', { state: 'ready', rows: [] }, 'Aucun incident ouvert'],
   ] as const)('says so when %s', (_, live, text) => {
     show(live as LiveQueryState<Incident>);

@@ -120,13 +120,13 @@ describe('calendar view', () => {
     render(<CalendarView />);
     fireEvent.click(cell('2024-05-02'));
     await take(pathOf(2024, 5)).fail(new ApiError(503, 'Service indisponible'));
-    expect(screen.getByRole('alert').textContent).toContain('ApiError: Service indisponible');
+    expect(screen.getByRole('alert').textContent).toContain('Service indisponible');
     expect(document.querySelector('.calendar-cell')).toBeNull();
     expect(panel()).toBeNull();
     click('Réessayer');
     expect(screen.queryByRole('alert')).toBeNull();
     await take(pathOf(2024, 5)).fail(new ApiError(503, 'Service indisponible'));
-    expect(screen.getByRole('alert').textContent).toContain('ApiError: Service indisponible');
+    expect(screen.getByRole('alert').textContent).toContain('Service indisponible');
     click('Mois suivant');
     expect(screen.queryByRole('alert')).toBeNull();
     expect(document.querySelectorAll('.calendar-cell')).toHaveLength(42);

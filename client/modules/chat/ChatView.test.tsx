@@ -72,7 +72,7 @@ describe('assistant view', () => {
     expect((JSON.parse(localStorage.getItem(KEY) ?? '[]') as Conversation[])[0]?.messages).toHaveLength(4);
   });
 
-  it('shows the welcome text with no conversation, and a failure in French under the question', async () => {
+  it('shows the welcome text with no conversation; a failure in French puts the question back in the input', async () => {
     const { answer } = await start();
     expect(screen.getByText('Aucune conversation.')).toBeTruthy();
     expect(screen.getByText('Assistant TAVRIN')).toBeTruthy();
@@ -81,9 +81,14 @@ describe('assistant view', () => {
     fireEvent.change(input(), { target: { value: ' Quels incidents ? ' } });
     fireEvent.click(send());
     expect(titles()).toEqual(['Quels incidents ?']);
-    await act(async () => answer().reject(new Error('assistant indisponible (503)')));
-    expect(screen.getByRole('alert').textContent).toBe('assistant indisponible (503)');
-    expect(bubbles()).toEqual(['Quels incidents ?']);
+    await act(async () => answer().reject(new TypeError('Load failed')));
+    expect(screen.getByRole('alert').textContent).toBe('Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez');
+    expect(bubbles()).toEqual([]);
+    expect((input() as HTMLTextAreaElement).value).toBe(' Quels incidents ? ');
+    fireEvent.click(send());
+    await act(async () => answer().resolve('Deux.'));
+    expect(bubbles()).toEqual(['Quels incidents ?', 'Deux.']);
+    expect((input() as HTMLTextAreaElement).value).toBe('');
   });
 
   it('creates, activates and deletes conversations from the side panel', async () => {

@@ -55,7 +55,8 @@ export function ChatView({ ask = askAssistant }: { ask?: typeof askAssistant }) 
     if (busy) return;
     // The conversation shown was deleted (its removal still waits): the question opens a new one.
     if (activeId === null && storedActiveId !== null && input.trim() !== '') conversations.create();
-    const sent = sendQuestion(conversations, input, (history) => ask(history));
+    const typed = input;
+    const sent = sendQuestion(conversations, typed, (history) => ask(history));
     if (sent === null) return;
     setInput('');
     setBusy(true);
@@ -64,6 +65,8 @@ export function ChatView({ ask = askAssistant }: { ask?: typeof askAssistant }) 
       if (!alive.current) return;
       setError(failure);
       setBusy(false);
+      // A question that did not go through comes back to the input, before anything typed since.
+      if (failure !== null) setInput((since) => (since.trim() === '' ? typed : `${typed}\n${since}`));
     });
   };
 

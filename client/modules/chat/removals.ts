@@ -1,3 +1,4 @@
+import { named } from '../../core/text';
 import { createUndoScope } from '../../core/views';
 import { conversations } from './conversations';
 import type { Conversation } from './store';
@@ -9,8 +10,8 @@ export const conversationRemovals = createUndoScope();
 export function removeConversation(record: Conversation): void {
   conversationRemovals.remove({
     key: record.id,
-    done: `Conversation « ${record.title} » supprimée`,
-    refused: `Conversation « ${record.title} » non supprimée`,
+    done: `${named('Conversation', record.title)} supprimée`,
+    refused: `${named('Conversation', record.title)} non supprimée`,
     local: async () => conversations.remove(record.id),
   });
 }

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ASSISTANT_DEADLINE_MS, askAssistant, SILENT_ASSISTANT } from './chatCall';
-import { failureText, sendQuestion } from './send';
+import { failureText } from '../../core/text';
+import { sendQuestion } from './send';
 import { createConversationStore, type ChatMessage, type KeyValueStorage } from './store';
 
 function memory(): KeyValueStorage {
@@ -82,11 +83,17 @@ describe('sending a question', () => {
     ['anything else its text form', 'réseau coupé', 'réseau coupé'],
     ['a long text is cut', 'r'.repeat(1_000_000), `${'r'.repeat(300)}…`],
     ['the engine’s own text for a service out of reach reads in French', new TypeError('Failed to fetch'), 'Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez'],
-  ])('a failure keeps the question: %s', async (_, failure, text) => {
+  ])('a failure takes the question back out of the thread: %s', async (_, failure, text) => {
     const store = newStore();
     expect(await sendQuestion(store, 'Q', () => Promise.reject(failure))).toBe(text);
-    expect(store.getState().conversations[0]?.messages).toEqual([{ role: 'user', content: 'Q' }]);
+    expect(store.getState().conversations[0]).toMatchObject({ messages: [], title: 'Nouvelle conversation' });
     expect(failureText(failure)).toBe(text);
+    // Sent again, it is in the thread once.
+    await sendQuestion(store, 'Q', () => Promise.resolve('R'));
+    expect(store.getState().conversations[0]?.messages).toEqual([
+      { role: 'user', content: 'Q' },
+      { role: 'assistant', content: 'R' },
+    ]);
   });
 });
 

@@ -1,22 +1,13 @@
-import { UNREACHABLE } from '../../core/api';
-import { cutServiceText } from '../../core/text';
+import { failureText } from '../../core/text';
 import type { ChatMessage, ConversationStore } from './store';
-
-/**
- * What a failed request shows: the message of an error, the text form of anything else, cut
- * when long; the engine's own text for a service out of reach ("Failed to fetch", a
- * TypeError) is not French, so it reads as the client's.
- */
-export function failureText(failure: unknown): string {
-  if (failure instanceof TypeError) return UNREACHABLE;
-  return cutServiceText(failure instanceof Error ? failure.message : String(failure));
-}
 
 /**
  * Send a question from the input: store it in the active conversation (made when there is
  * none), ask with the history up to and including it, and add the answer to that same
  * conversation, whichever is active by then; it is dropped if the conversation was deleted.
- * Resolves to the error text, or null on success. Returns null at once without sending
+ * On failure the question is taken back out of the conversation (the view puts it back in
+ * the input), so that sending it again leaves it there once. Resolves to the error text,
+ * or null on success. Returns null at once without sending
  * when the trimmed input is empty.
  */
 export function sendQuestion(
@@ -37,6 +28,9 @@ export function sendQuestion(
       store.addMessage(id, { role: 'assistant', content: answer });
       return null;
     },
-    (failure: unknown) => failureText(failure),
+    (failure: unknown) => {
+      store.retract(id, asked);
+      return failureText(failure);
+    },
   );
 }

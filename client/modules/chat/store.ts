@@ -52,6 +52,12 @@ export interface ConversationStore {
   remove(id: string): void;
   addMessage(id: string, message: ChatMessage): void;
   /**
+   * Take `message` back out of conversation `id` when it is still its last one (a question
+   * whose sending failed, which goes back to the input); a conversation left empty takes
+   * back its first title.
+   */
+  retract(id: string, message: ChatMessage): void;
+  /**
    * Show the history of `owner` (null: nobody's, an empty list kept in memory only). The
    * previous owner's list is dropped from memory, so an answer still on its way to it is
    * dropped too.
@@ -167,6 +173,14 @@ export function createConversationStore({
                   : record.title,
             },
       );
+      commit({ conversations, activeId: state.activeId });
+    },
+    retract(id, message) {
+      const conversations = state.conversations.map((record) => {
+        if (record.id !== id || record.messages.at(-1) !== message) return record;
+        const messages = record.messages.slice(0, -1);
+        return { ...record, messages, title: messages.length === 0 ? NEW_TITLE : record.title };
+      });
       commit({ conversations, activeId: state.activeId });
     },
     switchOwner(owner) {

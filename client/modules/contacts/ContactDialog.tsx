@@ -1,5 +1,5 @@
 import { useId, useState, type ReactNode } from 'react';
-import { Dialog, refusalText } from '../../core/views';
+import { Dialog, failureText } from '../../core/views';
 import type { Contact, ContactFields } from './contact';
 
 interface ContactDialogProps {
@@ -36,7 +36,7 @@ export function ContactDialog({ contact, onSave, onCancel }: ContactDialogProps)
     setRefusal(null);
     const fields = { displayName, email, phone, company, notes, metadata: contact?.metadata ?? {} };
     onSave(fields).catch((error: unknown) => {
-      setRefusal(refusalText(error));
+      setRefusal(failureText(error));
       setSaving(false);
     });
   };

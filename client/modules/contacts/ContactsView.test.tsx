@@ -103,13 +103,13 @@ describe('loading and searching', () => {
   it('shows a failed load as the error view, loads again on "Réessayer" and on the next keystroke', async () => {
     render(<ContactsView />);
     await take('GET', '/api/v1/contacts').fail(new ApiError(503, 'Service indisponible'));
-    expect(screen.getByText('ApiError: Service indisponible')).toBeTruthy();
+    expect(screen.getByText('Service indisponible')).toBeTruthy();
     expect(loading()).toBe(false);
     fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
     await take('GET', '/api/v1/contacts').fail(new ApiError(503, 'Service indisponible'));
-    expect(screen.getByText('ApiError: Service indisponible')).toBeTruthy();
+    expect(screen.getByText('Service indisponible')).toBeTruthy();
     type('m');
-    expect(screen.queryByText('ApiError: Service indisponible')).toBeNull();
+    expect(screen.queryByText('Service indisponible')).toBeNull();
     await take('GET', '/api/v1/contacts?q=m').answer([]);
     expect(screen.getByText('Aucun contact')).toBeTruthy();
     expect(screen.getByText('Créez-en un ou importez un fichier.')).toBeTruthy();
@@ -157,7 +157,7 @@ describe('selection and detail', () => {
     expect(loading()).toBe(false);
     expect(names()).toEqual(['Marie Durand']);
     await take('GET', '/api/v1/contacts').fail(new ApiError(502, 'passerelle'));
-    expect(screen.getByText('ApiError: passerelle')).toBeTruthy();
+    expect(screen.getByText('passerelle')).toBeTruthy();
     expect(names()).toEqual(['Marie Durand']);
   });
 });

@@ -1,7 +1,8 @@
+import { named } from '../../core/text';
 import { useCallback, useMemo, useState } from 'react';
 import { useOpenTarget } from '../../core/palette';
 import { api } from '../../core/api';
-import { createUndoScope, deletionIntent, EmptyView, ErrorView, PageFrame, UndoToast, useUndo } from '../../core/views';
+import { createUndoScope, deletionIntent, EmptyView, ErrorView, PageFrame, roleRefusal, UndoToast, useUndo } from '../../core/views';
 import { contactBody, contactPath, type Contact, type ContactFields } from './contact';
 import { ContactDetail } from './ContactDetail';
 import { ContactDialog } from './ContactDialog';
@@ -23,6 +24,8 @@ export function ContactsView() {
   // A record of its own: it stays on screen when a search or a refresh leaves it out of the list.
   const [selected, setSelected] = useState<Contact | null>(null);
   const [dialog, setDialog] = useState<Dialog>({ open: false });
+  // Refused to the user's role, the address book is refused whole: a new contact would be too.
+  const refused = roleRefusal(error);
   // A contact chosen in the palette is shown as if it had been picked in the list.
   useOpenTarget<Contact>(CONTACT_TARGET, useCallback((contact) => setSelected(contact), []));
 
@@ -41,8 +44,8 @@ export function ContactsView() {
     setSelected(null);
     undo.remove({
       key: contact.id,
-      done: `Contact « ${contact.displayName} » supprimé`,
-      refused: `Contact « ${contact.displayName} » non supprimé`,
+      done: `${named('Contact', contact.displayName)} supprimé`,
+      refused: `${named('Contact', contact.displayName)} non supprimé`,
       payload: { id: contact.id },
       after: refresh,
     });
@@ -61,7 +64,13 @@ export function ContactsView() {
             onChange={(event) => setSearch(event.target.value)}
           />
           <span className="contacts-gap" />
-          <button type="button" className="contacts-button contacts-button-accent" onClick={() => setDialog({ open: true, contact: null })}>
+          <button
+            type="button"
+            className="contacts-button contacts-button-accent"
+            disabled={refused !== null}
+            title={refused ?? undefined}
+            onClick={() => setDialog({ open: true, contact: null })}
+          >
             Nouveau
           </button>
         </div>

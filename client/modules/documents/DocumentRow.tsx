@@ -1,6 +1,6 @@
 import { memo, useState } from 'react';
 import { fileNameParts } from '../../core/text';
-import { CutText, Icon, refusalText, sameRowProps, type RowProps } from '../../core/views';
+import { CutText, failureText, Icon, sameRowProps, type RowProps } from '../../core/views';
 import { openDownload } from './actions';
 import type { StoredDocument } from './document';
 import { dateText, iconFor, sizeText } from './format';
@@ -27,7 +27,7 @@ function Download({ path, onRefused }: DownloadProps) {
         setRunning(true);
         onRefused(null);
         openDownload(path)
-          .catch((failure: unknown) => onRefused(refusalText(failure)))
+          .catch((failure: unknown) => onRefused(failureText(failure)))
           .finally(() => setRunning(false));
       }}
     >

@@ -68,7 +68,7 @@ describe('documents view', () => {
     render(<DocumentsView />);
     expect(screen.getByText('Chargement…')).toBeTruthy();
     await fail(last('/api/v1/documents'), new ApiError(503, 'Service indisponible'));
-    expect(screen.getByRole('alert').textContent).toContain('ApiError: Service indisponible');
+    expect(screen.getByRole('alert').textContent).toContain('Service indisponible');
     const lists = listingRequests();
     fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
     expect(listingRequests()).toBe(lists + 1);
@@ -152,8 +152,8 @@ describe('documents view', () => {
 
     choose(['quatre.pdf']);
     expect(screen.queryByRole('alert')).toBeNull(); // cleared by the next upload
-    await fail(last('/api/v1/documents/upload'), new TypeError('network down'));
-    expect(screen.getByRole('alert').textContent).toBe('échec de l’envoi');
+    await fail(last('/api/v1/documents/upload'), new TypeError('Load failed'));
+    expect(screen.getByRole('alert').textContent).toBe('Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez');
   });
 
   it('disables only the running download of its own row and shows its refusal there, in French', async () => {

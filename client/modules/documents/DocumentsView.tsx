@@ -1,5 +1,5 @@
 import { Fragment, useMemo, useRef, useState } from 'react';
-import { EmptyView, ErrorView, Icon, PageFrame, reachedPercent, UndoToast, UploadProgress, useRowWindow, useUndo } from '../../core/views';
+import { EmptyView, ErrorView, Icon, PageFrame, reachedPercent, roleRefusal, UndoToast, UploadProgress, useRowWindow, useUndo } from '../../core/views';
 import { uploadFiles } from './actions';
 import type { StoredDocument } from './document';
 import { DocumentRow } from './DocumentRow';
@@ -7,7 +7,8 @@ import { documentRemovals } from './removals';
 import { bumpDocuments, currentDocumentsState, useDocumentsState } from './state';
 import { useListing } from './useListing';
 
-function Toolbar() {
+/** The upload button; `refused` is the reason the user's role is refused the documents, which disables it. */
+function Toolbar({ refused }: { refused: string | null }) {
   const picker = useRef<HTMLInputElement>(null);
   const [sending, setSending] = useState(false);
   // Whole percents only: the bar is drawn again when one more is reached, not at every piece.
@@ -33,7 +34,13 @@ function Toolbar() {
 
   return (
     <div className="documents-toolbar">
-      <button type="button" className="documents-upload" disabled={sending} onClick={() => picker.current?.click()}>
+      <button
+        type="button"
+        className="documents-upload"
+        disabled={sending || refused !== null}
+        title={refused ?? undefined}
+        onClick={() => picker.current?.click()}
+      >
         <Icon name="upload" size={15} />
         {sending ? 'Envoi…' : 'Importer'}
       </button>
@@ -100,7 +107,7 @@ export function DocumentsView() {
   return (
     <PageFrame title="Documents" subtitle="Fichiers archivés du tenant." onRefresh={bumpDocuments}>
       <div className="documents-body">
-      <Toolbar />
+      <Toolbar refused={listing.state === 'failed' ? roleRefusal(listing.error) : null} />
       {listing.state === 'failed' && <ErrorView error={listing.error} onRetry={bumpDocuments} />}
       {listing.state === 'loading' && <p className="documents-loading">Chargement…</p>}
       {shown !== null &&

@@ -1,4 +1,5 @@
-import { api, ApiError } from '../../core/api';
+import { api } from '../../core/api';
+import { failureText } from '../../core/text';
 import { openDownloadLink } from '../../core/links';
 import { ALL_FOLDERS } from './state';
 
@@ -32,7 +33,7 @@ export async function uploadFiles(
       await api.upload('/api/v1/documents/upload', form, onProgress && { onProgress: (fraction) => onProgress(share(fraction)) });
       before += file.size;
     } catch (failure) {
-      return failure instanceof ApiError ? failure.message : 'échec de l’envoi';
+      return failureText(failure);
     }
   }
   return null;

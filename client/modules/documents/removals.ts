@@ -1,3 +1,4 @@
+import { named } from '../../core/text';
 import { createUndoScope, deletionIntent } from '../../core/views';
 import { documentDeletionPath } from './actions';
 import type { StoredDocument } from './document';
@@ -10,8 +11,8 @@ export const documentRemovals = createUndoScope(deletionIntent('document.delete'
 export function removeDocument(doc: StoredDocument & { path: string }): void {
   documentRemovals.remove({
     key: doc.id,
-    done: `Document « ${doc.name} » supprimé`,
-    refused: `Document « ${doc.name} » non supprimé`,
+    done: `${named('Document', doc.name)} supprimé`,
+    refused: `${named('Document', doc.name)} non supprimé`,
     payload: { path: doc.path },
     after: bumpDocuments,
   });

@@ -1,7 +1,8 @@
 import { useEffect, useState } from 'react';
 import { api } from '../../core/api';
 import { openDownloadLink } from '../../core/links';
-import { refusalText } from '../../core/views';
+import { failureText } from '../../core/views';
+import { FeedSection } from './FeedSection';
 
 interface EventDocument {
   id: string;
@@ -28,8 +29,9 @@ async function openDocument(path: string): Promise<void> {
 }
 
 /**
- * The documents of one event, fetched when shown. Give it a `key` of the event id: a new
- * event starts from an empty list, and the answer for an event no longer shown is dropped.
+ * The documents of one event under their heading, fetched when shown; nothing at all,
+ * heading included, while there is none. Give it a `key` of the event id: a new event
+ * starts from an empty list, and the answer for an event no longer shown is dropped.
  */
 export function Attachments({ eventId }: { eventId: string }) {
   const [documents, setDocuments] = useState<EventDocument[]>([]);
@@ -47,36 +49,39 @@ export function Attachments({ eventId }: { eventId: string }) {
     };
   }, [eventId]);
 
+  if (documents.length === 0) return null;
   return (
-    <ul className="feed-attachments">
-      {documents.map((doc) => {
-        const openable = OPENABLE.has(doc.status);
-        return (
-          <li key={doc.id}>
-            <button
-              type="button"
-              className="feed-attachment"
-              disabled={!openable}
-              title={openable ? 'Ouvrir' : 'Analyse antivirus en cours…'}
-              onClick={() => {
-                if (doc.path === '') return;
-                setRefused(null);
-                // Whatever kept the file from opening (a refused link request, a link off the
-                // service) is said beside it, so that the user knows why nothing opens.
-                openDocument(doc.path).catch((failure: unknown) => setRefused({ id: doc.id, text: refusalText(failure) }));
-              }}
-            >
-              <span className="feed-attachment-name">📎 {doc.name}</span>
-              <span className="feed-attachment-state">{openable ? 'Ouvrir' : 'Analyse…'}</span>
-            </button>
-            {refused?.id === doc.id && (
-              <span className="feed-attachment-refused" role="alert">
-                {refused.text}
-              </span>
-            )}
-          </li>
-        );
-      })}
-    </ul>
+    <FeedSection heading="Pièces jointes">
+      <ul className="feed-attachments">
+        {documents.map((doc) => {
+          const openable = OPENABLE.has(doc.status);
+          return (
+            <li key={doc.id}>
+              <button
+                type="button"
+                className="feed-attachment"
+                disabled={!openable}
+                title={openable ? 'Ouvrir' : 'Analyse antivirus en cours…'}
+                onClick={() => {
+                  if (doc.path === '') return;
+                  setRefused(null);
+                  // Whatever kept the file from opening (a refused link request, a link off the
+                  // service) is said beside it, so that the user knows why nothing opens.
+                  openDocument(doc.path).catch((failure: unknown) => setRefused({ id: doc.id, text: failureText(failure) }));
+                }}
+              >
+                <span className="feed-attachment-name">📎 {doc.name}</span>
+                <span className="feed-attachment-state">{openable ? 'Ouvrir' : 'Analyse…'}</span>
+              </button>
+              {refused?.id === doc.id && (
+                <span className="feed-attachment-refused" role="alert">
+                  {refused.text}
+                </span>
+              )}
+            </li>
+          );
+        })}
+      </ul>
+    </FeedSection>
   );
 }

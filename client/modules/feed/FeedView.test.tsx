@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { useSyncExternalStore } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { replicaSyncedOnce } from '../../testing/syncStatus';
 import { installFakeBridge, removeFakeBridge } from '../../testing/fakeBridge';
 import type { LiveQueryState } from '../../core/live';
 import type { FeedItem } from './item';
@@ -72,6 +73,7 @@ const row = (id: string) => document.querySelector(`.feed-row[data-item="${id}"]
 const queued = () => vi.mocked(enqueue).mock.calls;
 
 beforeEach(() => {
+  replicaSyncedOnce();
   vi.clearAllMocks();
   fake.statements.length = 0;
   fake.set({ state: 'loading' });
@@ -91,7 +93,7 @@ describe('feed list', () => {
     render(<FeedView />);
     expect(screen.getByText('Chargement…')).toBeTruthy();
     act(() => fake.set({ state: 'error', error: new Error('no such table: actionable_items') }));
-    expect(screen.getByText('Error: no such table: actionable_items')).toBeTruthy();
+    expect(screen.getByText('Les données locales n’ont pas pu être lues : déconnectez-vous puis reconnectez-vous')).toBeTruthy();
     expect(screen.getByRole('button', { name: 'Réessayer' })).toBeTruthy();
     deliver([]);
     expect(screen.getByText('Flux dégagé')).toBeTruthy();
@@ -275,7 +277,7 @@ describe('detail pane', () => {
     expect(queued()).toEqual([[intent, { id: 'a', ...fields }]]);
   });
 
-  it('sends the reply as typed, refuses blanks, and starts closed on another item', () => {
+  it('sends the reply as typed, refuses blanks, and starts closed on another item', async () => {
     render(<FeedView />);
     deliver([
       item('a', { sender_email: 'locataire@exemple.fr', ai_draft_reply: 'Bonjour,\nNous passons demain.' }),
@@ -292,7 +294,7 @@ describe('detail pane', () => {
     fireEvent.change(text, { target: { value: '   ' } });
     expect(send.disabled).toBe(true);
     fireEvent.change(text, { target: { value: '  Merci, à demain.  ' } });
-    fireEvent.click(send);
+    await act(async () => fireEvent.click(send));
     expect(queued()).toEqual([['item.reply', { id: 'a', reply_body: '  Merci, à demain.  ' }]]);
     expect(screen.queryByRole('textbox')).toBeNull();
 
@@ -302,6 +304,22 @@ describe('detail pane', () => {
     expect(screen.queryByRole('textbox')).toBeNull();
     fireEvent.click(screen.getByText('Répondre'));
     expect((screen.getByRole('textbox') as HTMLTextAreaElement).value).toBe('');
+  });
+
+  it('keeps the reply and says why when it cannot be queued', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    vi.mocked(enqueue).mockRejectedValueOnce(new Error('database is locked'));
+    render(<FeedView />);
+    deliver([item('a', { sender_email: 'locataire@exemple.fr' })]);
+    fireEvent.click(screen.getByText('Répondre'));
+    fireEvent.change(screen.getByRole('textbox'), { target: { value: 'Merci.' } });
+    await act(async () => fireEvent.click(screen.getByText('Envoyer')));
+    expect((screen.getByRole('textbox') as HTMLTextAreaElement).value).toBe('Merci.');
+    expect(screen.getByRole('alert').textContent).toBe(
+      'Réponse non enregistrée : Les données locales n’ont pas pu être lues : déconnectez-vous puis reconnectez-vous',
+    );
+    await act(async () => fireEvent.click(screen.getByText('Envoyer')));
+    expect(screen.queryByRole('textbox')).toBeNull();
   });
 
   it('closes to the placeholder until a row is picked', () => {
@@ -400,6 +418,17 @@ describe('attachments', () => {
     deliver([item('a', fields)]);
     expect(screen.queryByText('Pièces jointes')).toBeNull();
     expect(vi.mocked(api.get)).not.toHaveBeenCalled();
+  });
+
+  it('has no heading over an e-mail without documents, nor before its documents come', async () => {
+    let answer!: (documents: unknown) => void;
+    vi.mocked(api.get).mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    render(<FeedView />);
+    deliver([item('a', { category: 'EMAIL', source_event_id: 'e1' })]);
+    expect(screen.queryByText('Pièces jointes')).toBeNull();
+    await act(async () => answer([]));
+    expect(screen.queryByText('Pièces jointes')).toBeNull();
+    expect(document.querySelector('.feed-section')?.textContent ?? '').not.toContain('Pièces jointes');
   });
 });
 

@@ -1,20 +1,12 @@
-import { useState, type ReactNode } from 'react';
+import { useState } from 'react';
 import { Attachments } from './Attachments';
 import { categoryLook } from './categories';
+import { FeedSection as Section } from './FeedSection';
 import { requestSnooze, requestStatus } from './intents';
 import type { FeedItem } from './item';
 import { PriorityDot } from './PriorityDot';
 import { ReplyComposer } from './ReplyComposer';
 import { relativeAge, snoozeDeadline } from './time';
-
-function Section({ heading, children }: { heading: string; children: ReactNode }) {
-  return (
-    <section className="feed-section">
-      <h4>{heading}</h4>
-      {children}
-    </section>
-  );
-}
 
 interface Props {
   item: FeedItem;
@@ -54,9 +46,7 @@ export function ItemDetail({ item, now, onClose }: Props) {
         )}
         {item.ai_summary && <Section heading="Résumé">{item.ai_summary}</Section>}
         {item.category === 'EMAIL' && item.source_event_id && (
-          <Section heading="Pièces jointes">
-            <Attachments key={item.source_event_id} eventId={item.source_event_id} />
-          </Section>
+          <Attachments key={item.source_event_id} eventId={item.source_event_id} />
         )}
         {composing ? (
           <ReplyComposer item={item} onClose={() => setComposing(false)} />

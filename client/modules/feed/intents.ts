@@ -31,4 +31,5 @@ function queue(name: string, payload: Record<string, unknown>): void {
 
 export const requestStatus = (id: string, status: RequestedStatus) => queue('item.status', { id, status });
 export const requestSnooze = (id: string, until: string) => queue('item.snooze', { id, until });
-export const requestReply = (id: string, replyBody: string) => queue('item.reply', { id, reply_body: replyBody });
+/** Queue a reply; resolve once it is in the offline queue, throw when it could not be written there. */
+export const requestReply = (id: string, replyBody: string): Promise<void> => enqueue('item.reply', { id, reply_body: replyBody });

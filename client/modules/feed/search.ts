@@ -33,6 +33,7 @@ function itemSource(kind: 'items' | 'incidents') {
     kind,
     label: kind === 'items' ? 'Flux' : 'Incidents',
     icon: kind === 'items' ? 'inbox' : 'siren',
+    fromReplica: true,
     search: async (words, limit) => {
       // Incidents and other items share one index: ask for enough of both.
       const found = await findItems(words, limit * ITEM_SEARCH_FACTOR);

@@ -78,7 +78,7 @@ describe('CSV section', () => {
     expect(document.querySelector('.import-count')?.textContent).toBe('3');
     const lines = [...document.querySelectorAll('.import-errors li')].map((li) => li.textContent);
     expect(lines).toHaveLength(11);
-    expect(lines.at(-1)).toBe('… +1 autres');
+    expect(lines.at(-1)).toBe('… +1 autre');
     expect(csvSection().getByText('contacts.csv')).toBeTruthy();
 
     fireEvent.click(csvSection().getByRole('button', { name: 'Importer' }));
@@ -149,7 +149,7 @@ describe('file section', () => {
     expect(at(0).path).toBe('/api/v1/import');
     expect(at(0).form.getAll('files')).toEqual([pdf, png]);
     await at(0).answer({ upload_jobs: [{}, {}], message: 'analyse antivirus en cours' });
-    expect(fileSection().getByText('2 fichier(s) envoyé(s) — analyse antivirus en cours.')).toBeTruthy();
+    expect(fileSection().getByText('2 fichiers envoyés — analyse antivirus en cours.')).toBeTruthy();
     expect(fileSection().getByText('Aucun fichier choisi')).toBeTruthy();
     fireEvent.click(fileSection().getByRole('button', { name: 'Envoyer' }));
     expect(pending).toHaveLength(1);

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { readReceipt, readReport } from './answers';
-import { errorLines, failureText, receiptLine, summaryTail } from './lines';
-import { ApiError } from '../../core/api';
+import { errorLines, receiptLine, summaryTail } from './lines';
 
 const rowErrors = (count: number) => Array.from({ length: count }, (_, i) => ({ line: i + 2, reason: `motif ${i + 2}` }));
 
@@ -10,7 +9,7 @@ describe('import report lines', () => {
     [0, []],
     [1, ['Ligne 2 : motif 2']],
     [10, rowErrors(10).map((e) => `Ligne ${e.line} : ${e.reason}`)],
-    [11, [...rowErrors(10).map((e) => `Ligne ${e.line} : ${e.reason}`), '… +1 autres']],
+    [11, [...rowErrors(10).map((e) => `Ligne ${e.line} : ${e.reason}`), '… +1 autre']],
     [250, [...rowErrors(10).map((e) => `Ligne ${e.line} : ${e.reason}`), '… +240 autres']],
   ])('%i rejected rows', (count, lines) => {
     expect(errorLines(rowErrors(count))).toEqual(lines);
@@ -31,19 +30,13 @@ describe('import report lines', () => {
   });
 
   it('writes the receipt with its em dash', () => {
-    expect(receiptLine({ jobs: 2, message: 'analyse en cours' })).toBe('2 fichier(s) envoyé(s) \u2014 analyse en cours.');
-  });
-
-  it('shows a refusal by its message alone', () => {
-    expect(failureText(new ApiError(413, 'Envoi trop volumineux'))).toBe('Envoi trop volumineux');
-    expect(failureText('bridge refused')).toBe('bridge refused');
+    expect(receiptLine({ jobs: 2, message: 'analyse en cours' })).toBe('2 fichiers envoyés \u2014 analyse en cours.');
   });
 
   it('cuts the service’s long texts', () => {
     const long = 'z'.repeat(1_000_000);
     const cut = `${'z'.repeat(300)}…`;
-    expect(failureText(new Error(long))).toBe(cut);
-    expect(receiptLine({ jobs: 1, message: long })).toBe(`1 fichier(s) envoyé(s) \u2014 ${cut}.`);
+    expect(receiptLine({ jobs: 1, message: long })).toBe(`1 fichier envoyé \u2014 ${cut}.`);
     expect(errorLines([{ line: 2, reason: long }])).toEqual([`Ligne 2 : ${cut}`]);
   });
 });

@@ -1,4 +1,4 @@
-import { cutServiceText } from '../../core/text';
+import { counted, cutServiceText } from '../../core/text';
 import type { FileReceipt, ImportReport, RowError } from './answers';
 
 /** Rejected rows listed under a report; the rest are counted on one more line. */
@@ -26,12 +26,10 @@ export const CONVERTED_NOTE = 'Fichier converti de Windows-1252 en UTF-8 avant l
 export function errorLines(errors: readonly RowError[]): string[] {
   const listed = errors.slice(0, LISTED_ERRORS).map((error) => `Ligne ${error.line} : ${cutServiceText(error.reason)}`);
   const rest = errors.length - listed.length;
-  return rest > 0 ? [...listed, `… +${rest} autres`] : listed;
+  return rest > 0 ? [...listed, `… +${counted(rest, 'autre')}`] : listed;
 }
 
-/** "3 fichier(s) envoyé(s) — analyse en cours." */
+/** "3 fichiers envoyés — analyse en cours." */
 export const receiptLine = (receipt: FileReceipt): string =>
-  `${receipt.jobs} fichier(s) envoyé(s) — ${cutServiceText(receipt.message)}.`;
+  `${counted(receipt.jobs, 'fichier envoyé', 'fichiers envoyés')} — ${cutServiceText(receipt.message)}.`;
 
-/** The text a failed upload shows: an error's message (the service's own text for a refusal), else the value as text; cut when long. */
-export const failureText = (failure: unknown): string => cutServiceText(failure instanceof Error ? failure.message : String(failure));

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { reachedPercent } from '../../core/views';
-import { failureText } from './lines';
+import { failureText } from '../../core/text';
 
 export type UploadState<T> =
   | { state: 'idle' }

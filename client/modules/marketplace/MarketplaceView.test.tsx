@@ -205,7 +205,7 @@ describe('extensions marketplace', () => {
     press('Extension fec');
     await take('PATCH', activation('fec')).answer({});
     await take('GET', LIST).fail(new ApiError(503, 'Catalogue indisponible'));
-    expect(alertText()).toContain('ApiError: Catalogue indisponible');
+    expect(alertText()).toContain('Catalogue indisponible');
     expect(card('Extension fec')).toMatchObject({ button: 'Désactiver', disabled: false });
   });
 
@@ -230,8 +230,8 @@ describe('extensions marketplace', () => {
   });
 
   it.each([
-    ['a refusal', new ApiError(500, 'Erreur interne du service'), 'ApiError: Erreur interne du service'],
-    ['an answer it cannot read', undefined, 'Error: Réponse du service illisible'],
+    ['a refusal', new ApiError(500, 'Erreur interne du service'), 'Erreur interne du service'],
+    ['an answer it cannot read', undefined, 'Réponse du service illisible'],
   ])('shows %s at the first load alone, and loads again on "Réessayer"', async (_, error, text) => {
     render(<MarketplaceView />);
     const list = take('GET', LIST);

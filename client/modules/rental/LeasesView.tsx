@@ -2,7 +2,7 @@ import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { useOpenTarget } from '../../core/palette';
 import { CutText, ReplicaEmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
-import { frenchDate, lotParts } from '../../core/text';
+import { counted, frenchDate, lotParts } from '../../core/text';
 import { displayStatus, endsSoonOrEnded, statusLook } from './leaseStatus';
 import { euros } from './money';
 import { LEASES_SQL, type Lease } from './queries';
@@ -56,7 +56,7 @@ export function LeasesView() {
     setChosen({ ...chosen, shown: true });
   }, [chosen, chosenIndex]);
   const subtitle =
-    rows.length > 0 ? `${rows.length} baux${attention > 0 ? ` · ${attention} à échéance` : ''}` : undefined;
+    rows.length > 0 ? `${counted(rows.length, 'bail', 'baux')}${attention > 0 ? ` · ${attention} à échéance` : ''}` : undefined;
   return (
     <PageFrame title="Baux" subtitle={subtitle}>
       {result.state === 'loading' && <p className="rental-loading">Chargement…</p>}

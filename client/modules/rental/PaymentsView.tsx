@@ -1,7 +1,7 @@
 import { useReducer } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { ReplicaEmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
-import { frenchDate } from '../../core/text';
+import { counted, frenchDate } from '../../core/text';
 import { euros, totalCents } from './money';
 import { EXPECTED_RENTS_SQL, type Rent } from './queries';
 
@@ -36,7 +36,7 @@ export function PaymentsView() {
   const rows = result.state === 'ready' ? result.rows : [];
   const drawn = useRowWindow(rows.length, EXPECTED_ROW_HEIGHT);
   const subtitle =
-    rows.length > 0 ? `${rows.length} impayé${rows.length > 1 ? 's' : ''} · ${euros(totalCents(rows))}` : QUIET_SUBTITLE;
+    rows.length > 0 ? `${counted(rows.length, 'impayé')} · ${euros(totalCents(rows))}` : QUIET_SUBTITLE;
   return (
     <PageFrame title="Paiements" subtitle={subtitle}>
       {result.state === 'loading' && <p className="rental-loading">Chargement…</p>}

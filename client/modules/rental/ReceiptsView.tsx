@@ -1,7 +1,6 @@
 import { memo, useCallback, useEffect, useReducer, useRef, useState } from 'react';
-import { ApiError } from '../../core/api';
 import { useLiveQuery } from '../../core/live';
-import { ReplicaEmptyView, ErrorView, PageFrame, errorText, useRowWindow } from '../../core/views';
+import { ReplicaEmptyView, ErrorView, PageFrame, failureText, useRowWindow } from '../../core/views';
 import { euros } from './money';
 import { generateQuittance, type Quittance } from './quittance';
 import { RECEIVED_RENTS_SQL, rentMonth, type Rent } from './queries';
@@ -12,8 +11,6 @@ export const RECEIPT_ROW_HEIGHT = 76;
 
 /** A card's last generation: running, or failed with this text. */
 type Attempt = { busy: true } | { busy: false; error: string };
-
-const failureText = (error: unknown): string => (error instanceof ApiError ? error.message : errorText(error));
 
 interface CardProps {
   rent: Rent;

@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { replicaSyncedOnce } from '../../testing/syncStatus';
 import type { LiveQueryState } from '../../core/live';
 import type { Lease, Rent } from './queries';
 
@@ -53,6 +54,7 @@ const deferred = <T,>() => {
 const text = (selector: string) => [...document.querySelectorAll(selector)].map((node) => node.textContent);
 
 beforeEach(() => {
+  replicaSyncedOnce();
   fake.live.clear();
   vi.mocked(api.post).mockReset();
   vi.useFakeTimers({ toFake: ['Date', 'setTimeout', 'clearTimeout'] });
@@ -63,7 +65,7 @@ afterEach(() => vi.useRealTimers());
 describe('leases view', () => {
   it.each([
     ['loading', { state: 'loading' }, 'Chargement…'],
-    ['failed', { state: 'error', error: new Error('no such table: leases') }, 'Error: no such table: leases'],
+    ['failed', { state: 'error', error: new Error('no such table: leases') }, 'Les données locales n’ont pas pu être lues : déconnectez-vous puis reconnectez-vous'],
     ['empty', { state: 'ready', rows: [] }, 'Aucun bail enregistré'],
   ] as const)('says so when %s, without subtitle', (_, live, shown) => {
     fake.live.set(LEASES_SQL, live);
@@ -93,16 +95,16 @@ describe('leases view', () => {
     expect((document.querySelector('tr[data-lease="b"] td:nth-child(6)') as HTMLElement).style.color).toBe('var(--color-warning)');
   });
 
-  it('says "baux" for one lease and leaves the watch count out when nothing ends soon', () => {
+  it('says "1 bail" for one lease and leaves the watch count out when nothing ends soon', () => {
     fake.live.set(LEASES_SQL, ready([lease('a')]));
     render(<LeasesView />);
-    expect(screen.getByText('1 baux')).toBeTruthy();
+    expect(screen.getByText('1 bail')).toBeTruthy();
   });
 
   it('draws only the rows in sight of a long list', () => {
     fake.live.set(LEASES_SQL, ready(Array.from({ length: 5000 }, (_, i) => lease(String(i)))));
     render(<LeasesView />);
-    expect(screen.getByText('5000 baux')).toBeTruthy();
+    expect(document.body.textContent).toContain('5\u202f000 baux');
     expect(document.querySelectorAll('tr[data-lease]').length).toBeLessThan(60);
   });
 });
@@ -169,7 +171,7 @@ describe('receipts view', () => {
     vi.mocked(api.post).mockRejectedValueOnce(new TypeError('Failed to fetch'));
     fireEvent.click(card('a').querySelector('button')!);
     await act(async () => undefined);
-    expect(card('a').querySelector('.rental-error')?.textContent).toBe('TypeError: Failed to fetch');
+    expect(card('a').querySelector('.rental-error')?.textContent).toBe('Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez');
     expect(card('b').querySelector('.rental-error')).not.toBeNull();
 
     vi.mocked(api.post).mockReturnValueOnce(new Promise(() => undefined));
@@ -184,7 +186,7 @@ describe('receipts view', () => {
     fireEvent.click(screen.getByText('Générer la quittance'));
     await act(async () => undefined);
     expect(screen.queryByRole('dialog')).toBeNull();
-    expect(document.querySelector('.rental-error')?.textContent).toBe('Error: Réponse du service illisible : la quittance est absente');
+    expect(document.querySelector('.rental-error')?.textContent).toBe('Réponse du service illisible : la quittance est absente');
   });
 
   it('copies the text, says so for 1500 ms, and closes only on "Fermer"', async () => {

@@ -11,6 +11,7 @@ registerPaletteSource({
   kind: 'leases',
   label: 'Baux',
   icon: 'file-text',
+  fromReplica: true,
   search: async (words, limit) =>
     (await searchReplica<Found>('leases', LEASE_SEARCH_SELECT, words, limit)).map((lease) => ({
       id: lease.id,

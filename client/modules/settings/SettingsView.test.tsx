@@ -89,7 +89,7 @@ describe('configuration view', () => {
     render(<SettingsView />);
     await take(succeeding).answer(succeeding === CONFIG ? config : usage);
     await take(failing).fail(new ApiError(503, 'Service indisponible'));
-    expect(screen.getByRole('alert').textContent).toContain('ApiError: Service indisponible');
+    expect(screen.getByRole('alert').textContent).toContain('Service indisponible');
     expect(headings()).toEqual(['Apparence', 'Notifications', 'Session']);
     expect(api.get).toHaveBeenCalledTimes(2);
     fireEvent.click(screen.getByRole('button', { name: 'Réessayer' }));
@@ -101,7 +101,7 @@ describe('configuration view', () => {
     render(<SettingsView />);
     await take(CONFIG).answer(config);
     await take(USAGE).answer({ users: { used: 1, max: 5 } });
-    expect(screen.getByRole('alert').textContent).toContain('Error: Réponse du service illisible');
+    expect(screen.getByRole('alert').textContent).toContain('Réponse du service illisible');
     expect(headings()).toEqual(['Apparence', 'Notifications', 'Session']);
   });
 

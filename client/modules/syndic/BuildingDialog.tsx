@@ -1,5 +1,5 @@
 import { useId, useState, type ReactNode } from 'react';
-import { Dialog, refusalText } from '../../core/views';
+import { Dialog, failureText } from '../../core/views';
 import type { Building, BuildingFields } from './building';
 
 interface BuildingDialogProps {
@@ -38,7 +38,7 @@ export function BuildingDialog({ building, onSave, onDelete, onCancel }: Buildin
     setBusy(true);
     setRefusal(null);
     call().catch((error: unknown) => {
-      setRefusal(refusalText(error));
+      setRefusal(failureText(error));
       setBusy(false);
     });
   };

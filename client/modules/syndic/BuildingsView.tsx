@@ -2,7 +2,8 @@ import { Fragment, useCallback, useMemo, useState } from 'react';
 import { useOpenTarget } from '../../core/palette';
 import { BUILDING_TARGET } from './search';
 import { api } from '../../core/api';
-import { createUndoScope, deletionIntent, EmptyView, ErrorView, PageFrame, UndoToast, useRowWindow, useUndo } from '../../core/views';
+import { createUndoScope, deletionIntent, EmptyView, ErrorView, PageFrame, roleRefusal, UndoToast, useRowWindow, useUndo } from '../../core/views';
+import { counted, named } from '../../core/text';
 import { addressLine, buildingBody, buildingPath, BUILDINGS_PATH, type Building, type BuildingFields } from './building';
 import { BuildingDialog } from './BuildingDialog';
 import { gridLines, useGridColumns } from './gridLines';
@@ -20,7 +21,7 @@ function BuildingCard({ building, onEdit }: { building: Building; onEdit: () => 
         </button>
       </div>
       <p className="syndic-card-address">{addressLine(building)}</p>
-      <p className="syndic-card-lots">{building.lotsCount} lot(s)</p>
+      <p className="syndic-card-lots">{counted(building.lotsCount, 'lot')}</p>
     </article>
   );
 }
@@ -63,6 +64,8 @@ export function BuildingsView() {
   const undo = useUndo(removals);
   const buildings = useMemo(() => loaded && loaded.filter((b) => !undo.hidden.has(b.id)), [loaded, undo.hidden]);
   const [dialog, setDialog] = useState<Dialog>({ open: false });
+  // Refused to the user's role, the register is refused whole: a new building would be too.
+  const refused = roleRefusal(error);
   // A building chosen in the palette opens in the dialog, as if its card had been pressed.
   useOpenTarget<Building>(BUILDING_TARGET, useCallback((building) => setDialog({ open: true, building }), []));
 
@@ -79,8 +82,8 @@ export function BuildingsView() {
     setDialog({ open: false });
     undo.remove({
       key: building.id,
-      done: `Résidence « ${building.name} » supprimée`,
-      refused: `Résidence « ${building.name} » non supprimée`,
+      done: `${named('Résidence', building.name)} supprimée`,
+      refused: `${named('Résidence', building.name)} non supprimée`,
       payload: { id: building.id },
       after: reload,
     });
@@ -90,7 +93,13 @@ export function BuildingsView() {
     <PageFrame title="Résidences" subtitle="Immeubles gérés en copropriété.">
       <div className="syndic-body">
       <div className="syndic-toolbar">
-        <button type="button" className="syndic-button syndic-button-accent" onClick={() => setDialog({ open: true, building: null })}>
+        <button
+          type="button"
+          className="syndic-button syndic-button-accent"
+          disabled={refused !== null}
+          title={refused ?? undefined}
+          onClick={() => setDialog({ open: true, building: null })}
+        >
           Nouvelle résidence
         </button>
       </div>

@@ -39,7 +39,7 @@ function take(method: string, path: string): Pending {
 
 const LIST = '/api/v1/modules/syndic/buildings';
 const chartrons = { id: 'b1', name: 'Résidence Les Chartrons', address: '35 quai des Chartrons', postal_code: '33000', city: 'Bordeaux', country: 'FR', lots_count: 24 };
-const bruxelles = { id: 'b2', name: 'Résidence du Sablon', address: '', postal_code: '', city: '', country: 'BE', lots_count: 1 };
+const bruxelles = { id: 'b2', name: 'Résidence Sablon', address: '', postal_code: '', city: '', country: 'BE', lots_count: 1 };
 
 const cards = () => [...document.querySelectorAll('.syndic-card')].map((c) => c.textContent);
 const dialog = () => document.querySelector('.syndic-dialog');
@@ -67,14 +67,18 @@ beforeEach(() => {
 afterEach(() => vi.useRealTimers());
 
 describe('buildings', () => {
-  it('shows loading, then one card per building in the order received', async () => {
+  it('shows loading, then one card per building in natural French order, the lots counted in French', async () => {
     render(<BuildingsView />);
     expect(loading()).toBe(true);
-    await take('GET', LIST).answer([chartrons, bruxelles]);
+    const numbered = (n: number, lots: number) => ({ ...chartrons, id: `n${n}`, name: `Résidence ${n}`, lots_count: lots });
+    await take('GET', LIST).answer([bruxelles, numbered(10, 0), chartrons, numbered(2, 2), numbered(1, 1)]);
     expect(loading()).toBe(false);
-    expect(cards()).toEqual([
-      'Résidence Les ChartronsModifier35 quai des Chartrons, 33000 Bordeaux24 lot(s)',
-      'Résidence du SablonModifier—1 lot(s)',
+    expect(cards().map((card) => card?.replace(/Modifier.*?(\d+ lots?)$/, ' · $1'))).toEqual([
+      'Résidence 1 · 1 lot',
+      'Résidence 2 · 2 lots',
+      'Résidence 10 · 0 lot',
+      'Résidence Les Chartrons · 24 lots',
+      'Résidence Sablon · 1 lot',
     ]);
   });
 
@@ -87,7 +91,7 @@ describe('buildings', () => {
 
     render(<BuildingsView />);
     await take('GET', LIST).fail(new ApiError(503, 'Service indisponible'));
-    expect(screen.getByText('ApiError: Service indisponible')).toBeTruthy();
+    expect(screen.getByText('Service indisponible')).toBeTruthy();
     expect(loading()).toBe(false);
     fireEvent.click(button('Réessayer'));
     await take('GET', LIST).answer([chartrons]);
@@ -128,13 +132,13 @@ describe('buildings', () => {
     await opened();
     fireEvent.click(screen.getAllByText('Modifier')[1]!);
     expect(dialog()?.querySelector('h2')?.textContent).toBe('Modifier la résidence');
-    expect(['Nom', 'Adresse', 'Code postal', 'Ville', 'Nombre de lots'].map((l) => field(l).value)).toEqual(['Résidence du Sablon', '', '', '', '1']);
+    expect(['Nom', 'Adresse', 'Code postal', 'Ville', 'Nombre de lots'].map((l) => field(l).value)).toEqual(['Résidence Sablon', '', '', '', '1']);
     type('Adresse', 'Place du Grand Sablon');
     type('Nombre de lots', '7');
     fireEvent.click(button('Enregistrer'));
     await take('PUT', '/api/v1/modules/syndic/buildings/b2').answer({});
     expect(vi.mocked(api.put).mock.calls[0]?.[1]).toEqual({
-      name: 'Résidence du Sablon', address: 'Place du Grand Sablon', city: '', postal_code: '', country: 'BE', lots_count: 7,
+      name: 'Résidence Sablon', address: 'Place du Grand Sablon', city: '', postal_code: '', country: 'BE', lots_count: 7,
     });
     expect(dialog()).toBeNull();
     take('GET', LIST); // throws unless the list loads again
@@ -162,12 +166,12 @@ describe('buildings', () => {
     fireEvent.click(button('Supprimer'));
     expect(dialog()).toBeNull();
     expect(cards()).toHaveLength(1);
-    expect(screen.getByRole('status').textContent).toBe('Résidence « Résidence Les Chartrons » supprimée' + 'Annuler');
+    expect(screen.getByRole('status').textContent).toBe('« Résidence Les Chartrons » supprimée' + 'Annuler');
     await runOut();
     await take('DELETE', '/api/v1/modules/syndic/buildings/b1').fail(new ApiError(409, 'Résidence encore rattachée à 3 bail(aux) : suppression impossible'));
     expect(cards()).toHaveLength(2);
     expect(screen.getByRole('alert').textContent).toBe(
-      'Résidence « Résidence Les Chartrons » non supprimée — Résidence encore rattachée à 3 bail(aux) : suppression impossible' + '✕',
+      '« Résidence Les Chartrons » non supprimée — Résidence encore rattachée à 3 bail(aux) : suppression impossible' + '✕',
     );
     expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
 
@@ -200,13 +204,13 @@ describe('buildings', () => {
     fireEvent.click(button('Enregistrer'));
     await take('PUT', '/api/v1/modules/syndic/buildings/b1').answer({});
     await take('GET', LIST).fail(new ApiError(500, 'Erreur interne du service'));
-    expect(screen.getByText('ApiError: Erreur interne du service')).toBeTruthy();
+    expect(screen.getByText('Erreur interne du service')).toBeTruthy();
 
     fireEvent.click(button('Nouvelle résidence'));
     type('Nom', 'Autre');
     fireEvent.click(button('Enregistrer'));
     await take('POST', LIST).answer({});
-    expect(screen.queryByText('ApiError: Erreur interne du service')).toBeNull();
+    expect(screen.queryByText('Erreur interne du service')).toBeNull();
     await take('GET', LIST).answer([chartrons]);
     expect(cards()).toHaveLength(1);
   });
@@ -272,7 +276,7 @@ describe('general meetings', () => {
 
     render(<MeetingsView />);
     await take('GET', MEETINGS).answer({ items: [] });
-    expect(screen.getByText('Error: Réponse du service illisible')).toBeTruthy();
+    expect(screen.getByText('Réponse du service illisible')).toBeTruthy();
     fireEvent.click(button('Réessayer'));
     await take('GET', MEETINGS).answer([]);
     expect(screen.getByText('Aucune assemblée')).toBeTruthy();

@@ -1,3 +1,5 @@
+import { sortedByName } from '../../core/text';
+
 /** A co-owned building as the service gives it. */
 export interface Building {
   id: string;
@@ -45,10 +47,10 @@ function readBuilding(entry: unknown): Building {
   };
 }
 
-/** The list answer, in the order received. Throw when it is not a list of buildings. */
+/** The list answer in natural French order of the names ("2" before "10"). Throw when it is not a list of buildings. */
 export function readBuildings(answer: unknown): Building[] {
   if (!Array.isArray(answer)) throw new Error(UNREADABLE);
-  return answer.map(readBuilding);
+  return sortedByName(answer.map(readBuilding), (building) => building.name);
 }
 
 /** The six fields in the service's names, as the create and update calls take them. */

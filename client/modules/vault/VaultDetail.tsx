@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
-import { api, ApiError } from '../../core/api';
-import { Icon } from '../../core/views';
+import { api } from '../../core/api';
+import { failureText, Icon } from '../../core/views';
 import { copyWhenKnown } from './clipboard';
 import { FieldBox } from './FieldBox';
 import { categoryLine, fieldDisplay, readPath, readSecretPart, type SecretField, type SecretPart, type VaultEntry } from './vault';
@@ -49,7 +49,7 @@ export function VaultDetail({ entry, onDelete }: VaultDetailProps) {
       setSecret(part);
       return part;
     } catch (failure: unknown) {
-      if (open.current) setError(failure instanceof ApiError ? failure.message : 'échec');
+      if (open.current) setError(failureText(failure));
       return null;
     } finally {
       if (open.current) setBusy(false);

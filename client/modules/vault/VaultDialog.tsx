@@ -1,5 +1,5 @@
 import { useId, useState } from 'react';
-import { Dialog, refusalText } from '../../core/views';
+import { Dialog, failureText } from '../../core/views';
 import type { NewEntry } from './vault';
 
 interface VaultDialogProps {
@@ -33,7 +33,7 @@ export function VaultDialog({ onSave, onCancel }: VaultDialogProps) {
     setRefusal(null);
     // A refused create leaves the dialog as typed, with the service's reason.
     onSave(entry).catch((error: unknown) => {
-      setRefusal(refusalText(error));
+      setRefusal(failureText(error));
       setSaving(false);
     });
   };

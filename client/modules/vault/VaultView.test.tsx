@@ -103,13 +103,13 @@ afterEach(() => {
 });
 
 describe('the list', () => {
-  it('loads once, lists in the service order with "Identifiant" for an empty category, and drops a late answer', async () => {
+  it('loads once, lists in natural French order with "Identifiant" for an empty category, and drops a late answer', async () => {
     const { unmount } = render(<VaultView />);
     expect(screen.getByText('Chargement…')).toBeTruthy();
     expect(placeholder()).toBe(true);
     await take('GET', LIST).answer({ secrets: [wifi, banque] });
     expect(screen.queryByText('Chargement…')).toBeNull();
-    expect(rows()).toEqual(['wi-fi agenceIdentifiant', 'Banque / proBanque']);
+    expect(rows()).toEqual(['Banque / proBanque', 'wi-fi agenceIdentifiant']);
     expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
 
     fireEvent.click(screen.getByText('Banque / pro'));
@@ -128,8 +128,8 @@ describe('the list', () => {
     unmount();
 
     render(<VaultView />);
-    await take('GET', LIST).fail(new ApiError(403, 'Accès au coffre-fort refusé : votre rôle ne le permet pas'));
-    expect(screen.getByText('ApiError: Accès au coffre-fort refusé : votre rôle ne le permet pas')).toBeTruthy();
+    await take('GET', LIST).fail(new ApiError(503, 'Coffre-fort momentanément indisponible'));
+    expect(screen.getByText('Coffre-fort momentanément indisponible')).toBeTruthy();
     expect(screen.queryByText('Chargement…')).toBeNull();
     fireEvent.click(screen.getByTitle('Nouvel identifiant'));
     expect(screen.getByRole('dialog')).toBeTruthy();
@@ -138,6 +138,20 @@ describe('the list', () => {
     await take('GET', LIST).answer({ secrets: [edf] });
     expect(rows()).toEqual(['EDFFournisseur']);
     expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('says a refusal for the role once, without "Réessayer", and disables what it would refuse with the reason as tooltip', async () => {
+    render(<VaultView />);
+    const reason = 'Accès au coffre-fort refusé : votre rôle ne le permet pas';
+    await take('GET', LIST).fail(new ApiError(403, reason));
+    expect(screen.getByRole('alert').textContent).toBe(reason);
+    expect(screen.queryByText('Chargement impossible')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Réessayer' })).toBeNull();
+    const add = screen.getByRole('button', { name: 'Nouvel identifiant' }) as HTMLButtonElement;
+    expect([add.disabled, add.title]).toEqual([true, reason]);
+    fireEvent.click(add);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect((screen.getByRole('searchbox') as HTMLInputElement).disabled).toBe(true);
   });
 });
 
@@ -227,8 +241,8 @@ describe('copy', () => {
 
     copy('URL');
     expect(document.querySelector('.vault-detail-error')).toBeNull();
-    await take('GET', banquePath).fail(new TypeError('network down'));
-    expect(document.querySelector('.vault-detail-error')?.textContent).toBe('échec');
+    await take('GET', banquePath).fail(new TypeError('Failed to fetch'));
+    expect(document.querySelector('.vault-detail-error')?.textContent).toBe('Le service n’a pas pu être joint : vérifiez la connexion, puis réessayez');
     expect(copied).toEqual([]);
 
     copy('URL');
@@ -330,7 +344,7 @@ describe('create and delete', () => {
     expect(screen.queryByText('Chargement…')).toBeNull();
     expect(rows()).toHaveLength(2);
     await take('GET', LIST).fail(new ApiError(502, 'passerelle'));
-    expect(screen.getByText('ApiError: passerelle')).toBeTruthy();
+    expect(screen.getByText('passerelle')).toBeTruthy();
     expect(rows()).toHaveLength(2);
     fireEvent.click(screen.getByText('EDF'));
     expect(detail()?.textContent).toContain('Fournisseur');

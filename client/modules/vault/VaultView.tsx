@@ -1,6 +1,7 @@
+import { named } from '../../core/text';
 import { useMemo, useState } from 'react';
 import { api } from '../../core/api';
-import { createUndoScope, deletionIntent, EmptyView, ErrorView, Icon, UndoToast, useUndo } from '../../core/views';
+import { createUndoScope, deletionIntent, EmptyView, ErrorView, Icon, roleRefusal, UndoToast, useUndo } from '../../core/views';
 import { createBody, deletePath, SECRETS_PATH, searched, type NewEntry, type VaultEntry } from './vault';
 import { VaultDetail } from './VaultDetail';
 import { VaultDialog } from './VaultDialog';
@@ -20,6 +21,8 @@ export function VaultView() {
   const [selected, setSelected] = useState<string | null>(null);
   const [creating, setCreating] = useState(false);
 
+  // Refused to the user's role, the vault is refused whole: adding an entry would meet the same answer.
+  const refused = roleRefusal(error);
   const shown = searched(entries ?? [], search);
   const entry = shown.find((e) => e.logicalName === selected);
 
@@ -33,8 +36,8 @@ export function VaultView() {
     setSelected(null);
     undo.remove({
       key: entry.name,
-      done: `Identifiant « ${entry.logicalName} » supprimé`,
-      refused: `Identifiant « ${entry.logicalName} » non supprimé`,
+      done: `${named('Identifiant', entry.logicalName)} supprimé`,
+      refused: `${named('Identifiant', entry.logicalName)} non supprimé`,
       payload: { name: entry.name },
       after: reload,
     });
@@ -51,11 +54,20 @@ export function VaultView() {
               placeholder="Rechercher…"
               aria-label="Rechercher"
               spellCheck={false}
+              disabled={refused !== null}
+              title={refused ?? undefined}
               value={search}
               onChange={(event) => setSearch(event.target.value)}
             />
           </label>
-          <button type="button" className="vault-add" title="Nouvel identifiant" onClick={() => setCreating(true)}>
+          <button
+            type="button"
+            className="vault-add"
+            title={refused ?? 'Nouvel identifiant'}
+            aria-label="Nouvel identifiant"
+            disabled={refused !== null}
+            onClick={() => setCreating(true)}
+          >
             <Icon name="plus" size={16} />
           </button>
         </div>

@@ -57,10 +57,10 @@ describe('search', () => {
 });
 
 describe('answers and paths', () => {
-  it('reads the list in the service order, with empty texts for absent members', () => {
-    expect(readEntries({ secrets: [{ name: 'b', logical_name: 'B' }, { name: 'a', logical_name: 'A', category: 'Banque', description: 'x' }] })).toEqual([
-      { name: 'b', logicalName: 'B', category: '', description: '' },
-      { name: 'a', logicalName: 'A', category: 'Banque', description: 'x' },
+  it('reads the list in natural French order, with empty texts for absent members', () => {
+    expect(readEntries({ secrets: [{ name: 'b', logical_name: 'Compte 10' }, { name: 'a', logical_name: 'compte 2', category: 'Banque', description: 'x' }] })).toEqual([
+      { name: 'a', logicalName: 'compte 2', category: 'Banque', description: 'x' },
+      { name: 'b', logicalName: 'Compte 10', category: '', description: '' },
     ]);
   });
 

@@ -1,3 +1,4 @@
+import { sortedByName } from '../../core/text';
 /** An entry of the vault as the list call gives it: no secret part. */
 export interface VaultEntry {
   /** Storage key of the entry; the delete call names it. */
@@ -28,20 +29,21 @@ export const deletePath = (name: string): string => `${SECRETS_PATH}/${encodeURI
 const text = (value: unknown): string => (typeof value === 'string' ? value : '');
 
 /**
- * The entries of a list answer, in the service's order. Throw when the answer has no
+ * The entries of a list answer in natural French order of their names. Throw when the answer has no
  * `secrets` array or an entry has no text `name` and `logical_name`: such a list cannot
  * be deleted from or read.
  */
 export function readEntries(answer: unknown): VaultEntry[] {
   const secrets = (answer as { secrets?: unknown } | null)?.secrets;
   if (!Array.isArray(secrets)) throw new Error('the vault list answer has no "secrets" array');
-  return secrets.map((item: unknown) => {
+  const entries = secrets.map((item: unknown): VaultEntry => {
     const raw = (item ?? {}) as Record<string, unknown>;
     if (typeof raw.name !== 'string' || typeof raw.logical_name !== 'string') {
       throw new Error('a vault entry has no text "name" and "logical_name"');
     }
     return { name: raw.name, logicalName: raw.logical_name, category: text(raw.category), description: text(raw.description) };
   });
+  return sortedByName(entries, (entry) => entry.logicalName);
 }
 
 /** The read answer's three texts; a missing or non-text member reads as empty. */
