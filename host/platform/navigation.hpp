@@ -4,9 +4,12 @@
 
 #include <string_view>
 
+#include "config/app_config.hpp"
+
 namespace tavrin::platform {
 
-bool navigation_allowed(std::string_view uri);
+bool navigation_allowed(std::string_view uri, std::string_view app_origin);
+inline bool navigation_allowed(std::string_view uri) { return navigation_allowed(uri, config::app_origin); }
 // An http(s) address, the only kind a new-window request hands to the browser.
 bool is_web_url(std::string_view uri);
 
