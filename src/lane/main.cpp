@@ -14,6 +14,7 @@
 #include "app/window_commands.hpp"
 #include "config/app_config.hpp"
 #include "config/csp.hpp"
+#include "config/local_network.hpp"
 #include "context_thread.hpp"
 #include "core/paths.hpp"
 #include "headless_window.hpp"
@@ -109,8 +110,12 @@ int main() {
     platform::message_exchange exchange(std::string(origin), std::move(port), host);
     lane_view view{host, exchange, shown};
 
-    const nlohmann::json hello{
-        {"origin", origin}, {"start", std::string(origin) + "/index.html"}, {"scripts", platform::document_scripts(host, origin)}};
+    // The browser arguments are the Windows web view's, so the lane runs Chromium as the
+    // program would run it for this deployment.
+    const nlohmann::json hello{{"origin", origin},
+                               {"start", std::string(origin) + "/index.html"},
+                               {"scripts", platform::document_scripts(host, origin)},
+                               {"browserArguments", config::deployment_browser_arguments()}};
     if (!lane::write_frame('h', hello.dump())) fatal("the test side is gone");
     lane::read_frames_on_thread(
         [&view](std::string payload) {

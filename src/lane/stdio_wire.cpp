@@ -1,6 +1,7 @@
 #include "stdio_wire.hpp"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,9 +13,16 @@
 namespace tavrin::lane {
 namespace {
 
-bool is_pipe(int fd) {
+// A pipe, or a socket whose other end the parent holds (Node hands its children socket
+// pairs): the peer's credentials name the parent process.
+bool from_parent(int fd) {
     struct stat about {};
-    return ::fstat(fd, &about) == 0 && S_ISFIFO(about.st_mode);
+    if (::fstat(fd, &about) != 0) return false;
+    if (S_ISFIFO(about.st_mode)) return true;
+    if (!S_ISSOCK(about.st_mode)) return false;
+    struct ucred peer {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer && peer.pid == ::getppid();
 }
 
 int wire_in = -1;
@@ -23,8 +31,8 @@ int wire_out = -1;
 }  // namespace
 
 result<void> claim_parent_pipes() {
-    if (!is_pipe(STDIN_FILENO) || !is_pipe(STDOUT_FILENO))
-        return fail("the lane host talks only to the process that started it, over pipes");
+    if (!from_parent(STDIN_FILENO) || !from_parent(STDOUT_FILENO))
+        return fail("the lane host talks only to the process that started it, over its pipes");
     wire_in = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
     wire_out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

@@ -1,8 +1,8 @@
 #pragma once
 // The lane host's end of the wire (lane/frames.hpp): frames read from standard input on a
 // thread of their own and handed to the UI thread one by one, frames written to standard
-// output from the UI thread. Both ends must be pipes: the lane host takes frames from the
-// process that started it and from nothing else.
+// output from the UI thread. Both ends must be pipes, or sockets whose peer is the parent
+// process: the lane host takes frames from the process that started it and from nothing else.
 
 #include <functional>
 #include <string>
@@ -13,7 +13,7 @@
 
 namespace tavrin::lane {
 
-// Takes the two pipes for the wire, fails unless both are pipes. Standard input becomes
+// Takes the two pipes for the wire, fails unless both come from the parent. Standard input becomes
 // /dev/null and standard output the error output, so that neither the host's log lines nor
 // a program it starts (the default browser) can read or write a frame.
 result<void> claim_parent_pipes();
