@@ -1,18 +1,23 @@
-// Starts what one end-to-end run needs: a display (Xvfb when none), a throwaway home and
-// data folder, a desktop "default browser" that records what it is asked to open, and
-// WebKitWebDriver driving build/e2e/tavrin.
+// Starts what one end-to-end run needs: a throwaway home and data folder, a desktop
+// "default browser" that records what it is asked to open, and the program in the lane's
+// engine (TAVRIN_E2E_ENGINE): WebKitWebDriver driving build/e2e/tavrin under a display (Xvfb
+// when none), or, for "chromium", the Windows backend's steps in the lane host with Chromium
+// around them (chromium.ts).
 
 import { spawn, type ChildProcess } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { Session, waitFor } from './webdriver.ts';
+import { join } from 'node:path';
+import { startChromiumView } from './chromium.ts';
+import { repo } from './paths.ts';
+import { WebDriverSession, waitFor, type Session } from './webdriver.ts';
 
-export const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export { repo };
 export const program = process.env.TAVRIN_E2E_BINARY ?? join(repo, 'build/e2e/tavrin');
-export const appOrigin = 'tavrin://localhost';
+/** The web view engine of this run: WebKitGTK (the Linux program) or Chromium (the Windows one's). */
+export const engine: 'webkitgtk' | 'chromium' = process.env.TAVRIN_E2E_ENGINE === 'chromium' ? 'chromium' : 'webkitgtk';
+export const appOrigin = engine === 'chromium' ? 'http://tavrin.localhost' : 'tavrin://localhost';
 
 export async function freePort(): Promise<number> {
   return new Promise((resolvePort, reject) => {
@@ -71,7 +76,7 @@ export interface Run {
   session: Session;
   home: string;
   env: NodeJS.ProcessEnv;
-  /** The WebKitWebDriver process this run started; the program is its child. */
+  /** The WebKitWebDriver process this run started, the program its child; in the Chromium lane, the lane host. */
   driverPid: number;
   /** URLs the default browser was asked to open so far. */
   openedUrls(): string[];
@@ -83,6 +88,8 @@ export interface RunOptions {
   /** Reuse the home (and so the data folder) of an earlier run. */
   home?: string;
   env?: NodeJS.ProcessEnv;
+  /** Chromium lane: keep Chromium's local-network checks on, whatever the deployment decides. */
+  localNetworkChecks?: 'on';
 }
 
 export async function startApp(options: RunOptions = {}): Promise<Run> {
@@ -98,6 +105,21 @@ export async function startApp(options: RunOptions = {}): Promise<Run> {
     ...options.env,
   };
   const opened = installRecordingBrowser(home, dataHome, configHome);
+  const openedUrls = () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []);
+  if (engine === 'chromium') {
+    const view = await startChromiumView({ env, home, localNetworkChecks: options.localNetworkChecks });
+    return {
+      session: view.session,
+      home,
+      env,
+      driverPid: view.host.process.pid!,
+      openedUrls,
+      async stop(discard = false) {
+        await view.stop();
+        if (discard) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      },
+    };
+  }
   const display = await startDisplay(env);
 
   const port = await freePort();
@@ -106,7 +128,7 @@ export async function startApp(options: RunOptions = {}): Promise<Run> {
   const driverUrl = `http://127.0.0.1:${port}`;
   await waitFor(async () => (await fetch(`${driverUrl}/status`)).ok, 'WebKitWebDriver', 10000);
 
-  const session = await Session.create(driverUrl, {
+  const session = await WebDriverSession.create(driverUrl, {
     browserName: 'tavrin',
     'webkitgtk:browserOptions': { binary: program, args: [] },
   });
@@ -118,7 +140,7 @@ export async function startApp(options: RunOptions = {}): Promise<Run> {
     home,
     env,
     driverPid: driver.pid!,
-    openedUrls: () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []),
+    openedUrls,
     async stop(discard = false) {
       await session.close();
       driver.kill();

@@ -1,29 +1,9 @@
-// A small W3C WebDriver client: just the endpoints the scenarios use.
+// A small W3C WebDriver client: just the endpoints the scenarios use. It drives the
+// WebKitGTK lane; the Chromium lane's session (chromium.ts) answers the same interface.
 
-const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+import { ELEMENT, WebDriverError, type ElementRef, type Session } from './page-session.ts';
 
-export type ElementRef = { [ELEMENT]: string };
-
-/** WebDriver's codes of the keys that are not characters. */
-export const KEY = {
-  Tab: '\uE004',
-  Enter: '\uE007',
-  Shift: '\uE008',
-  Escape: '\uE00C',
-  PageUp: '\uE00E',
-  PageDown: '\uE00F',
-  ArrowLeft: '\uE012',
-  ArrowUp: '\uE013',
-  ArrowRight: '\uE014',
-  ArrowDown: '\uE015',
-} as const;
-
-export class WebDriverError extends Error {
-  constructor(readonly error: string, message: string) {
-    super(`${error}: ${message}`);
-    this.name = 'WebDriverError';
-  }
-}
+export { KEY, WebDriverError, waitFor, type ElementRef, type Session } from './page-session.ts';
 
 async function request<T>(base: string, method: string, path: string, body?: unknown): Promise<T> {
   const response = await fetch(base + path, {
@@ -36,14 +16,14 @@ async function request<T>(base: string, method: string, path: string, body?: unk
   return payload.value;
 }
 
-export class Session {
+export class WebDriverSession implements Session {
   private constructor(private readonly base: string, readonly id: string) {}
 
-  static async create(driverUrl: string, capabilities: Record<string, unknown>): Promise<Session> {
+  static async create(driverUrl: string, capabilities: Record<string, unknown>): Promise<WebDriverSession> {
     const value = await request<{ sessionId: string }>(driverUrl, 'POST', '/session', {
       capabilities: { alwaysMatch: capabilities },
     });
-    return new Session(driverUrl, value.sessionId);
+    return new WebDriverSession(driverUrl, value.sessionId);
   }
 
   private call<T>(method: string, path: string, body?: unknown): Promise<T> {
@@ -137,20 +117,4 @@ export class Session {
   async close(): Promise<void> {
     await request(this.base, 'DELETE', `/session/${this.id}`).catch(() => undefined);
   }
-}
-
-/** Polls `probe` until it answers something truthy, or fails after `timeoutMs`. */
-export async function waitFor<T>(probe: () => Promise<T>, what: string, timeoutMs = 15000): Promise<T> {
-  const end = Date.now() + timeoutMs;
-  let last: unknown;
-  while (Date.now() < end) {
-    try {
-      const value = await probe();
-      if (value) return value;
-    } catch (e) {
-      last = e;
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`timed out waiting for ${what}${last ? `: ${String(last)}` : ''}`);
 }

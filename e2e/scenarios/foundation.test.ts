@@ -75,10 +75,15 @@ describe('host foundation', () => {
 
   it('keeps the view on the app origin', async () => {
     const { session } = run;
-    let connections = 0;
+    // Chromium may open a connection to where a navigation starts before the host cancels
+    // it (a preconnect, which sends nothing): what counts is that no request arrives.
+    let requests = 0;
     const server: Server = createServer((socket) => {
-      connections++;
-      socket.destroy();
+      socket.on('data', () => {
+        requests++;
+        socket.destroy();
+      });
+      setTimeout(() => socket.destroy(), 2000);
     });
     await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
     const port = (server.address() as { port: number }).port;
@@ -87,7 +92,7 @@ describe('host foundation', () => {
       await session.execute(`location.href = 'http://127.0.0.1:${port}/';`);
       await new Promise((r) => setTimeout(r, 1000));
       assert.equal(await session.url(), `${appOrigin}/`);
-      assert.equal(connections, 0);
+      assert.equal(requests, 0);
     } finally {
       server.close();
     }

@@ -18,11 +18,11 @@ bool allow_listed(std::string_view command, std::string_view window_label) {
 }  // namespace
 
 result<const bridge::entry*> admit(const bridge::registry& known, std::string_view command,
-                                   const bridge::caller& from) {
+                                   const bridge::caller& from, std::string_view app_origin) {
     const bridge::entry* entry = known.find(command);
     if (!entry) return fail("Command " + std::string(command) + " not found");
 
-    const bool from_app = from.origin == config::app_origin;
+    const bool from_app = from.origin == app_origin;
     const bool admitted = entry->kind == bridge::origin_kind::own
                               ? from_app && from.window_label == config::main_window.label
                               : from_app && allow_listed(command, from.window_label);

@@ -56,13 +56,24 @@ TEST(Admission, Cases) {
     };
     const auto r = known();
     for (const auto& c : cases) {
-        auto verdict = tavrin::acl::admit(r, c.command, c.from);
+        auto verdict = tavrin::acl::admit(r, c.command, c.from, app_origin);
         if (c.refusal) {
             ASSERT_FALSE(verdict.ok()) << c.command;
             EXPECT_EQ(verdict.message(), c.refusal);
         } else {
             EXPECT_TRUE(verdict.ok()) << c.command << ": " << verdict.message();
         }
+    }
+}
+
+TEST(Admission, TakesTheAppOriginItIsGiven) {
+    // The same pages refused once another origin is the web view's: the origin is not built in.
+    const std::string windows_origin = "http://tavrin.localhost";
+    const caller windows_page{"main", windows_origin + "/index.html", windows_origin};
+    const auto r = known();
+    for (const char* command : {"load_db_key", "plugin:process|restart"}) {
+        EXPECT_TRUE(tavrin::acl::admit(r, command, windows_page, windows_origin).ok()) << command;
+        EXPECT_FALSE(tavrin::acl::admit(r, command, main_page, windows_origin).ok()) << command;
     }
 }
 

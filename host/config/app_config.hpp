@@ -20,9 +20,11 @@ inline constexpr std::string_view package_kind = "appimage";
 
 // The private origin the bundle is served from; 'self' of the page's policy. WebKitGTK
 // serves it as a scheme of its own; WebView2 reaches it as a plain-http origin on a
-// localhost sub-domain, answered by the host before any network is asked.
+// localhost sub-domain, answered by the host before any network is asked (the Chromium lane
+// of the tests serves its page there too).
+inline constexpr std::string_view webview2_app_origin = "http://tavrin.localhost";
 #ifdef _WIN32
-inline constexpr std::string_view app_origin = "http://tavrin.localhost";
+inline constexpr std::string_view app_origin = webview2_app_origin;
 inline constexpr std::string_view start_url = "http://tavrin.localhost/index.html";
 #else
 inline constexpr std::string_view app_scheme = "tavrin";

@@ -10,27 +10,29 @@ namespace tavrin::platform {
 namespace {
 
 TEST(Navigation, StaysOnTheAppOriginOrABlankPage) {
-    const std::string app(config::app_origin);
-    struct navigation_case {
-        std::string uri;
-        bool allowed;
-    };
-    const navigation_case cases[] = {
-        {app + "/index.html", true},
-        {app + "/rental/leases?x=1#top", true},
-        {app, true},
-        {"about:blank", true},
-        {"about:blank#x", false},
-        {"https://example.com/", false},
-        {"http://localhost:1420/", false},
-        {"file:///C:/Windows/win.ini", false},
-        {"javascript:alert(1)", false},
-        {app + ".evil/", false},
-        {app + ":8080/", false},
-        {app + "@evil.example/", false},
-        {"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(navigation_allowed(c.uri), c.allowed) << c.uri;
+    for (const std::string& app : {std::string(config::app_origin), std::string(config::webview2_app_origin)}) {
+        struct navigation_case {
+            std::string uri;
+            bool allowed;
+        };
+        const navigation_case cases[] = {
+            {app + "/index.html", true},
+            {app + "/rental/leases?x=1#top", true},
+            {app, true},
+            {"about:blank", true},
+            {"about:blank#x", false},
+            {"https://example.com/", false},
+            {"http://localhost:1420/", false},
+            {"file:///C:/Windows/win.ini", false},
+            {"javascript:alert(1)", false},
+            {app + ".evil/", false},
+            {app + ":8080/", false},
+            {app + "@evil.example/", false},
+            {"", false},
+        };
+        for (const auto& c : cases) EXPECT_EQ(navigation_allowed(c.uri, app), c.allowed) << c.uri;
+    }
+    EXPECT_TRUE(navigation_allowed(std::string(config::app_origin) + "/"));
 }
 
 TEST(Navigation, OnlyHttpAndHttpsOffTheAppOriginGoToTheBrowser) {

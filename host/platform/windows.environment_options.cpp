@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "config/local_network.hpp"
+#include "core/windows.wide.hpp"
+
 namespace tavrin::platform {
 namespace {
 
@@ -39,7 +42,8 @@ class options final : public com::object<ICoreWebView2EnvironmentOptions> {
     }
 
   private:
-    std::wstring arguments_;
+    // Chromium's local-network checks off for a deployment on the local network.
+    std::wstring arguments_ = wide::from_utf8(config::deployment_browser_arguments()).value_or(L"");
     // The program speaks French whatever the system's language: the runtime's own texts
     // (context menu, print and file dialogs, error pages) follow.
     std::wstring language_ = L"fr-FR";

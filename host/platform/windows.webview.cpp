@@ -7,13 +7,10 @@
 #include <variant>
 
 #include "bridge/page_envelope.hpp"
-#include "bridge/page_prelude.hpp"
-#include "bridge/page_script.hpp"
-#include "core/base64.hpp"
 #include "config/app_config.hpp"
 #include "config/csp.hpp"
-#include "core/ui_thread.hpp"
 #include "core/windows.wide.hpp"
+#include "platform/bundle_requests.hpp"
 #include "platform/navigation.hpp"
 #include "platform/windows.print.hpp"
 #include "platform/windows.webview2_loader.hpp"
@@ -23,14 +20,6 @@ namespace tavrin::platform {
 namespace {
 
 std::wstring widen(std::string_view text) { return wide::from_utf8(text).value_or(L""); }
-
-// The path part of an address on the app origin, as the bundle takes it (still
-// percent-encoded, without query or fragment).
-std::string bundle_path(std::string_view uri) {
-    auto rest = uri.substr(config::app_origin.size());
-    rest = rest.substr(0, rest.find_first_of("?#"));
-    return std::string(rest);
-}
 
 // The bytes as a stream the runtime reads the response body from.
 com::ptr<IStream> stream_of(const std::vector<std::uint8_t>& bytes) {
@@ -50,12 +39,6 @@ result<environment_factory> installed_environment() {
     });
 }
 
-std::vector<std::string> document_scripts(const page_host& host) {
-    std::vector<std::string> scripts{bridge::page_prelude(config::app_origin), std::string(bridge::page_script())};
-    scripts.insert(scripts.end(), host.page_scripts.begin(), host.page_scripts.end());
-    return scripts;
-}
-
 result<std::unique_ptr<web_view>> web_view::attach(page_host& host, com::ptr<ICoreWebView2Environment> environment,
                                                    com::ptr<ICoreWebView2> view, std::function<void()> close_window) {
     std::unique_ptr<web_view> bound(new web_view(host, std::move(environment), std::move(view), std::move(close_window)));
@@ -65,55 +48,46 @@ result<std::unique_ptr<web_view>> web_view::attach(page_host& host, com::ptr<ICo
 
 web_view::web_view(page_host& host, com::ptr<ICoreWebView2Environment> environment, com::ptr<ICoreWebView2> view,
                    std::function<void()> close_window)
-    : host_(host), environment_(std::move(environment)), view_(std::move(view)), close_window_(std::move(close_window)) {
-    page_->view = view_;
-    page_->environment = environment_;
-}
+    : host_(host),
+      environment_(std::move(environment)),
+      view_(std::move(view)),
+      close_window_(std::move(close_window)),
+      exchange_(std::string(config::app_origin), port_of(view_, environment_), host_) {}
 
 web_view::~web_view() {
     for (auto& remove : unsubscribe_) remove();
-    page_->view.reset();
-    page_->environment.reset();
 }
 
-bool web_view::page_link::current(std::uint64_t from_document) const {
-    if (!view || document != from_document) return false;
-    com::co_string source;
-    if (FAILED(view->get_Source(source.put()))) return false;
-    const auto uri = source.utf8();
-    return uri && config::origin_of(*uri) == config::app_origin;
+page_port web_view::port_of(com::ptr<ICoreWebView2> view, com::ptr<ICoreWebView2Environment> environment) {
+    page_port port;
+    port.source = [view]() -> std::optional<std::string> {
+        com::co_string source;
+        if (FAILED(view->get_Source(source.put()))) return std::nullopt;
+        return source.utf8();
+    };
+    port.post = [view](const std::string& line) {
+        if (const auto text = wide::from_utf8(line)) view->PostWebMessageAsString(text->c_str());
+    };
+    port.post_shared = [view, environment](const std::string& about, const std::vector<std::uint8_t>& bytes) {
+        const auto poster = view.as<ICoreWebView2_17>(IID_ICoreWebView2_17);
+        const auto maker = environment.as<ICoreWebView2Environment12>(IID_ICoreWebView2Environment12);
+        if (!poster || !maker) return false;
+        com::ptr<ICoreWebView2SharedBuffer> buffer;
+        BYTE* memory = nullptr;
+        if (FAILED(maker->CreateSharedBuffer(bytes.size(), buffer.put())) || !buffer || FAILED(buffer->get_Buffer(&memory)) ||
+            !memory)
+            return false;
+        std::copy(bytes.begin(), bytes.end(), memory);
+        const HRESULT posted =
+            poster->PostSharedBufferToScript(buffer.get(), COREWEBVIEW2_SHARED_BUFFER_ACCESS_READ_ONLY, widen(about).c_str());
+        // The host's side goes at once; the memory stays until the page releases its side too.
+        buffer->Close();
+        return SUCCEEDED(posted);
+    };
+    return port;
 }
 
-void web_view::page_link::post(std::uint64_t from_document, const std::string& line) const {
-    if (!current(from_document)) return;
-    const auto text = wide::from_utf8(line);
-    if (text) view->PostWebMessageAsString(text->c_str());
-}
-
-bool web_view::page_link::post_shared(std::uint64_t from_document, const std::string& doc, std::uint64_t seq,
-                                      const std::vector<std::uint8_t>& bytes) const {
-    if (!current(from_document)) return true;  // nobody to answer: nothing else to try either
-    const auto poster = view.as<ICoreWebView2_17>(IID_ICoreWebView2_17);
-    const auto maker = environment.as<ICoreWebView2Environment12>(IID_ICoreWebView2Environment12);
-    if (!poster || !maker) return false;
-    com::ptr<ICoreWebView2SharedBuffer> buffer;
-    BYTE* memory = nullptr;
-    if (FAILED(maker->CreateSharedBuffer(bytes.size(), buffer.put())) || !buffer || FAILED(buffer->get_Buffer(&memory)) ||
-        !memory)
-        return false;
-    std::copy(bytes.begin(), bytes.end(), memory);
-    const std::string about = nlohmann::json{{"doc", doc}, {"seq", seq}, {"length", bytes.size()}}.dump();
-    const HRESULT posted =
-        poster->PostSharedBufferToScript(buffer.get(), COREWEBVIEW2_SHARED_BUFFER_ACCESS_READ_ONLY, widen(about).c_str());
-    // The host's side goes at once; the memory stays until the page releases its side too.
-    buffer->Close();
-    return SUCCEEDED(posted);
-}
-
-void web_view::emit(std::uint64_t channel_id, const bridge::channel_message& message) {
-    if (page_->token.empty()) return;
-    page_->post(page_->document, bridge::channel_line(page_->token, channel_id, message.text()));
-}
+void web_view::emit(std::uint64_t channel_id, const bridge::channel_message& message) { exchange_.emit(channel_id, message); }
 
 void web_view::print(std::function<void(result<void>)> done) { print_view(view_, environment_, std::move(done)); }
 
@@ -181,9 +155,7 @@ result<void> web_view::bind() {
     bound = bound && subscribe(TAVRIN_VIEW_EVENT(view, ContentLoading), IID_ICoreWebView2ContentLoadingEventHandler,
                                static_cast<ICoreWebView2ContentLoadingEventHandler*>(nullptr),
                                [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-                                   ++page_->document;
-                                   page_->token.clear();
-                                   if (host_.on_new_document) host_.on_new_document();
+                                   exchange_.new_document();
                                    return S_OK;
                                });
 
@@ -214,8 +186,7 @@ result<void> web_view::bind() {
                                        if (close_window_) close_window_();
                                    } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
                                               kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
-                                       ++page_->document;
-                                       page_->token.clear();
+                                       exchange_.document_gone();
                                    }
                                    return S_OK;
                                });
@@ -246,7 +217,7 @@ result<void> web_view::bind() {
 
     // Each script once the previous one is in, then the start page: its first document gets them all.
     std::vector<std::wstring> scripts;
-    for (const auto& script : document_scripts(host_)) {
+    for (const auto& script : document_scripts(host_, config::app_origin)) {
         auto text = wide::from_utf8(script);
         if (!text) return fail("a page script is not valid UTF-8");
         scripts.push_back(std::move(*text));
@@ -282,27 +253,11 @@ HRESULT web_view::on_resource(ICoreWebView2WebResourceRequestedEventArgs* args) 
     // rules keep the view from it).
     if (!text || config::origin_of(*text) != config::app_origin) return S_OK;
 
-    auto answer = host_.serve(bundle_path(*text));
-    int status = 200;
-    std::wstring reason = L"OK";
-    std::wstring headers;
-    std::vector<std::uint8_t> body;
-    if (answer) {
-        headers = L"Content-Type: " + widen(answer->mime);
-        if (answer->policy) headers += L"\r\nContent-Security-Policy: " + widen(*answer->policy);
-        body = std::move(answer->body);
-    } else {
-        // As on Linux, the load fails with the reason; here as a plain-text 404.
-        status = 404;
-        reason = L"Not Found";
-        headers = L"Content-Type: text/plain; charset=utf-8";
-        const std::string message = answer.message();
-        body.assign(message.begin(), message.end());
-    }
-    const auto stream = stream_of(body);
+    const auto answer = answer_bundle_request(host_.serve, *text, config::app_origin);
+    const auto stream = stream_of(answer.body);
     com::ptr<ICoreWebView2WebResourceResponse> response;
-    if (!stream || FAILED(environment_->CreateWebResourceResponse(stream.get(), status, reason.c_str(), headers.c_str(),
-                                                                   response.put())))
+    if (!stream || FAILED(environment_->CreateWebResourceResponse(stream.get(), answer.status, widen(answer.reason).c_str(),
+                                                                   widen(header_lines(answer)).c_str(), response.put())))
         return S_OK;
     args->put_Response(response.get());
     return S_OK;
@@ -335,7 +290,7 @@ HRESULT web_view::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     com::co_string source;
     if (FAILED(args->get_Source(source.put()))) return S_OK;
     const auto uri = source.utf8();
-    if (!uri || config::origin_of(*uri) != config::app_origin) return S_OK;
+    if (!uri) return S_OK;
     com::co_string posted;
     if (FAILED(args->TryGetWebMessageAsString(posted.put()))) return S_OK;
     // Bounded before anything is converted or copied.
@@ -344,41 +299,7 @@ HRESULT web_view::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     const auto text = wide::to_utf8(raw);
     if (!text) return S_OK;
 
-    const std::uint64_t document = page_->document;
-    auto parsed = bridge::parse_page_envelope(*text);
-    if (auto* refusal = std::get_if<bridge::envelope_refusal>(&parsed)) {
-        if (refusal->doc && refusal->seq)
-            page_->post(document, bridge::answer_line(*refusal->doc, *refusal->seq, bridge::answer_kind::failure, refusal->reason));
-        return S_OK;
-    }
-    if (auto* drop = std::get_if<bridge::page_drop>(&parsed)) {
-        take_drop(args, *drop);
-        return S_OK;
-    }
-    auto& envelope = std::get<bridge::page_envelope>(parsed);
-    // The first call of a document names its token; channel messages without a call go there.
-    if (page_->token.empty()) page_->token = envelope.doc;
-
-    const bridge::caller from{std::string(config::main_window.label), *uri, config::origin_of(*uri)};
-    auto answer = [page = std::weak_ptr<page_link>(page_), document, doc = envelope.doc,
-                   seq = envelope.seq](result<bridge::page_reply> reply) {
-        const auto link = page.lock();
-        if (!link) return;
-        if (!reply) return link->post(document, bridge::answer_line(doc, seq, bridge::answer_kind::failure, reply.message()));
-        if (reply->kind == bridge::page_reply::form::json) {
-            const std::string json(reply->body.begin(), reply->body.end());
-            return link->post(document, bridge::answer_line(doc, seq, bridge::answer_kind::json, json));
-        }
-        if (reply->body.size() >= shared_answer_from && link->post_shared(document, doc, seq, reply->body)) return;
-        link->post(document, bridge::answer_line(doc, seq, bridge::answer_kind::bytes, base64::encode(reply->body)));
-    };
-    auto emit = [page = std::weak_ptr<page_link>(page_), document, doc = envelope.doc](std::uint64_t channel,
-                                                                                        bridge::channel_message message) {
-        run_on_ui([page, document, doc, channel, message = std::move(message)] {
-            if (const auto link = page.lock()) link->post(document, bridge::channel_line(doc, channel, message.text()));
-        });
-    };
-    host_.on_message(envelope.call, std::move(envelope.attached), from, std::move(answer), std::move(emit));
+    if (const auto drop = exchange_.receive({*uri, true}, *text)) take_drop(args, *drop);
     return S_OK;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bridge/page_envelope.hpp"
+#include "platform/message_exchange.hpp"
 #include "platform/window.hpp"
 #include "platform/windows.com.hpp"
 
@@ -25,14 +26,8 @@ using environment_factory = std::function<HRESULT(PCWSTR user_data_folder, ICore
 // The factory of the WebView2 loader in the program's folder; fails when there is none.
 result<environment_factory> installed_environment();
 
-// Byte answers from this size on go in a shared buffer rather than as Base64 text.
-inline constexpr std::size_t shared_answer_from = 64 * 1024;
 // The most files one drop hands to the host.
 inline constexpr std::uint32_t max_dropped_files = 4096;
-
-// The scripts every document gets, in order: the chrome.webview prelude, the bridge, then the
-// host's own.
-std::vector<std::string> document_scripts(const page_host& host);
 
 class web_view {
   public:
@@ -62,27 +57,14 @@ class web_view {
     HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
     void take_drop(ICoreWebView2WebMessageReceivedEventArgs* args, const bridge::page_drop& drop);
 
-    // What answers arriving later need: the view while it is bound, the document it shows
-    // (counted up at each new one), and the token of that document's prelude.
-    struct page_link {
-        com::ptr<ICoreWebView2> view;
-        com::ptr<ICoreWebView2Environment> environment;
-        std::uint64_t document = 0;
-        std::string token;
-        // Posted only while the document is the one that called and the view is on the app origin.
-        void post(std::uint64_t from_document, const std::string& line) const;
-        // A byte answer in a shared buffer of its own (the runtime's, where it has them);
-        // false when it could not go that way.
-        bool post_shared(std::uint64_t from_document, const std::string& doc, std::uint64_t seq,
-                         const std::vector<std::uint8_t>& bytes) const;
-        [[nodiscard]] bool current(std::uint64_t from_document) const;
-    };
+    // The runtime's side of the exchange: the view's address, its web messages, its shared buffers.
+    static page_port port_of(com::ptr<ICoreWebView2> view, com::ptr<ICoreWebView2Environment> environment);
 
     page_host& host_;
     com::ptr<ICoreWebView2Environment> environment_;
     com::ptr<ICoreWebView2> view_;
     std::function<void()> close_window_;
-    std::shared_ptr<page_link> page_ = std::make_shared<page_link>();
+    message_exchange exchange_;
     std::vector<std::function<void()>> unsubscribe_;
 };
 

@@ -7,6 +7,8 @@
 
 #include "core/test_files.hpp"
 #include "core/ui_thread.hpp"
+#include "config/local_network.hpp"
+#include "deployment.hpp"
 #include "platform/windows.environment_options.hpp"
 #include "platform/windows.webview2_loader.hpp"
 #include "webview2_fakes.hpp"
@@ -55,7 +57,7 @@ TEST(WindowsMainWindow, AMissingLoaderIsAFailureToo) {
     EXPECT_EQ(window.message(), "no loader");
 }
 
-TEST(EnvironmentOptions, TargetTheSdksRuntimeInFrenchWithNothingAdded) {
+TEST(EnvironmentOptions, TargetTheSdksRuntimeInFrenchWithTheDeploymentsArgumentsOnly) {
     const auto options = environment_options();
     com::co_string target, arguments, language;
     ASSERT_EQ(options->get_Language(language.put()), S_OK);
@@ -63,7 +65,7 @@ TEST(EnvironmentOptions, TargetTheSdksRuntimeInFrenchWithNothingAdded) {
     ASSERT_EQ(options->get_TargetCompatibleBrowserVersion(target.put()), S_OK);
     EXPECT_FALSE(target.view().empty());
     ASSERT_EQ(options->get_AdditionalBrowserArguments(arguments.put()), S_OK);
-    EXPECT_TRUE(arguments.view().empty());
+    EXPECT_EQ(arguments.utf8(), config::deployment_browser_arguments());
     BOOL sso = TRUE;
     ASSERT_EQ(options->get_AllowSingleSignOnUsingOSPrimaryAccount(&sso), S_OK);
     EXPECT_EQ(sso, FALSE);
@@ -130,13 +132,18 @@ struct window_on_fakes {
     com::ptr<fakes::view> view = fakes::make<fakes::view>();
     com::ptr<fakes::environment> environment = fakes::make<fakes::environment>();
     result<std::unique_ptr<main_window>> made = fail("not opened");
+    // The additional browser arguments the environment was asked for.
+    std::string arguments = "(none given)";
 
     window_on_fakes() {
         environment->made = fakes::make<fakes::controller>(com::ptr<ICoreWebView2>::share(view.get()));
         made = create_main_window(
             config::main_window, quiet_host(),
-            environment_factory([env = environment](PCWSTR, ICoreWebView2EnvironmentOptions*,
-                                                    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+            environment_factory([env = environment, this](PCWSTR, ICoreWebView2EnvironmentOptions* options,
+                                                          ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+                com::co_string given;
+                if (options && SUCCEEDED(options->get_AdditionalBrowserArguments(given.put())))
+                    arguments = given.utf8().value_or("(not UTF-16)");
                 auto later = com::ptr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(done);
                 run_on_ui([later, env] { later->Invoke(S_OK, env.get()); });
                 return S_OK;
@@ -144,9 +151,18 @@ struct window_on_fakes {
     }
 };
 
+TEST(WindowsMainWindow, StartsTheRuntimeWithLocalNetworkChecksOffForThisLoopbackDeployment) {
+    // The test build's deployment is the sandbox's, on loopback: the page's sync and
+    // assistant streams would be refused by Chromium's local-network checks.
+    ASSERT_TRUE(config::on_local_network(deployment::powersync_url));
+    window_on_fakes opened;
+    ASSERT_TRUE(opened.made) << opened.made.message();
+    EXPECT_EQ(opened.arguments, "--disable-features=LocalNetworkAccessChecks");
+}
+
 TEST(WindowsMainWindow, OpensCentredAtItsSizeWithoutAFrameAndKeepsItsMinimum) {
     window_on_fakes opened;
-    auto& [view, environment, made] = opened;
+    auto& [view, environment, made, arguments] = opened;
     ASSERT_TRUE(made) << made.message();
     auto& window = **made;
     EXPECT_EQ(view->navigations, std::vector<std::wstring>{L"http://tavrin.localhost/index.html"});

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "acl/admission.hpp"
 #include "app/close_guard.hpp"
 #include "app/events.hpp"
 #include "app/window_commands.hpp"
@@ -16,8 +15,8 @@
 #include "log/log.hpp"
 #include "platform/window.hpp"
 #include "process/restart.hpp"
+#include "page_wiring.hpp"
 #include "services.hpp"
-#include "shell/shell_open.hpp"
 
 namespace {
 
@@ -79,28 +78,7 @@ int main(int argc, char** argv) {
     app::register_app_commands(commands, TAVRIN_PROGRAM_VERSION);
     events.register_commands(commands);
 
-    platform::page_host host;
-    host.serve = [&context](std::string_view path) { return context.assets->serve(path); };
-    for (const auto& s : services) host.page_scripts.insert(host.page_scripts.end(), s.page_scripts.begin(), s.page_scripts.end());
-    host.on_message = [&commands](std::string_view message, bridge::attached_bytes attached, const bridge::caller& from,
-                                  bridge::page_answer answer, bridge::channel_sender emit) {
-        bridge::dispatch(
-            message, std::move(attached), from,
-            [&commands](std::string_view command, const bridge::caller& c) { return acl::admit(commands, command, c); },
-            std::move(answer), std::move(emit));
-    };
-    host.on_new_document = [&services, &events] {
-        events.release_page();
-        for (const auto& s : services)
-            if (s.release_page) s.release_page();
-    };
-    host.open_external = [](const std::string& url) {
-        if (shell::in_open_scope(url)) (void)shell::open_with_default_handler(url);
-    };
-    host.on_file_drop = [&events](const std::vector<std::string>& paths, int x, int y) {
-        if (auto sent = events.emit("drag-drop", {{"paths", paths}, {"position", {{"x", x}, {"y", y}}}}); !sent)
-            log::warn("app", "dropped files not passed to the page: " + sent.message());
-    };
+    auto host = startup::wire_page_host(context, services, commands, events, config::app_origin);
 
     // Closing waits, bounded, for the page to send the deletions it still holds.
     ui_delay close_delay;

@@ -39,7 +39,7 @@ function(tavrin_windows_program target platform name version folder)
                              ${folder}/WebView2Loader.NOTICE.txt)
 endfunction()
 
-set(program_sources main.cpp context_thread.cpp services.cpp)
+set(program_sources main.cpp context_thread.cpp services.cpp page_wiring.cpp)
 tavrin_windows_program(tavrin tavrin_platform tavrin ${PROJECT_VERSION} ${PROJECT_BINARY_DIR} ${program_sources})
 if(BUILD_TESTING)
   tavrin_windows_program(tavrin_e2e tavrin_platform_automation tavrin ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/e2e ${program_sources})
