@@ -319,8 +319,9 @@ void transfer::serve_head_with_body(bool pass_over) {
         piece = taken;
     }
     const bool over = finished_ && !body_error_ && pending_start_ == pending_.size();
-    answer(bridge::bytes_value(head_with_piece(head, piece, over)));
+    // Released before the page hears of it: its next request may need the handle.
     if (over) close_response();
+    answer(bridge::bytes_value(head_with_piece(head, piece, over)));
 }
 
 std::vector<std::uint8_t> transfer::take_chunk() {
