@@ -15,3 +15,4 @@ export { UndoToast } from './UndoToast';
 export { Dialog, DIALOG_SUBMIT, type DialogProps } from './Dialog';
 export { PrintSheet } from './PrintSheet';
 export { usePrintSheet, type PrintSheetState } from './usePrintSheet';
+export { useLiveRowWindow, windowStatement, WINDOW_PAGE_ROWS, type LiveRowWindow, type RowCount } from './useLiveRowWindow';
