@@ -11,7 +11,8 @@ import { clearFaults, demoPassword, putServerRow, serverRow } from '../../e2e/li
 import { queryInPage, readCounts, signInThroughView } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
 import { syncSettled } from '../lib/sync.ts';
-import { median, medianAndP95 } from '../lib/stats.ts';
+import { median, medianAndP95, percentile } from '../lib/stats.ts';
+import { reportGoal } from '../lib/goals.mjs';
 
 const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
 const samples = Number(process.env.TAVRIN_BENCH_SAMPLES ?? 10);
@@ -185,6 +186,7 @@ async function rentChanges(
   rent: Record<string, unknown>,
   sql: string,
   shows: (mark: Mark, paid: boolean) => boolean,
+  original = rent,
 ): Promise<RentChanges> {
   const id = String(rent.id);
   await startWatching(session, watcher, id, sql);
@@ -215,7 +217,7 @@ async function rentChanges(
       if (answered !== undefined) afterAnswer.push(seen! - answered);
     }
   } finally {
-    await putServerRow('rent_payments', rent);
+    await putServerRow('rent_payments', original);
     await session.execute('window.__benchStop?.();');
   }
   return { delays, afterAnswer };
@@ -295,23 +297,33 @@ async function main(): Promise<void> {
     console.log(line(`  view's rows answered → redrawn (${view.afterAnswer.length} samples)`, view.afterAnswer));
     console.log(`  whole path / live query of the rent alone: ${(median(view.delays) / median(dueFloor.delays)).toFixed(2)}x`);
 
-    // The rent at the top of the received rents: unpaid, it leaves the list; paid again
-    // (last of its month), it comes back at the top.
+    // A received rent moved to a month of its own after every other: unpaid, it leaves the
+    // received rents; paid, it comes back at the top of them.
     const [top] = (await queryInPage(session, `${RECEIVED_RENTS_SQL} LIMIT 1`)) as Record<string, unknown>[];
     const received = ((await queryInPage(session, countOf(RECEIVED_RENTS_SQL))) as { n: number }[])[0]!.n;
     const topRent = (await serverRow('rent_payments', String(top!.id)))!;
-    const receivedFloor = await rentChanges(session, 'floor', topRent, '', (mark, paid) => mark.paid === paid);
+    const lastMonth = { ...topRent, period: '2099-12-05' };
+    await putServerRow('rent_payments', lastMonth);
+    const receivedFloor = await rentChanges(session, 'floor', lastMonth, '', (mark, paid) => mark.paid === paid, topRent);
     const receipts = await rentChanges(
       session,
       'received',
-      topRent,
+      lastMonth,
       RECEIVED_RENTS_SQL,
       (mark, paid) => mark.shown === paid && (mark.count === null || mark.count === (paid ? received : received - 1)),
+      topRent,
     );
     console.log(line(`rent paid on the server → live query of that rent alone (${samples} samples)`, receivedFloor.delays));
     console.log(line(`rent paid on the server → received-rents view redrawn, ${received} received rents`, receipts.delays));
     console.log(line(`  view's rows answered → redrawn (${receipts.afterAnswer.length} samples)`, receipts.afterAnswer));
     console.log(`  whole path / live query of the rent alone: ${(median(receipts.delays) / median(receivedFloor.delays)).toFixed(2)}x`);
+    const p95 = percentile(receipts.delays, 95);
+    reportGoal({
+      key: '1',
+      figure: `p95 ${p95.toFixed(0)} ms, median ${median(receipts.delays).toFixed(0)} ms (${received} received rents)`,
+      anchor: `the rent's own live query: p95 ${percentile(receivedFloor.delays, 95).toFixed(0)} ms`,
+      met: p95 <= 150,
+    });
   } finally {
     await run.stop(true);
   }
