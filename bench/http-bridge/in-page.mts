@@ -12,6 +12,7 @@ import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { syncUrl } from '../../e2e/lib/deployment.ts';
 import { program, startApp } from '../../e2e/lib/harness.ts';
+import { reportGoal } from '../lib/goals.mjs';
 
 const port = Number(new URL(syncUrl).port);
 const big = Buffer.alloc(Number(process.env.BENCH_MIB ?? 64) * 1024 * 1024, 7);
@@ -109,4 +110,16 @@ console.log(`64 MiB download : curl ${(mib / curlBig).toFixed(0)} MiB/s, bridge 
   ` in ${download.pieces} pieces`);
 console.log(`1000 small GETs : curl ${((curlSmall / 1000) * 1e6).toFixed(0)} µs each, bridge ${((small.seconds / 1000) * 1e6).toFixed(0)} µs each` +
   ` → ${(small.seconds / curlSmall).toFixed(2)}x curl's round trip (goal <= 3x)`);
+reportGoal({
+  key: '3a',
+  figure: `${(small.seconds / curlSmall).toFixed(2)}× (${((small.seconds / 1000) * 1e6).toFixed(0)} µs each)`,
+  anchor: `curl ${((curlSmall / 1000) * 1e6).toFixed(0)} µs each`,
+  met: small.seconds / curlSmall <= 3,
+});
+reportGoal({
+  key: '3b',
+  figure: `${(curlBig / download.seconds).toFixed(2)}× (${(mib / download.seconds).toFixed(0)} MiB/s)`,
+  anchor: `curl ${(mib / curlBig).toFixed(0)} MiB/s`,
+  met: curlBig / download.seconds >= 0.5,
+});
 console.log(`host RSS during the download: ${(rssBefore / 1024).toFixed(0)} MiB before, peak +${((rssPeak - rssBefore) / 1024).toFixed(1)} MiB`);

@@ -5,13 +5,14 @@
 // - a rent paid on the server → the expected-rents view redrawn without it, against a live
 //   query of the same statement delivering rows without it.
 
-import { EXPECTED_RENTS_SQL, LEASES_SQL } from '../../client/modules/rental/queries.ts';
+import { EXPECTED_RENTS_SQL, LEASES_SQL, RECEIVED_RENTS_SQL } from '../../client/modules/rental/queries.ts';
 import { startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, putServerRow, serverRow } from '../../e2e/lib/sandbox.ts';
 import { queryInPage, readCounts, signInThroughView } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
 import { syncSettled } from '../lib/sync.ts';
-import { median, medianAndP95 } from '../lib/stats.ts';
+import { median, medianAndP95, percentile } from '../lib/stats.ts';
+import { reportGoal } from '../lib/goals.mjs';
 
 const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
 const samples = Number(process.env.TAVRIN_BENCH_SAMPLES ?? 10);
@@ -96,83 +97,138 @@ function openLeases(session: Session): Promise<Opening> {
     });`, LEASES_SQL);
 }
 
-type Watcher = 'view' | 'floor';
+/**
+ * Who watches a rent changed on the server:
+ * - `floor`: a live query of that rent alone, with no view open: the delay any view of it
+ *   has to wait for at least;
+ * - `expected`: the expected-rents view, whose subtitle counts them;
+ * - `received`: the received-rents view ("Quittances"), with the rent at the top of its
+ *   list (paid last in the most recent month) shown or gone, and its count.
+ */
+type Watcher = 'floor' | 'expected' | 'received';
+
+/** What the page records of each change it sees: when, and what the watcher shows then. */
+const RECORDERS = `
+  const record = (mark) => window.__benchSeen.push({ at: Date.now(), ...mark });
+  const views = {
+    expected: () => ({ count: Number.parseInt(document.querySelector('.page-frame-subtitle')?.textContent ?? '', 10) }),
+    received: (id) => {
+      const list = document.querySelector('.rental-cards');
+      return { count: list?.dataset.count === undefined ? null : Number(list.dataset.count), shown: document.querySelector('.rental-receipt[data-rent="' + id + '"]') !== null };
+    },
+  };`;
+
+const countOf = (sql: string) => `SELECT count(*) AS n FROM (${sql})`;
 
 /**
- * Marks a rent paid on the server, then expected again, and times each change to the
- * expected rents counting one less (or more), from the moment the server took it: either
- * in the expected-rents view's subtitle, or, with no view open, in a live query of the
- * same statement alone. (Rents due the same day come in no set order, so the rent itself
- * may be out of sight: the count is what is watched.)
+ * Starts `watcher` in the page; the view's own live query of its rows, the first statement
+ * it watches that begins with `sql` (the whole statement, or a window of its rows), is
+ * wrapped to tell when they answer.
  */
-async function rentChanges(session: Session, watcher: Watcher, tenantId: string, id: string, expected: number): Promise<{ delays: number[]; afterAnswer: number[] }> {
-  await session.executeAsync(`
+function startWatching(session: Session, watcher: Watcher, id: string, sql: string): Promise<void> {
+  return session.executeAsync(`
     const done = arguments[arguments.length - 1];
+    const [watcher, id, sql] = arguments;
     window.__benchSeen = [];
     window.__benchStop?.();
-    const record = (count) => window.__benchSeen.push({ at: Date.now(), count });
-    if (arguments[0] === 'floor') {
+    ${RECORDERS}
+    if (watcher === 'floor') {
       ${AWAY}
       away().then(() => {
         window.__TAVRIN_AUTOMATION__.forgetLiveQueries();
-        window.__benchStop = window.__TAVRIN_AUTOMATION__.watchQuery(arguments[1], [], (state) => {
-          if (state.state === 'ready') record(state.rows.length);
+        window.__benchStop = window.__TAVRIN_AUTOMATION__.watchQuery('SELECT paid_at FROM rent_payments WHERE id = ?', [id], (state) => {
+          if (state.state === 'ready') record({ paid: state.rows[0]?.paid_at != null });
         });
         done();
       });
-    } else {
-      const shownCount = () => Number.parseInt(document.querySelector('.page-frame-subtitle')?.textContent ?? '', 10);
-      // The view's own live query, wrapped to tell when its rows answer.
-      const sql = arguments[1];
-      const db = window.__TAVRIN_AUTOMATION__.replica();
-      const watch = db.watch;
-      db.watch = (statement, parameters, handler, options) => {
-        if (statement !== sql) return watch.call(db, statement, parameters, handler, options);
-        db.watch = watch;
-        const onResult = (result) => {
-          window.__benchSeen.push({ at: Date.now(), answered: (result.array ?? result.rows?._array ?? []).length });
-          handler.onResult(result);
-        };
-        return watch.call(db, statement, parameters, { ...handler, onResult }, options);
+      return;
+    }
+    const db = window.__TAVRIN_AUTOMATION__.replica();
+    const watch = db.watch;
+    db.watch = (statement, parameters, handler, options) => {
+      if (!statement.startsWith(sql)) return watch.call(db, statement, parameters, handler, options);
+      db.watch = watch;
+      const onResult = (result) => {
+        window.__benchSeen.push({ at: Date.now(), answered: true });
+        handler.onResult(result);
       };
-      window.__TAVRIN_AUTOMATION__.forgetLiveQueries();
-      location.hash = '/rental/payments';
-      const observer = new MutationObserver(() => record(shownCount()));
-      window.__benchStop = () => observer.disconnect();
-      const ready = () => (Number.isNaN(shownCount()) ? requestAnimationFrame(ready) : (observer.observe(document.querySelector('.page-frame'), { childList: true, characterData: true, subtree: true }), done()));
-      ready();
-    }`, watcher, EXPECTED_RENTS_SQL);
-  const original = await serverRow('rent_payments', id);
+      return watch.call(db, statement, parameters, { ...handler, onResult }, options);
+    };
+    window.__TAVRIN_AUTOMATION__.forgetLiveQueries();
+    location.hash = watcher === 'expected' ? '/rental/payments' : '/rental/receipts';
+    const look = () => views[watcher](id);
+    const observer = new MutationObserver(() => record(look()));
+    window.__benchStop = () => observer.disconnect();
+    const ready = () => {
+      const list = document.querySelector('.rental-cards');
+      if (list === null || Number.isNaN(look().count)) return requestAnimationFrame(ready);
+      observer.observe(document.querySelector('.page-frame'), { childList: true, characterData: true, attributes: true, subtree: true });
+      done();
+    };
+    ready();`, watcher, id, sql);
+}
+
+interface RentChanges {
+  /** Milliseconds from the server taking each change to the watcher showing it. */
+  delays: number[];
+  /** Milliseconds from the view's live query answering to the view showing it. */
+  afterAnswer: number[];
+}
+
+/**
+ * Marks a rent paid on the server, then not (or the other way round), and times each change
+ * to the watcher showing it, from the moment the server took it. `shows(mark, paid)`
+ * tells whether a mark the page recorded shows the rent paid (`paid` true) or not.
+ */
+async function rentChanges(
+  session: Session,
+  watcher: Watcher,
+  rent: Record<string, unknown>,
+  sql: string,
+  shows: (mark: Mark, paid: boolean) => boolean,
+  original = rent,
+): Promise<RentChanges> {
+  const id = String(rent.id);
+  await startWatching(session, watcher, id, sql);
+  const wasPaid = rent.paid_at !== null && rent.paid_at !== undefined;
   const delays: number[] = [];
   const afterAnswer: number[] = [];
   try {
     for (let n = 0; n < samples; n++) {
-      const paying = n % 2 === 0;
-      const count = paying ? expected - 1 : expected;
+      const paid = n % 2 === 0 ? !wasPaid : wasPaid;
       await new Promise((resolve) => setTimeout(resolve, 500));
       await session.execute('window.__benchSeen = [];');
       const sent = Date.now();
       const stamp = new Date().toISOString();
-      const put = await putServerRow('rent_payments', { ...original, tenant_id: tenantId, paid_at: paying ? stamp : null, updated_at: stamp });
+      const put = await putServerRow('rent_payments', { ...rent, paid_at: paid ? stamp : null, updated_at: stamp });
+      const marks = () => session.execute<Mark[]>('return window.__benchSeen;');
       const seen = await waitFor(
-        () => session.execute<number | null>('return window.__benchSeen.find((m) => m.count === arguments[0])?.at ?? null;', count),
-        `${count} expected rents (${watcher})`,
+        async () => (await marks()).find((mark) => shows(mark, paid))?.at ?? null,
+        `the rent ${paid ? 'paid' : 'expected'} (${watcher})`,
         60000,
       ).catch(async (error: unknown) => {
         console.error('server answer:', JSON.stringify(put));
-        console.error('marks seen:', JSON.stringify(await session.execute('return window.__benchSeen;')));
+        console.error('marks seen:', JSON.stringify(await marks()));
         console.error('replica:', JSON.stringify(await queryInPage(session, `SELECT paid_at FROM rent_payments WHERE id = '${id}'`)));
         throw error;
       });
       delays.push(seen! - sent);
-      const answered = await session.execute<number | null>('return window.__benchSeen.find((m) => m.answered === arguments[0])?.at ?? null;', count);
-      if (answered !== null) afterAnswer.push(seen! - answered);
+      const answered = (await marks()).filter((mark) => mark.answered && mark.at <= seen!).at(-1)?.at;
+      if (answered !== undefined) afterAnswer.push(seen! - answered);
     }
   } finally {
-    await putServerRow('rent_payments', { ...original, tenant_id: tenantId });
+    await putServerRow('rent_payments', original);
     await session.execute('window.__benchStop?.();');
   }
   return { delays, afterAnswer };
+}
+
+interface Mark {
+  at: number;
+  answered?: boolean;
+  paid?: boolean;
+  count?: number | null;
+  shown?: boolean;
 }
 
 /** How the replica's SQLite reads `sql`: the steps of its query plan, in one line. */
@@ -209,6 +265,7 @@ async function main(): Promise<void> {
     console.log(`replica: ${counts.leases} leases, ${counts.payments} rents, first sync about ${firstSync.toFixed(1)} s from signing in`);
     console.log(`plan of the leases statement: ${await plan(session, LEASES_SQL)}`);
     console.log(`plan of the expected-rents statement: ${await plan(session, EXPECTED_RENTS_SQL)}`);
+    console.log(`plan of the received-rents statement: ${await plan(session, RECEIVED_RENTS_SQL)}`);
 
     const floors: number[] = [];
     const opens: Opening[] = [];
@@ -229,15 +286,44 @@ async function main(): Promise<void> {
     console.log(line('leases statement read outside a live query', await rawReads(session, LEASES_SQL)));
     console.log(line('expected-rents statement read outside a live query', await rawReads(session, EXPECTED_RENTS_SQL)));
 
-    const [first] = (await queryInPage(session, `${EXPECTED_RENTS_SQL} LIMIT 1`)) as { id: string; tenant_id: string }[];
-    const expected = ((await queryInPage(session, EXPECTED_RENTS_SQL)) as unknown[]).length;
-    const floorDelays = (await rentChanges(session, 'floor', first!.tenant_id, first!.id, expected)).delays;
-    const { delays: viewDelays, afterAnswer } = await rentChanges(session, 'view', first!.tenant_id, first!.id, expected);
-    console.log(line(`rent changed on the server → live query of the ${expected} expected rents alone (${samples} samples)`, floorDelays));
-    console.log(line('rent changed on the server → expected-rents view redrawn', viewDelays));
-    const ratio = median(viewDelays) / median(floorDelays);
-    console.log(line(`  view's rows answered → count redrawn (${afterAnswer.length} samples)`, afterAnswer));
-    console.log(`  whole path / live query alone: ${ratio.toFixed(2)}x`);
+    // A rent changed on the server reaching each rental list that shows it.
+    const [due] = (await queryInPage(session, `${EXPECTED_RENTS_SQL} LIMIT 1`)) as Record<string, unknown>[];
+    const expected = ((await queryInPage(session, countOf(EXPECTED_RENTS_SQL))) as { n: number }[])[0]!.n;
+    const dueRent = (await serverRow('rent_payments', String(due!.id)))!;
+    const dueFloor = await rentChanges(session, 'floor', dueRent, '', (mark, paid) => mark.paid === paid);
+    const view = await rentChanges(session, 'expected', dueRent, EXPECTED_RENTS_SQL, (mark, paid) => mark.count === (paid ? expected - 1 : expected));
+    console.log(line(`rent paid on the server → live query of that rent alone (${samples} samples)`, dueFloor.delays));
+    console.log(line(`rent paid on the server → expected-rents view redrawn, ${expected} expected rents`, view.delays));
+    console.log(line(`  view's rows answered → redrawn (${view.afterAnswer.length} samples)`, view.afterAnswer));
+    console.log(`  whole path / live query of the rent alone: ${(median(view.delays) / median(dueFloor.delays)).toFixed(2)}x`);
+
+    // A received rent moved to a month of its own after every other: unpaid, it leaves the
+    // received rents; paid, it comes back at the top of them.
+    const [top] = (await queryInPage(session, `${RECEIVED_RENTS_SQL} LIMIT 1`)) as Record<string, unknown>[];
+    const received = ((await queryInPage(session, countOf(RECEIVED_RENTS_SQL))) as { n: number }[])[0]!.n;
+    const topRent = (await serverRow('rent_payments', String(top!.id)))!;
+    const lastMonth = { ...topRent, period: '2099-12-05' };
+    await putServerRow('rent_payments', lastMonth);
+    const receivedFloor = await rentChanges(session, 'floor', lastMonth, '', (mark, paid) => mark.paid === paid, topRent);
+    const receipts = await rentChanges(
+      session,
+      'received',
+      lastMonth,
+      RECEIVED_RENTS_SQL,
+      (mark, paid) => mark.shown === paid && (mark.count === null || mark.count === (paid ? received : received - 1)),
+      topRent,
+    );
+    console.log(line(`rent paid on the server → live query of that rent alone (${samples} samples)`, receivedFloor.delays));
+    console.log(line(`rent paid on the server → received-rents view redrawn, ${received} received rents`, receipts.delays));
+    console.log(line(`  view's rows answered → redrawn (${receipts.afterAnswer.length} samples)`, receipts.afterAnswer));
+    console.log(`  whole path / live query of the rent alone: ${(median(receipts.delays) / median(receivedFloor.delays)).toFixed(2)}x`);
+    const p95 = percentile(receipts.delays, 95);
+    reportGoal({
+      key: '1',
+      figure: `p95 ${p95.toFixed(0)} ms, median ${median(receipts.delays).toFixed(0)} ms (${received} received rents)`,
+      anchor: `the rent's own live query: p95 ${percentile(receivedFloor.delays, 95).toFixed(0)} ms`,
+      met: p95 <= 150,
+    });
   } finally {
     await run.stop(true);
   }

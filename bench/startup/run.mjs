@@ -11,6 +11,7 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { reportGoal } from '../lib/goals.mjs';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -107,3 +108,10 @@ console.log(`runs: ${runs} each, alternating; display ${process.env.DISPLAY}`);
 console.log(`minimal window : first paint ${m.paintedMs.toFixed(0)} ms, PSS ${m.pssMiB.toFixed(0)} MiB`);
 console.log(`TAVRIN         : first paint ${p.paintedMs.toFixed(0)} ms, PSS ${p.pssMiB.toFixed(0)} MiB`);
 console.log(`ratio time ${(p.paintedMs / m.paintedMs).toFixed(2)}x (goal <= 1.15x), memory ${(p.pssMiB / m.pssMiB).toFixed(2)}x (goal <= 1.2x)`);
+reportGoal({
+  key: '2a',
+  figure: `${(p.paintedMs / m.paintedMs).toFixed(2)}× (${p.paintedMs.toFixed(0)} ms)`,
+  // The minimal window's web process runs without the sandbox the program enables.
+  anchor: `minimal window ${m.paintedMs.toFixed(0)} ms, unsandboxed`,
+  met: p.paintedMs / m.paintedMs <= 1.15,
+});

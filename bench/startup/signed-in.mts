@@ -12,6 +12,7 @@ import { repo, startApp } from '../../e2e/lib/harness.ts';
 import { demoPassword } from '../../e2e/lib/sandbox.ts';
 import { signInThroughView, waitForCounts } from '../../e2e/lib/session.ts';
 import { median } from '../lib/stats.ts';
+import { reportGoal } from '../lib/goals.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const waiter = join(repo, 'build/bench/startup/bench_wait_for_pixels');
@@ -55,3 +56,4 @@ execFileSync('rm', ['-rf', home]);
 const p = median(times.program);
 const m = median(times.minimal);
 console.log(`signed-in start, ${runs} runs each: minimal window ${m} ms, TAVRIN layout drawn ${p} ms → ${(p / m).toFixed(2)}x (goal <= 1.5x)`);
+reportGoal({ key: '2b', figure: `${(p / m).toFixed(2)}× (${p} ms)`, anchor: `minimal window ${m} ms`, met: p / m <= 1.5 });

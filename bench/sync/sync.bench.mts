@@ -9,6 +9,7 @@ import { clearFaults, demoPassword, failRoute, putServerRow } from '../../e2e/li
 import { readCounts, signInThroughView, storedSession, waitForCounts, type Counts } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
 import { percentile } from '../lib/stats.ts';
+import { reportGoal } from '../lib/goals.mjs';
 import { chromiumFirstSync } from './chromium.mts';
 import { scriptedFirstSync, signIn, syncToken, type ScriptedSync } from './scripted-client.mts';
 
@@ -153,6 +154,14 @@ function printFirstSync(name: string, r: FirstSync, { scripted, chromium }: Base
   );
   if (scripted) console.log(`  app / scripted client = ${(rate(r) / rate(scripted)).toFixed(3)}`);
   if (chromium) console.log(`  app / Chromium = ${(rate(r) / rate(chromium)).toFixed(2)}`);
+  if (chromium && name.trim() === 'plain replica') {
+    reportGoal({
+      key: '8',
+      figure: `${(rate(r) / rate(chromium)).toFixed(2)}× (${rate(r).toFixed(0)} rows/s, plain replica like the page's)`,
+      anchor: `same SDK and schema in a bare Chromium page ${rate(chromium).toFixed(0)} rows/s`,
+      met: rate(r) / rate(chromium) >= 0.95,
+    });
+  }
 }
 
 /** Runs one stage; a failure is printed and fails the run, and the next stages still run. */

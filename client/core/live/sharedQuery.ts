@@ -62,9 +62,10 @@ export function keptState<T>(sql: string, parametersText: string): LiveQueryStat
  * Follow a statement (its parameters as JSON text): `listener` gets its current state at
  * once when it has one, then every later one, until the returned function runs. Views of
  * the same statement share one watch, kept for KEEP_MS after the last one leaves unless
- * it ended in an error.
+ * it ended in an error or `keep` is false (a window of a long list scrolled past, which
+ * would otherwise stay watched and read again at every change for nothing).
  */
-export function followQuery<T>(sql: string, parametersText: string, listener: (state: LiveQueryState<T>) => void): () => void {
+export function followQuery<T>(sql: string, parametersText: string, listener: (state: LiveQueryState<T>) => void, keep = true): () => void {
   if (!ownedBy(openReplica())) return watchQuery<T>(sql, JSON.parse(parametersText) as unknown[], listener);
   const key = keyOf(sql, parametersText);
   let entry = shared.get(key);
@@ -86,7 +87,7 @@ export function followQuery<T>(sql: string, parametersText: string, listener: (s
   return () => {
     if (!followed.listeners.delete(listener as Listener) || followed.listeners.size > 0) return;
     // A failure is not kept: the next view tries again.
-    if (followed.state.state === 'error') drop(key, followed);
+    if (followed.state.state === 'error' || !keep) drop(key, followed);
     else followed.expiry = setTimeout(() => drop(key, followed), KEEP_MS);
   };
 }

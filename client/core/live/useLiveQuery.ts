@@ -2,6 +2,27 @@ import { useEffect, useState } from 'react';
 import type { LiveQueryState, Row } from './liveQuery';
 import { followQuery, keptState } from './sharedQuery';
 
+/** A live query's state and the JSON text of the parameters it answered. */
+export interface LiveAnswer<T> {
+  state: LiveQueryState<T>;
+  parametersText: string;
+}
+
+/**
+ * `useLiveQuery`, telling which parameters the state answered: until the first result for
+ * new parameters the state is still that of the previous ones. With `keep` false the
+ * statement is not kept watched once the view leaves it.
+ */
+export function useLiveAnswer<T = Row>(sql: string, parameters: readonly unknown[] = [], attempt = 0, keep = true): LiveAnswer<T> {
+  const parametersText = JSON.stringify(parameters);
+  const [answer, setAnswer] = useState<LiveAnswer<T>>(() => ({ state: keptState<T>(sql, parametersText), parametersText }));
+  useEffect(
+    () => followQuery<T>(sql, parametersText, (state) => setAnswer({ state, parametersText }), keep),
+    [sql, parametersText, attempt, keep],
+  );
+  return answer;
+}
+
 /**
  * The live state of a statement for as long as the view is shown, starting from the rows
  * kept since an earlier view of it when there are some. Watching starts again only when
@@ -11,8 +32,5 @@ import { followQuery, keptState } from './sharedQuery';
  * again; a watch that ended in an error is then started afresh.
  */
 export function useLiveQuery<T = Row>(sql: string, parameters: readonly unknown[] = [], attempt = 0): LiveQueryState<T> {
-  const parametersText = JSON.stringify(parameters);
-  const [state, setState] = useState<LiveQueryState<T>>(() => keptState<T>(sql, parametersText));
-  useEffect(() => followQuery<T>(sql, parametersText, setState), [sql, parametersText, attempt]);
-  return state;
+  return useLiveAnswer<T>(sql, parameters, attempt).state;
 }

@@ -74,6 +74,10 @@ const rent_payments = new Table(
       // too: the rows and the lease to join are read from it rather than drawn out of each
       // row's JSON again.
       by_payment: ['paid_at', 'period', 'lease_id', 'tenant_id', 'amount_cents', 'method', 'created_at', 'updated_at'],
+      // The received rents in period order, read backwards: a window of them is the next
+      // few entries, and the rents skipped before it are passed over with their lease
+      // joined from the index alone, no row read and nothing sorted.
+      by_period: ['period', 'paid_at', 'lease_id'],
     },
   },
 );

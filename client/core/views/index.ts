@@ -28,3 +28,4 @@ export { Dialog, DIALOG_SUBMIT, type DialogProps } from './Dialog';
 export { PrintSheet } from './PrintSheet';
 export { usePrintSheet, type PrintSheetState } from './usePrintSheet';
 export { CutText } from './CutText';
+export { useLiveRowWindow, windowStatement, WINDOW_PAGE_ROWS, type LiveRowWindow, type RowCount } from './useLiveRowWindow';

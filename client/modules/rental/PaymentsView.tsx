@@ -1,9 +1,8 @@
 import { useReducer } from 'react';
-import { useLiveQuery } from '../../core/live';
-import { ReplicaEmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
+import { ReplicaEmptyView, ErrorView, PageFrame, useLiveRowWindow } from '../../core/views';
 import { counted, frenchDate } from '../../core/text';
-import { euros, totalCents } from './money';
-import { EXPECTED_RENTS_SQL, type Rent } from './queries';
+import { euros } from './money';
+import { EXPECTED_RENTS_SQL, EXPECTED_RENTS_TOTAL_SQL, type ExpectedTotal, type Rent } from './queries';
 
 /** Height of a card with its gap, in CSS pixels; `.rental-expected` is this high. */
 export const EXPECTED_ROW_HEIGHT = 64;
@@ -32,22 +31,22 @@ function ExpectedRent({ rent }: { rent: Rent }) {
 export function PaymentsView() {
   // "Réessayer" watches the statement again.
   const [attempt, retry] = useReducer((n: number) => n + 1, 0);
-  const result = useLiveQuery<Rent>(EXPECTED_RENTS_SQL, [], attempt);
-  const rows = result.state === 'ready' ? result.rows : [];
-  const drawn = useRowWindow(rows.length, EXPECTED_ROW_HEIGHT);
+  // Counted and added up by the replica; only the rents in sight are read.
+  const listed = useLiveRowWindow<Rent, ExpectedTotal>(EXPECTED_RENTS_SQL, EXPECTED_RENTS_TOTAL_SQL, EXPECTED_ROW_HEIGHT, attempt);
+  const { count } = listed;
   const subtitle =
-    rows.length > 0 ? `${counted(rows.length, 'impayé')} · ${euros(totalCents(rows))}` : QUIET_SUBTITLE;
+    listed.state === 'ready' && count > 0 ? `${counted(count, 'impayé')} · ${euros(listed.counted?.cents)}` : QUIET_SUBTITLE;
   return (
     <PageFrame title="Paiements" subtitle={subtitle}>
-      {result.state === 'loading' && <p className="rental-loading">Chargement…</p>}
-      {result.state === 'error' && <ErrorView error={result.error} onRetry={retry} />}
-      {result.state === 'ready' && rows.length === 0 && (
+      {listed.state === 'loading' && <p className="rental-loading">Chargement…</p>}
+      {listed.state === 'error' && <ErrorView error={listed.error} onRetry={retry} />}
+      {listed.state === 'ready' && count === 0 && (
         <ReplicaEmptyView text="Tous les loyers sont encaissés" hint="Aucun impayé sur les baux suivis." />
       )}
-      {rows.length > 0 && (
-        <div className="rental-scroll" onScroll={drawn.onScroll}>
-          <ul className="rental-cards" style={{ paddingTop: drawn.above, paddingBottom: drawn.below }}>
-            {rows.slice(drawn.first, drawn.end).map((rent) => (
+      {listed.state === 'ready' && count > 0 && (
+        <div className="rental-scroll" onScroll={listed.onScroll}>
+          <ul className="rental-cards" data-count={count} style={{ paddingTop: listed.above, paddingBottom: listed.below }}>
+            {listed.rows.map(({ row: rent }) => (
               <ExpectedRent key={rent.id} rent={rent} />
             ))}
           </ul>

@@ -1,9 +1,8 @@
 import { memo, useCallback, useEffect, useReducer, useRef, useState } from 'react';
-import { useLiveQuery } from '../../core/live';
-import { ReplicaEmptyView, ErrorView, PageFrame, failureText, useRowWindow } from '../../core/views';
+import { ReplicaEmptyView, ErrorView, PageFrame, failureText, useLiveRowWindow } from '../../core/views';
 import { euros } from './money';
 import { generateQuittance, type Quittance } from './quittance';
-import { RECEIVED_RENTS_SQL, rentMonth, type Rent } from './queries';
+import { RECEIVED_RENTS_COUNT_SQL, RECEIVED_RENTS_SQL, rentMonth, type Rent } from './queries';
 import { ReceiptDialog } from './ReceiptDialog';
 
 /** Height of a receipt card with its gap, in CSS pixels; `.rental-receipt` is this high. */
@@ -43,8 +42,8 @@ const ReceiptCard = memo(function ReceiptCard({ rent, attempt, onGenerate }: Car
 export function ReceiptsView() {
   // "Réessayer" watches the statement again.
   const [attempt, retry] = useReducer((n: number) => n + 1, 0);
-  const result = useLiveQuery<Rent>(RECEIVED_RENTS_SQL, [], attempt);
-  const rows = result.state === 'ready' ? result.rows : [];
+  // Tens of thousands of rents in a large organisation: only those in sight are read.
+  const listed = useLiveRowWindow<Rent>(RECEIVED_RENTS_SQL, RECEIVED_RENTS_COUNT_SQL, RECEIPT_ROW_HEIGHT, attempt);
   const [attempts, setAttempts] = useState<ReadonlyMap<string, Attempt>>(new Map());
   const [shown, setShown] = useState<{ quittance: Quittance; serial: number } | null>(null);
   const successes = useRef(0);
@@ -83,18 +82,17 @@ export function ReceiptsView() {
     [settle],
   );
 
-  const drawn = useRowWindow(rows.length, RECEIPT_ROW_HEIGHT);
   return (
     <PageFrame title="Quittances" subtitle="Une quittance ne s’émet que pour un loyer encaissé.">
-      {result.state === 'loading' && <p className="rental-loading">Chargement…</p>}
-      {result.state === 'error' && <ErrorView error={result.error} onRetry={retry} />}
-      {result.state === 'ready' && rows.length === 0 && (
+      {listed.state === 'loading' && <p className="rental-loading">Chargement…</p>}
+      {listed.state === 'error' && <ErrorView error={listed.error} onRetry={retry} />}
+      {listed.state === 'ready' && listed.count === 0 && (
         <ReplicaEmptyView text="Aucun loyer encaissé" hint="Enregistrez un paiement pour pouvoir émettre sa quittance." />
       )}
-      {rows.length > 0 && (
-        <div className="rental-scroll" onScroll={drawn.onScroll}>
-          <ul className="rental-cards" style={{ paddingTop: drawn.above, paddingBottom: drawn.below }}>
-            {rows.slice(drawn.first, drawn.end).map((rent) => (
+      {listed.state === 'ready' && listed.count > 0 && (
+        <div className="rental-scroll" onScroll={listed.onScroll}>
+          <ul className="rental-cards" data-count={listed.count} style={{ paddingTop: listed.above, paddingBottom: listed.below }}>
+            {listed.rows.map(({ row: rent }) => (
               <ReceiptCard key={rent.id} rent={rent} attempt={attempts.get(rent.id)} onGenerate={generate} />
             ))}
           </ul>

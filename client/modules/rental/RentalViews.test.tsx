@@ -8,6 +8,10 @@ const fake = vi.hoisted(() => ({ live: new Map<string, unknown>() }));
 vi.mock(import('../../core/live'), async (original) => ({
   ...(await original()),
   useLiveQuery: ((sql: string) => fake.live.get(sql) ?? { state: 'loading' }) as never,
+  useLiveAnswer: ((sql: string, parameters: unknown[]) => ({
+    state: fake.live.get(sql) ?? { state: 'loading' },
+    parametersText: JSON.stringify(parameters),
+  })) as never,
 }));
 vi.mock(import('../../core/api'), async (original) => {
   const actual = await original();
@@ -18,7 +22,8 @@ const { api, ApiError } = await import('../../core/api');
 const { LeasesView } = await import('./LeasesView');
 const { ReceiptsView } = await import('./ReceiptsView');
 const { PaymentsView } = await import('./PaymentsView');
-const { LEASES_SQL, RECEIVED_RENTS_SQL, EXPECTED_RENTS_SQL } = await import('./queries');
+const { windowStatement } = await import('../../core/views');
+const { LEASES_SQL, RECEIVED_RENTS_COUNT_SQL, RECEIVED_RENTS_SQL, EXPECTED_RENTS_SQL, EXPECTED_RENTS_TOTAL_SQL } = await import('./queries');
 
 const NOW = Date.parse('2025-03-10T12:00:00.000Z');
 const lease = (id: string, fields: Partial<Lease> = {}): Lease => ({
@@ -42,6 +47,12 @@ const rent = (id: string, fields: Partial<Rent> = {}): Rent => ({
   ...fields,
 });
 const ready = <T,>(rows: T[]): LiveQueryState<T> => ({ state: 'ready', rows });
+// A windowed list: its count (and total) and its first window of rows.
+function listed(sql: string, countSql: string, rows: Rent[], counted: Record<string, number> = {}) {
+  fake.live.set(countSql, ready([{ n: rows.length, ...counted }]));
+  fake.live.set(windowStatement(sql), ready(rows));
+}
+const received = (rows: Rent[]) => listed(RECEIVED_RENTS_SQL, RECEIVED_RENTS_COUNT_SQL, rows);
 const deferred = <T,>() => {
   let resolve!: (value: T) => void;
   let reject!: (error: unknown) => void;
@@ -110,11 +121,13 @@ describe('leases view', () => {
 });
 
 describe('payments view', () => {
+  const expected = (rows: Rent[], cents: number) => listed(EXPECTED_RENTS_SQL, EXPECTED_RENTS_TOTAL_SQL, rows, { cents });
+
   it.each([
-    [[rent('a', { paid_at: null, amount_cents: 240_000 })], '1 impayé · 2\u202f400\u00a0€'],
-    [[rent('a', { paid_at: null }), rent('b', { paid_at: null, amount_cents: null })], '2 impayés · 800\u00a0€'],
-  ])('counts and totals the rents still expected', (rows, subtitle) => {
-    fake.live.set(EXPECTED_RENTS_SQL, ready(rows));
+    [[rent('a', { paid_at: null, amount_cents: 240_000 })], 240_000, '1 impayé · 2\u202f400\u00a0€'],
+    [[rent('a', { paid_at: null }), rent('b', { paid_at: null, amount_cents: null })], 80_000, '2 impayés · 800\u00a0€'],
+  ])('counts and totals the rents still expected', (rows, cents, subtitle) => {
+    expected(rows, cents);
     render(<PaymentsView />);
     expect(document.querySelector('.page-frame-subtitle')?.textContent).toBe(subtitle);
     expect(text('.rental-expected .rental-secondary')[0]).toBe('Apt a · échéance 05/03/2025');
@@ -122,9 +135,10 @@ describe('payments view', () => {
 
   it.each([
     [{ state: 'loading' }, 'Chargement…'],
-    [{ state: 'ready', rows: [] }, 'Tous les loyers sont encaissés'],
+    [{ state: 'ready', rows: [{ n: 0, cents: 0 }] }, 'Tous les loyers sont encaissés'],
   ] as const)('keeps its quiet subtitle while there is no row', (live, shown) => {
-    fake.live.set(EXPECTED_RENTS_SQL, live);
+    fake.live.set(EXPECTED_RENTS_TOTAL_SQL, live);
+    fake.live.set(windowStatement(EXPECTED_RENTS_SQL), ready([]));
     render(<PaymentsView />);
     expect(screen.getByText(shown)).toBeTruthy();
     expect(screen.getByText('Loyers attendus et non encaissés.')).toBeTruthy();
@@ -135,7 +149,7 @@ describe('receipts view', () => {
   const quittance = (period: string) => ({ period, amount_eur: 1250.5, text: `QUITTANCE DE LOYER\n${period}` });
 
   it('asks for the receipt of the rent’s month, the lease id as one path segment', async () => {
-    fake.live.set(RECEIVED_RENTS_SQL, ready([rent('a', { lease_id: 'bail/1?x=#', period: '2025-03-05' }), rent('b', { period: '' })]));
+    received(([rent('a', { lease_id: 'bail/1?x=#', period: '2025-03-05' }), rent('b', { period: '' })]));
     vi.mocked(api.post).mockResolvedValue(quittance('mars 2025'));
     render(<ReceiptsView />);
     expect(text('.rental-receipt .rental-secondary')).toEqual(['Apt a · 2025-03 · 800\u00a0€', 'Apt b ·  · 800\u00a0€']);
@@ -148,7 +162,7 @@ describe('receipts view', () => {
   });
 
   it('keeps each card’s busy state and error to itself, and shows the last receipt to arrive', async () => {
-    fake.live.set(RECEIVED_RENTS_SQL, ready([rent('a'), rent('b'), rent('c')]));
+    received(([rent('a'), rent('b'), rent('c')]));
     const answers = [deferred<unknown>(), deferred<unknown>(), deferred<unknown>()];
     answers.forEach((answer) => vi.mocked(api.post).mockReturnValueOnce(answer.promise as never));
     render(<ReceiptsView />);
@@ -180,7 +194,7 @@ describe('receipts view', () => {
   });
 
   it('refuses an answer without receipt text', async () => {
-    fake.live.set(RECEIVED_RENTS_SQL, ready([rent('a')]));
+    received(([rent('a')]));
     vi.mocked(api.post).mockResolvedValue({ period: 'mars 2025' });
     render(<ReceiptsView />);
     fireEvent.click(screen.getByText('Générer la quittance'));
@@ -192,7 +206,7 @@ describe('receipts view', () => {
   it('copies the text, says so for 1500 ms, and closes only on "Fermer"', async () => {
     const writeText = vi.fn().mockResolvedValue(undefined);
     Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
-    fake.live.set(RECEIVED_RENTS_SQL, ready([rent('a')]));
+    received(([rent('a')]));
     vi.mocked(api.post).mockResolvedValue(quittance('mars 2025'));
     render(<ReceiptsView />);
     fireEvent.click(screen.getByText('Générer la quittance'));

@@ -16,8 +16,3 @@ export function euros(cents: number | null | undefined): string {
   const whole = Math.sign(value) * Math.round(Math.abs(value));
   return wholeEuros.format(whole === 0 ? 0 : whole);
 }
-
-/** The sum of the rows' amounts in cents, missing amounts counting as 0. */
-export function totalCents(rows: readonly { amount_cents: number | null }[]): number {
-  return rows.reduce((sum, row) => sum + readCents(row.amount_cents), 0);
-}

@@ -5,12 +5,26 @@ export const LEASE_SEARCH_SELECT = 'SELECT id, tenant_name, unit_ref FROM leases
 export const LEASES_SQL = ['SELECT * FROM leases', 'ORDER BY end_date IS NULL, end_date ASC, tenant_name ASC'].join('\n');
 
 const withLease = ['SELECT p.*, l.tenant_name, l.unit_ref', 'FROM rent_payments p', 'JOIN leases l ON l.id = p.lease_id'];
+const counting = (what: string) => [`SELECT ${what}`, 'FROM rent_payments p', 'JOIN leases l ON l.id = p.lease_id'];
+const RECEIVED = 'WHERE p.paid_at IS NOT NULL';
+const EXPECTED = 'WHERE p.paid_at IS NULL';
 
 /** Rents received, most recent month first; a rent whose lease is not here is left out. */
-export const RECEIVED_RENTS_SQL = [...withLease, 'WHERE p.paid_at IS NOT NULL', 'ORDER BY p.period DESC'].join('\n');
+export const RECEIVED_RENTS_SQL = [...withLease, RECEIVED, 'ORDER BY p.period DESC'].join('\n');
+
+/** How many rents `RECEIVED_RENTS_SQL` lists, in `n`. */
+export const RECEIVED_RENTS_COUNT_SQL = [...counting('count(*) AS n'), RECEIVED].join('\n');
 
 /** Rents still expected, oldest due date first. */
-export const EXPECTED_RENTS_SQL = [...withLease, 'WHERE p.paid_at IS NULL', 'ORDER BY p.period ASC'].join('\n');
+export const EXPECTED_RENTS_SQL = [...withLease, EXPECTED, 'ORDER BY p.period ASC'].join('\n');
+
+/** How many rents `EXPECTED_RENTS_SQL` lists, in `n`, and their amounts added up in `cents` (a missing one counting 0). */
+export const EXPECTED_RENTS_TOTAL_SQL = [...counting('count(*) AS n, total(p.amount_cents) AS cents'), EXPECTED].join('\n');
+
+export interface ExpectedTotal {
+  n: number;
+  cents: number;
+}
 
 export interface Lease {
   id: string;

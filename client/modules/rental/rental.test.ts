@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { displayStatus, EXPIRY_WINDOW_MS, statusLook } from './leaseStatus';
-import { euros, totalCents } from './money';
+import { euros } from './money';
 import { textUnderTitle } from './printedReceipt';
 import { rowWindow } from '../../core/views';
 
@@ -56,10 +56,6 @@ describe('whole-euro amounts', () => {
     [123_456_789_00, '123\u202f456\u202f789\u00a0€'],
   ])('%s cents read %s', (cents, text) => {
     expect(euros(cents)).toBe(text);
-  });
-
-  it('totals cents with missing amounts as 0', () => {
-    expect(totalCents([{ amount_cents: 80_000 }, { amount_cents: null }, { amount_cents: 160_000 }])).toBe(240_000);
   });
 });
 
