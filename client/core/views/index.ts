@@ -16,3 +16,4 @@ export { Dialog, DIALOG_SUBMIT, type DialogProps } from './Dialog';
 export { PrintSheet } from './PrintSheet';
 export { usePrintSheet, type PrintSheetState } from './usePrintSheet';
 export { CutText } from './CutText';
+export { scrollRegion } from './scrollRegion';

@@ -1,6 +1,6 @@
 import { useReducer } from 'react';
 import { useLiveQuery } from '../../core/live';
-import { ReplicaEmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
+import { ReplicaEmptyView, ErrorView, PageFrame, scrollRegion, useRowWindow } from '../../core/views';
 import { frenchDate } from '../../core/text';
 import { euros, totalCents } from './money';
 import { EXPECTED_RENTS_SQL, type Rent } from './queries';
@@ -45,7 +45,7 @@ export function PaymentsView() {
         <ReplicaEmptyView text="Tous les loyers sont encaissés" hint="Aucun impayé sur les baux suivis." />
       )}
       {rows.length > 0 && (
-        <div className="rental-scroll" onScroll={drawn.onScroll}>
+        <div className="rental-scroll" onScroll={drawn.onScroll} {...scrollRegion('Loyers attendus')}>
           <ul className="rental-cards" style={{ paddingTop: drawn.above, paddingBottom: drawn.below }}>
             {rows.slice(drawn.first, drawn.end).map((rent) => (
               <ExpectedRent key={rent.id} rent={rent} />
