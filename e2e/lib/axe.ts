@@ -41,3 +41,20 @@ export async function seriousViolations(session: Session): Promise<AxeViolation[
   if (outcome.error !== undefined) throw new Error(`axe failed: ${outcome.error}`);
   return outcome.violations!;
 }
+
+/** The buttons in sight whose accessible name, as axe computes it, is a glyph ("✕") or nothing. */
+export async function buttonsWithoutWords(session: Session): Promise<string[]> {
+  return session.execute<string[]>(
+    `const axe = window.axe;
+     axe.setup(document);
+     try {
+       return [...document.querySelectorAll('button, [role="button"]')]
+         .filter((b) => b.getClientRects().length > 0 && getComputedStyle(b).visibility === 'visible')
+         .map((b) => [b, axe.commons.text.accessibleTextVirtual(axe.utils.getNodeFromTree(b))])
+         .filter(([, name]) => !/[\\p{L}\\p{N}]/u.test(name))
+         .map(([b, name]) => JSON.stringify(name) + ' ' + b.outerHTML.slice(0, 120));
+     } finally {
+       axe.teardown();
+     }`,
+  );
+}

@@ -6,7 +6,7 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { seriousViolations, type AxeNode, type AxeViolation } from '../lib/axe.ts';
+import { buttonsWithoutWords, seriousViolations, type AxeNode, type AxeViolation } from '../lib/axe.ts';
 import { startApp, type Run } from '../lib/harness.ts';
 import { clearFaults, demoPassword } from '../lib/sandbox.ts';
 import { loginViewShown, signInThroughView, waitForCounts } from '../lib/session.ts';
@@ -123,6 +123,8 @@ async function findings(session: Session, where: string, theme: Theme): Promise<
     const nodes = violation.id === 'color-contrast' ? violation.nodes.filter((n) => !fixedPair(n, theme, tokens)) : violation.nodes;
     for (const node of nodes) lines.push(describeFinding(where, theme, violation, node, tokens));
   }
+  // A glyph is no name: "✕" is read out as "multiplication".
+  for (const button of await buttonsWithoutWords(session)) lines.push(`${where} [${theme}] a button named without words: ${button}`);
   return lines;
 }
 
@@ -190,5 +192,17 @@ describe('accessibility', () => {
       }
     }
     assert.equal(found.length, 0, `\n${found.join('\n')}`);
+  });
+
+  it('has the undo toast’s live region in the page, empty, before any removal, so that the notice is read out', async () => {
+    const { session } = run;
+    for (const route of ['/documents', '/vault', '/chat', '/contacts', '/syndic/buildings']) {
+      await session.execute('location.hash = arguments[0];', route);
+      const region = await waitFor(
+        () => session.execute<{ text: string } | null>(`const region = document.querySelector('.undo-toast-region[role="status"]'); return region && { text: region.textContent };`),
+        `the live region on ${route}`,
+      );
+      assert.equal(region?.text, '', route);
+    }
   });
 });
