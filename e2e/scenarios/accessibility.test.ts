@@ -199,7 +199,7 @@ describe('accessibility', () => {
     for (const route of ['/documents', '/vault', '/chat', '/contacts', '/syndic/buildings']) {
       await session.execute('location.hash = arguments[0];', route);
       const region = await waitFor(
-        () => session.execute<{ text: string } | null>(`const region = document.querySelector('.undo-toast-region[role="status"]'); return region && { text: region.textContent };`),
+        () => session.execute<{ text: string } | null>(`const region = document.querySelector('.undo-toast-region[aria-live="polite"]'); return region && { text: region.textContent };`),
         `the live region on ${route}`,
       );
       assert.equal(region?.text, '', route);

@@ -109,7 +109,7 @@ describe('assistant view', () => {
     fireEvent.click(screen.getAllByRole('button', { name: 'Supprimer' })[2]!);
     await runOut();
     expect(titles()).toEqual(['Nouvelle conversation', 'Nouvelle conversation']);
-    expect(screen.getByRole('status').textContent).toBe('');
+    expect(screen.queryByRole('status')).toBeNull();
     expect(document.querySelector('.chat-entry[aria-current="true"]')).toBe(document.querySelector('.chat-entry'));
     expect(JSON.parse(localStorage.getItem(KEY)!)).toHaveLength(2);
   });
