@@ -10,11 +10,10 @@ import { buttonsWithoutWords, seriousViolations, type AxeNode, type AxeViolation
 import { startApp, type Run } from '../lib/harness.ts';
 import { clearFaults, demoPassword } from '../lib/sandbox.ts';
 import { loginViewShown, signInThroughView, waitForCounts } from '../lib/session.ts';
+import { setTheme, type Theme } from '../lib/theme.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
 
 const claire = 'claire.martin@martin-immobilier.test';
-
-type Theme = 'dark' | 'light';
 
 /** Text token on background token, in a theme, below the contrast WCAG AA asks for, as the colour table fixes them. */
 interface TokenPair {
@@ -94,14 +93,6 @@ function fixedPair(node: AxeNode, theme: Theme, tokens: Record<string, string[]>
   return FIXED_PAIRS.find(
     (p) => p.theme === theme && text.includes(p.text) && background.includes(p.background) && Math.abs((node.contrastRatio ?? 0) - p.ratio) < 0.015,
   );
-}
-
-async function setTheme(session: Session, theme: Theme): Promise<void> {
-  await session.execute(
-    `if (document.documentElement.dataset.theme !== arguments[0]) document.querySelector('.right-rail .rail-button').click();`,
-    theme,
-  );
-  await waitFor(async () => (await session.execute<string>('return document.documentElement.dataset.theme;')) === theme, `the ${theme} theme`);
 }
 
 /** Waits until the view has drawn what it loads: nothing "Chargement…", every icon in. */
