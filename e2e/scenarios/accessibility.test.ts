@@ -11,7 +11,7 @@ import { startApp, type Run } from '../lib/harness.ts';
 import { clearFaults, demoPassword } from '../lib/sandbox.ts';
 import { loginViewShown, signInThroughView, waitForCounts } from '../lib/session.ts';
 import { setTheme, type Theme } from '../lib/theme.ts';
-import { waitFor, type Session } from '../lib/webdriver.ts';
+import { KEY, waitFor, type Session } from '../lib/webdriver.ts';
 
 const claire = 'claire.martin@martin-immobilier.test';
 
@@ -180,6 +180,31 @@ describe('accessibility', () => {
         await waitFor(async () => (await session.execute<string>('return location.hash.slice(1);')) === route, route);
         await settled(session);
         found.push(...(await findings(session, route, theme)));
+      }
+    }
+    assert.equal(found.length, 0, `\n${found.join('\n')}`);
+  });
+
+  it('finds nothing serious in the dialogs and the search palette in either theme', async () => {
+    const { session } = run;
+    // [where, route, what opens it, what shows it open]
+    const overlays = [
+      ['search palette', '/feed', '.titlebar-search', '.palette'],
+      ['receipt dialog', '/rental/receipts', '.rental-receipt .rental-button', '.rental-dialog'],
+      ['new contact', '/contacts', '.contacts-button-accent', '[role="dialog"]'],
+      ['new vault entry', '/vault', '.vault-add', '[role="dialog"]'],
+    ] as const;
+    const found: string[] = [];
+    for (const theme of ['dark', 'light'] as const) {
+      await setTheme(session, theme);
+      for (const [where, route, opener, open] of overlays) {
+        await session.execute('location.hash = arguments[0];', route);
+        await session.click(await waitFor(() => session.find(opener), `what opens the ${where}`, 20000));
+        await waitFor(() => session.find(open), `the ${where}`, 20000);
+        await settled(session);
+        found.push(...(await findings(session, where, theme)));
+        await session.press(KEY.Escape);
+        await waitFor(async () => (await session.findAll(open)).length === 0, `the ${where} closed`);
       }
     }
     assert.equal(found.length, 0, `\n${found.join('\n')}`);
