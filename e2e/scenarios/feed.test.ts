@@ -8,6 +8,7 @@ import { apiUrl } from '../lib/deployment.ts';
 import { startApp, type Run } from '../lib/harness.ts';
 import { clearFaults, control, demoPassword, pauseService, putServerRow, resumeService, serverRow } from '../lib/sandbox.ts';
 import { signInThroughView, storedSession } from '../lib/session.ts';
+import { setTheme } from '../lib/theme.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
 
 const sophie = 'sophie.bernard@martin-immobilier.test';
@@ -60,15 +61,6 @@ async function replaceReply(session: Session, text: string): Promise<void> {
     Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(field, '');
     field.dispatchEvent(new Event('input', { bubbles: true }));`);
   await session.sendKeys(field, text);
-}
-
-/** Switches the theme with the rail's button, as a user would. */
-async function setTheme(session: Session, theme: string): Promise<void> {
-  await session.execute(
-    `if (document.documentElement.dataset.theme !== arguments[0]) document.querySelector('.right-rail .rail-button').click();`,
-    theme,
-  );
-  await waitFor(async () => (await session.execute<string>('return document.documentElement.dataset.theme;')) === theme, `the ${theme} theme`);
 }
 
 /**
@@ -215,7 +207,7 @@ describe('feed and on-call extension', () => {
       ['"Corbeille" of the pane', '.feed-actions button', 'Corbeille', 'color', '--color-critical'],
       ['"Corbeille" of the row', `${row(id)} .feed-row-trash`, 'Corbeille', 'color', '--color-critical'],
     ] as const;
-    for (const theme of ['dark', 'light']) {
+    for (const theme of ['dark', 'light'] as const) {
       await setTheme(session, theme);
       for (const [what, css, text, property, token] of named) {
         const { shown, wanted } = await shownAndTokenColours(session, css, text, property, token);
@@ -223,7 +215,7 @@ describe('feed and on-call extension', () => {
       }
     }
     await clickText(session, '.feed-composer button', 'Annuler');
-    for (const theme of ['light', 'dark']) {
+    for (const theme of ['light', 'dark'] as const) {
       await setTheme(session, theme);
       const { shown, wanted } = await shownAndTokenColours(session, '.feed-detail-footer button', 'Répondre', 'background-color', '--color-accent');
       assert.equal(shown, wanted, `"Répondre" in --color-accent (${theme})`);

@@ -42,6 +42,16 @@ const cutCells = (session: Session, css: string) =>
     css,
   );
 
+/** The cells under `css` cut short whose tooltip does not hold their whole text. */
+const cutWithoutTooltip = (session: Session, css: string) =>
+  session.execute<string[]>(
+    `return [...document.querySelectorAll(arguments[0])]
+       .filter((cell) => cell.scrollWidth > cell.clientWidth || [...cell.querySelectorAll('.cut-text-head')].some((h) => h.scrollWidth > h.clientWidth))
+       .filter((cell) => ![cell, ...cell.querySelectorAll('[title]')].some((e) => e.title === cell.textContent))
+       .map((cell) => cell.textContent);`,
+    css,
+  );
+
 describe('a window at its smallest size', () => {
   let app: Run;
 
@@ -73,6 +83,7 @@ describe('a window at its smallest size', () => {
       assert.ok(cell.tailWhole, `"${cell.tail}" in sight in "${cell.text}"`);
       assert.equal(cell.title, cell.text);
     }
+    assert.deepEqual(await cutWithoutTooltip(session, '.rental-table td'), []);
   });
 
   it('keeps the end of every file name in sight, the whole name as tooltip', async () => {
@@ -87,6 +98,7 @@ describe('a window at its smallest size', () => {
       assert.ok(cell.tailWhole, `"${cell.tail}" in sight in "${cell.text}"`);
       assert.equal(cell.title, cell.text);
     }
+    assert.deepEqual(await cutWithoutTooltip(session, '.documents-table td'), []);
     const letters = cells.filter((c) => c.text.startsWith('courrier-signe-'));
     assert.ok(letters.every((c) => /^-\d+\.pdf$/.test(c.tail)), JSON.stringify(letters));
   });

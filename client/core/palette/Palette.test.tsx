@@ -49,7 +49,8 @@ async function openAndType(text: string) {
   fireEvent.click(opener);
   expect(document.activeElement).toBe(field());
   fireEvent.change(field(), { target: { value: text } });
-  await waitFor(() => expect(screen.getByRole('listbox').dataset.query).toBe(text));
+  // The results box the field controls; a list box only while it holds options.
+  await waitFor(() => expect(document.getElementById(field().getAttribute('aria-controls')!)?.dataset.query).toBe(text));
 }
 
 describe('palette', () => {
@@ -100,6 +101,8 @@ describe('palette', () => {
   it('says when nothing is found, and Escape closes without opening anything', async () => {
     render(<Host />);
     await openAndType('zzz');
+    // An empty list box is no list: the note is read as the dialog's text.
+    expect(screen.queryByRole('listbox')).toBeNull();
     expect(screen.getByText('Aucun résultat pour « zzz »')).toBeTruthy();
     fireEvent.keyDown(field(), { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();

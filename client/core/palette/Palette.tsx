@@ -157,7 +157,15 @@ export function Palette({ userId, onClose }: { userId: string; onClose: () => vo
           />
           <kbd className="palette-key">Échap</kbd>
         </div>
-        <div className="palette-results" id={`${ids}-list`} role="listbox" aria-label="Résultats" ref={list} data-query={typed ? shown.query : ''}>
+        {/* A list box only while it holds options: its notes are plain text of the dialog. */}
+        <div
+          className="palette-results"
+          id={`${ids}-list`}
+          role={options > 0 ? 'listbox' : undefined}
+          aria-label={options > 0 ? 'Résultats' : undefined}
+          ref={list}
+          data-query={typed ? shown.query : ''}
+        >
           {!typed &&
             (recent.length > 0 ? (
               <section className="palette-group" role="group" aria-label="Recherches récentes">

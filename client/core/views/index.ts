@@ -29,3 +29,4 @@ export { PrintSheet } from './PrintSheet';
 export { usePrintSheet, type PrintSheetState } from './usePrintSheet';
 export { CutText } from './CutText';
 export { useLiveRowWindow, windowStatement, WINDOW_PAGE_ROWS, type LiveRowWindow, type RowCount } from './useLiveRowWindow';
+export { scrollRegion } from './scrollRegion';

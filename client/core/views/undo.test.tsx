@@ -2,6 +2,7 @@ import { act, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../api';
 import { createUndoScope, forgetRemovals, UNDO_DELAY_MS, type UndoScope } from './undo';
+import { UndoToast } from './UndoToast';
 import { useUndo } from './useUndo';
 
 interface Clock {
@@ -151,6 +152,20 @@ describe('undoing a removal', () => {
     await steps(c);
     const { hidden, notice } = c.scope.get();
     expect({ sends: c.sends, hidden: [...hidden], notice: notice?.text ?? null, afters: c.afters }).toEqual(expected);
+  });
+
+  it('the notice appears inside a live region that was in the page before it, so that it is read out', () => {
+    const scope = createUndoScope();
+    function View() {
+      return <UndoToast undo={useUndo(scope)} />;
+    }
+    const view = render(<View />);
+    const region = view.container.querySelector('[aria-live="polite"]');
+    expect(region?.textContent).toBe('');
+    act(() => scope.remove({ key: 'a', done: 'a supprimé', refused: 'a non supprimé', send: ok }));
+    expect(view.container.querySelector('[aria-live="polite"]')).toBe(region);
+    expect(region?.querySelector('[role="status"]')?.textContent).toBe('a supprimé' + 'Annuler');
+    view.unmount();
   });
 
   it('a view that closes sends what waits', async () => {

@@ -1,6 +1,6 @@
 import { Fragment, memo, useState } from 'react';
 import { frenchDate, lotParts } from '../../core/text';
-import { CutText, EmptyView, ErrorView, PageFrame, PrintSheet, sameRowProps, usePrintSheet, useRowWindow, type RowProps } from '../../core/views';
+import { CutText, EmptyView, scrollRegion, ErrorView, PageFrame, PrintSheet, sameRowProps, usePrintSheet, useRowWindow, type RowProps } from '../../core/views';
 import { formatAmount } from './amount';
 import { readJournal, type Journal, type JournalEntry } from './answers';
 import { monthChoices, monthKey } from './months';
@@ -45,7 +45,7 @@ function JournalHead({ amountClass }: { amountClass: string }) {
 function EntryTable({ entries }: { entries: JournalEntry[] }) {
   const { parts, below, box, list, row } = useRowWindow(entries.length, ENTRY_ROW_HEIGHT);
   return (
-    <div className="accounting-scroll" {...box}>
+    <div className="accounting-scroll" {...box} {...scrollRegion('Encaissements du mois')}>
       <table className="accounting-table accounting-journal">
         <JournalHead amountClass="accounting-amount" />
         <tbody ref={list}>

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { useOpenTarget } from '../../core/palette';
-import { CutText, ReplicaEmptyView, ErrorView, PageFrame, useRowWindow } from '../../core/views';
+import { CutText, ReplicaEmptyView, ErrorView, PageFrame, scrollRegion, useRowWindow } from '../../core/views';
 import { counted, frenchDate, lotParts } from '../../core/text';
 import { displayStatus, endsSoonOrEnded, statusLook } from './leaseStatus';
 import { euros } from './money';
@@ -65,7 +65,7 @@ export function LeasesView() {
         <ReplicaEmptyView text="Aucun bail enregistré" hint="Les baux créés apparaîtront ici." />
       )}
       {rows.length > 0 && (
-        <div className="rental-scroll" ref={scroller} onScroll={drawn.onScroll}>
+        <div className="rental-scroll" ref={scroller} onScroll={drawn.onScroll} {...scrollRegion('Baux')}>
         <table className="rental-table">
           <colgroup>
             <col />

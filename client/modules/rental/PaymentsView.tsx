@@ -1,5 +1,5 @@
 import { useReducer } from 'react';
-import { ReplicaEmptyView, ErrorView, PageFrame, useLiveRowWindow } from '../../core/views';
+import { ReplicaEmptyView, ErrorView, PageFrame, scrollRegion, useLiveRowWindow } from '../../core/views';
 import { counted, frenchDate } from '../../core/text';
 import { euros } from './money';
 import { EXPECTED_RENTS_SQL, EXPECTED_RENTS_TOTAL_SQL, type ExpectedTotal, type Rent } from './queries';
@@ -44,7 +44,7 @@ export function PaymentsView() {
         <ReplicaEmptyView text="Tous les loyers sont encaissés" hint="Aucun impayé sur les baux suivis." />
       )}
       {listed.state === 'ready' && count > 0 && (
-        <div className="rental-scroll" onScroll={listed.onScroll}>
+        <div className="rental-scroll" onScroll={listed.onScroll} {...scrollRegion('Loyers attendus')}>
           <ul className="rental-cards" data-count={count} style={{ paddingTop: listed.above, paddingBottom: listed.below }}>
             {listed.rows.map(({ row: rent }) => (
               <ExpectedRent key={rent.id} rent={rent} />

@@ -1,5 +1,5 @@
 import { Fragment } from 'react';
-import { EmptyView, ErrorView, PageFrame, useReloadable, useRowWindow } from '../../core/views';
+import { EmptyView, ErrorView, PageFrame, scrollRegion, useReloadable, useRowWindow } from '../../core/views';
 import { meetingDetail, meetingTitle, MEETINGS_PATH, readMeetings, type Meeting } from './meeting';
 
 /** Height of a row with the space under it, in CSS pixels; `.syndic-meeting` makes it so. */
@@ -9,7 +9,7 @@ export const MEETING_ROW_HEIGHT = 64;
 function MeetingRows({ meetings }: { meetings: Meeting[] }) {
   const { parts, below, box, row } = useRowWindow(meetings.length, MEETING_ROW_HEIGHT);
   return (
-    <div className="syndic-scroll" {...box}>
+    <div className="syndic-scroll" {...box} {...scrollRegion('Assemblées générales')}>
       <ul className="syndic-meetings">
         {parts.map(({ index, gap }) => {
           const meeting = meetings[index] as Meeting;
