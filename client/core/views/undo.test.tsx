@@ -162,7 +162,7 @@ describe('undoing a removal', () => {
     const view = render(<View />);
     const region = view.container.querySelector('[aria-live="polite"]');
     expect(region?.textContent).toBe('');
-    act(() => scope.remove({ key: 'a', done: 'a supprimé', refused: 'a non supprimé', send: ok }));
+    act(() => scope.remove({ key: 'a', done: 'a supprimé', refused: 'a non supprimé', local: ok }));
     expect(view.container.querySelector('[aria-live="polite"]')).toBe(region);
     expect(region?.querySelector('[role="status"]')?.textContent).toBe('a supprimé' + 'Annuler');
     view.unmount();
