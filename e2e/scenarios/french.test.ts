@@ -70,10 +70,14 @@ describe('honest and French', () => {
     await waitFor(() => session.find(SIGN_OUT), 'the working layout', 30000);
     for (const [path, what] of [['/feed', 'the feed'], ['/rental/leases', 'the leases'], ['/rental/payments', 'the rents expected']]) {
       await go(session, path);
+      let last: unknown = null;
       const shown = await waitFor(async () => {
         const view = await centred(session);
+        last = { view, bar: await session.execute<string>(`return document.querySelector('.status-bar')?.innerText ?? '';`) };
         return view?.hint === OFFLINE_HINT ? view : null;
-      }, `${what} saying the data is arriving`, 30000);
+      }, `${what} saying the data is arriving`, 30000).catch((error: Error) => {
+        throw new Error(`${error.message}; last shown: ${JSON.stringify(last)}`);
+      });
       assert.equal(shown!.text, ARRIVING, what);
     }
 
