@@ -6,6 +6,8 @@
 // in French, never by an English class name; residences come in natural French order.
 
 import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { startApp, type Run } from '../lib/harness.ts';
 import { clearFaults, demoPassword, pauseService, resumeService } from '../lib/sandbox.ts';
@@ -36,6 +38,11 @@ const centred = (session: Session) =>
     return view && { text: view.querySelector('.centred-view-text')?.textContent ?? '', hint: view.querySelector('.centred-view-hint')?.textContent ?? '' };`);
 
 const go = (session: Session, path: string) => session.execute(`location.hash = arguments[0];`, path);
+
+/** TAVRIN_E2E_SHOTS=<folder> keeps a picture of what the user sees, to look at. */
+async function keepShot(session: Session, name: string): Promise<void> {
+  if (process.env.TAVRIN_E2E_SHOTS) writeFileSync(join(process.env.TAVRIN_E2E_SHOTS, `${name}.png`), await session.screenshot());
+}
 
 const bubbles = (session: Session) => session.execute<string[]>(`return [...document.querySelectorAll('.chat-bubble')].map((b) => b.textContent);`);
 
@@ -79,6 +86,7 @@ describe('honest and French', () => {
         throw new Error(`${error.message}; last shown: ${JSON.stringify(last)}`);
       });
       assert.equal(shown!.text, ARRIVING, what);
+      await keepShot(session, `arriving-${path.replaceAll('/', '-').slice(1)}`);
     }
 
     // The palette's replica groups say the same, rather than "Aucun résultat".
@@ -124,6 +132,7 @@ describe('honest and French', () => {
     assert.equal(await session.text(error), UNREACHABLE);
     assert.equal(await session.execute<string>(`return document.querySelector('textarea.chat-input').value;`), question);
     assert.deepEqual(await bubbles(session), []);
+    await keepShot(session, 'assistant-question-kept');
 
     await resumeService('api');
     await session.click(await session.find('.chat-send'));
