@@ -4,11 +4,13 @@ import { insideHost } from '../bridge';
 import { catalog, type ModuleRecord } from '../catalog';
 import { restoreSession } from '../session';
 import { applyStoredTheme } from '../theme';
+import { landSignInsOnFirstModule } from './landing';
 import { RootView } from './RootView';
 
 /**
  * Start the client: theme, host log and update check in the background, the modules in
- * the catalog, the session restore, then the root view in `container`. The modules' code
+ * the catalog, the landing of each sign-in on the first module, the session restore, then
+ * the root view in `container`. The modules' code
  * has loaded, and so registered its intents, before this runs. Throw when a module id is
  * refused: nothing is drawn then.
  */
@@ -24,6 +26,7 @@ export function boot(modules: readonly ModuleRecord[], container = document.getE
     .then((update) => update.checkForUpdate())
     .catch((error: unknown) => console.error('[update] check/install failed', error));
   for (const module of modules) catalog.register(module);
+  landSignInsOnFirstModule();
   // Not awaited: the root view follows the session state as the restore decides it.
   void restoreSession();
   const root = createRoot(container);
