@@ -45,7 +45,7 @@ function readContact(entry: unknown): Contact {
 /** The list answer in natural French order of the names ("Lot 2" before "Lot 10"). Throw when it is not a list of contacts. */
 export function readContacts(answer: unknown): Contact[] {
   if (!Array.isArray(answer)) throw new Error(UNREADABLE);
-  return sortedByName(answer.map(readContact), (contact) => contact.displayName.trim());
+  return sortedByName(answer.map(readContact), (contact) => contact.displayName);
 }
 
 /** The list when the search is empty, else the search, the text sent as typed. */
