@@ -85,8 +85,9 @@ describe('assistant', () => {
     assert.deepEqual(after.bubbles, answered.bubbles);
   });
 
-  it('shows the French error of an unavailable assistant, keeping the question', async () => {
+  it('shows the French error of an unavailable assistant, the question back in the input and not in the thread', async () => {
     const { session } = run!;
+    const before = await shown(session);
     await failRoute('api', '/api/v1/chat/stream', 503);
     await ask(session, 'Et les loyers impayés ?');
     const failed = (await waitFor(async () => {
@@ -94,7 +95,8 @@ describe('assistant', () => {
       return now.alert !== null && !now.busy ? now : null;
     }, 'the error'))!;
     assert.equal(failed.alert, 'assistant indisponible (503)');
-    assert.equal(failed.bubbles.at(-1), 'Et les loyers impayés ?');
+    assert.deepEqual(failed.bubbles, before.bubbles);
+    assert.equal(await session.execute<string>(`return document.querySelector('textarea.chat-input').value;`), 'Et les loyers impayés ?');
   });
 
   it('keeps the history across sign-out and sign-in', async () => {
@@ -105,10 +107,10 @@ describe('assistant', () => {
     await openAssistant(session);
     const kept = (await waitFor(async () => {
       const now = await shown(session);
-      return now.bubbles.length === 3 ? now : null;
+      return now.bubbles.length === 2 ? now : null;
     }, 'the kept conversation'))!;
     assert.equal(kept.titles[0], question.slice(0, 48));
-    assert.equal(kept.bubbles.at(-1), 'Et les loyers impayés ?');
+    assert.equal(kept.bubbles[0], question);
   });
 
   it('shows none of it to another user of the organisation on this computer, and all of it to its owner again', async () => {
@@ -127,7 +129,7 @@ describe('assistant', () => {
     await openAssistant(session);
     const hers = (await waitFor(async () => {
       const now = await shown(session);
-      return now.bubbles.length === 3 ? now : null;
+      return now.bubbles.length === 2 ? now : null;
     }, 'her conversation back'))!;
     assert.equal(hers.titles[0], question.slice(0, 48));
   });

@@ -82,13 +82,13 @@ describe('hostile answers of the business API', () => {
     const { session } = run;
     await addFault({ service: 'api', method: 'GET', path: '/api/v1/documents', kind: 'large', body: '[{fill}]', fill_bytes: 150 * MiB });
     await openView(session, '/documents', '.documents-panel');
-    assert.equal(await errorDetail(session), `Error: ${TOO_LARGE}`);
+    assert.equal(await errorDetail(session), TOO_LARGE);
     await alive(session);
     assert.deepEqual(await pendingFaults(), []);
 
     await addFault({ service: 'api', method: 'GET', path: '/api/v1/vault/secrets', kind: 'large', body: '[{fill}]', fill_bytes: 10 * MiB });
     await openView(session, '/vault', '.vault-view');
-    assert.equal(await errorDetail(session), `Error: ${TOO_LARGE}`);
+    assert.equal(await errorDetail(session), TOO_LARGE);
     await alive(session);
 
     // The next answer of a normal size is read as ever.
@@ -101,11 +101,11 @@ describe('hostile answers of the business API', () => {
     await addFault({ service: 'api', method: 'GET', path: '/api/v1/documents', kind: 'large', status: 500, body: '{"message":"{fill}"}', fill_bytes: 4 * MiB });
     await openView(session, '/documents', '.documents-panel');
     const detail = await errorDetail(session);
-    assert.equal(detail, `ApiError: ${'a'.repeat(300)}…`);
+    assert.equal(detail, `${'a'.repeat(300)}…`);
 
     await addFault({ service: 'api', method: 'GET', path: '/api/v1/documents', kind: 'status', status: 200, body: '[{"id":' });
     await openView(session, '/documents', '.documents-panel');
-    assert.equal(await errorDetail(session), 'Error: Réponse du service illisible');
+    assert.equal(await errorDetail(session), 'Réponse du service illisible');
     await alive(session);
   });
 

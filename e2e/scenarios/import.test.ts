@@ -171,7 +171,7 @@ describe('import', () => {
     await choose(session, `${fileSection} input[type=file]`, [pdf, zip]);
     await session.click(await session.find(`${fileSection} .import-button`));
     const [line] = await shownTexts(session, `${fileSection} .import-receipt`, 'the receipt line');
-    assert.equal(line, '1 fichier(s) envoyé(s) — analyse antivirus en cours ; refusés : photos.zip (archive refusée).');
+    assert.equal(line, '1 fichier envoyé — analyse antivirus en cours ; refusés : photos.zip (archive refusée).');
     assert.equal(await session.execute<number>(`return document.querySelector(arguments[0]).files.length;`, `${fileSection} input[type=file]`), 0);
   });
 });

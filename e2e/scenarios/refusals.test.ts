@@ -130,7 +130,7 @@ describe('refusals, retry and undo', () => {
       }, 'the transport failure in the row', 20000), UNREACHABLE);
       await clickText(session, '.page-frame-refresh', 'Actualiser');
       const shown = await waitFor(() => textOf(session, '.documents-body .error-view-detail'), 'the error view', 20000);
-      assert.equal(shown, `Error: ${UNREACHABLE}`);
+      assert.equal(shown, UNREACHABLE);
     } finally {
       await resumeService('api');
     }

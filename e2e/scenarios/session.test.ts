@@ -61,11 +61,11 @@ describe('session, replica, sync and offline queue', () => {
     await run?.stop(true);
   });
 
-  it('shows the identity server’s message for a refused login', async () => {
+  it('shows the identity server’s message for a refused login, in French by its id', async () => {
     const { session } = run!;
     await signInThroughView(session, claire, 'not-the-password');
     const line = await waitFor(() => session.find('.login-error'), 'the error line');
-    assert.match(await session.text(line), /The provided credentials are invalid/);
+    assert.equal(await session.text(line), 'Identifiants incorrects : vérifiez l’adresse e-mail et le mot de passe');
     assert.equal(await storedSession(session), null);
   });
 
@@ -161,6 +161,7 @@ describe('session, replica, sync and offline queue', () => {
     const question = () => session.execute<string | null>(`return document.querySelector('.sign-out-text')?.textContent ?? null;`);
     await waitFor(async () => (await question())?.includes('perdue'), 'the sign-out question', 30000);
     assert.equal(await question(), '1 modification non envoyée sera perdue');
+    assert.equal(await session.execute<string>(`return document.querySelector('.sign-out-hint').textContent;`), 'Le service ne l’a pas encore reçue. Annulez pour la garder.');
     await session.click(await session.find('.sign-out-confirm'));
     await waitFor(() => loginViewShown(session), 'the login view');
     assert.equal(await storedSession(session), null);

@@ -54,6 +54,7 @@ describe('sign-out with unsent intents', () => {
     // First "Envoi des modifications en attente…", then, the service being out of reach, the question.
     await waitFor(async () => (await question(session))?.includes('perdues'), 'the sign-out question', 30000);
     assert.equal(await question(session), '2 modifications non envoyées seront perdues');
+    assert.equal(await session.execute<string>(`return document.querySelector('.sign-out-hint').textContent;`), 'Le service ne les a pas encore reçues. Annulez pour les garder.');
     // The safe choice has the focus.
     assert.equal(await focusedText(session), 'Annuler');
     // TAVRIN_E2E_SHOTS=<folder> keeps a picture of the question, to look at.

@@ -113,7 +113,7 @@ describe('condominium management', () => {
       const s = await shown(session);
       return !s.dialog && s.cards.some((c) => c.startsWith(name));
     }, 'the new card');
-    assert.ok((await shown(session)).cards.includes(`${name}Modifier3 allée de Tourny, 33000 Bordeaux18 lot(s)`));
+    assert.ok((await shown(session)).cards.includes(`${name}Modifier3 allée de Tourny, 33000 Bordeaux18 lots`));
     const created = (await serviceBuildings(session)).find((b) => b.name === name);
     assert.deepEqual(created && { ...created, id: '' }, {
       id: '', name, address: '3 allée de Tourny', postal_code: '33000', city: 'Bordeaux', country: 'FR', lots_count: 18,
@@ -127,7 +127,7 @@ describe('condominium management', () => {
     await fillField(session, 'Nombre de lots', '');
     await fillField(session, 'Ville', 'Mérignac');
     await clickButton(session, 'Enregistrer');
-    await waitFor(async () => (await shown(session)).cards.includes(`${name}Modifier3 allée de Tourny, 33000 Mérignac0 lot(s)`), 'the edited card');
+    await waitFor(async () => (await shown(session)).cards.includes(`${name}Modifier3 allée de Tourny, 33000 Mérignac0 lot`), 'the edited card');
     const edited = (await serviceBuildings(session)).find((b) => b.id === created!.id);
     assert.equal(edited?.country, 'BE');
     assert.equal(edited?.city, 'Mérignac');
@@ -151,14 +151,14 @@ describe('condominium management', () => {
     await clickButton(session, 'Supprimer');
     const toast = () => session.execute<{ text: string; role: string } | null>(
       `const t = document.querySelector('.undo-toast'); return t && { text: t.querySelector('.undo-toast-text').textContent, role: t.getAttribute('role') };`);
-    assert.deepEqual(await toast(), { text: `Résidence « ${used!.name} » supprimée`, role: 'status' });
+    assert.deepEqual(await toast(), { text: `« ${used!.name} » supprimée`, role: 'status' });
     assert.ok(!(await shown(session)).cards.some((c) => c.startsWith(used!.name)), 'the card hidden while "Annuler" is offered');
     const refused = await waitFor(async () => {
       const t = await toast();
       return t?.role === 'alert' ? t.text : null;
     }, 'the refusal', 20000);
-    assert.ok(refused!.startsWith(`Résidence « ${used!.name} » non supprimée — Résidence encore rattachée à `), refused!);
-    assert.match(refused!, /assemblée\(s\) générale\(s\) : suppression impossible$/);
+    assert.ok(refused!.startsWith(`« ${used!.name} » non supprimée — Résidence encore rattachée à `), refused!);
+    assert.match(refused!, /\d+ (assemblée générale|assemblées générales) : suppression impossible$/);
     await waitFor(async () => (await shown(session)).cards.some((c) => c.startsWith(used!.name)), 'the card back');
     assert.ok((await serviceBuildings(session)).some((b) => b.id === used!.id));
     assert.equal((await shown(session)).cards.length, (await serviceBuildings(session)).length);

@@ -143,13 +143,20 @@ describe('vault', () => {
     await waitFor(async () => !(await listing(session)).some((e) => e.logical_name === name), 'the service no longer has it', 20000);
   });
 
-  it('shows the refusal to a user whose role does not open the vault', async () => {
+  it('says the refusal once to a user whose role does not open the vault, and disables "+" with it as tooltip', async () => {
     const { session } = run;
+    const reason = 'Accès au coffre-fort refusé : votre rôle ne le permet pas';
     await signOutThroughRail(session);
     await signInThroughView(session, sophie, demoPassword);
     await openVault(session);
-    await waitFor(() => session.find('.vault-list [role="alert"]'), 'the error view');
-    assert.deepEqual(await texts(session, '.vault-list .error-view-detail'), ['ApiError: Accès au coffre-fort refusé : votre rôle ne le permet pas']);
+    await waitFor(() => session.find('.vault-list [role="alert"]'), 'the refusal');
+    assert.deepEqual(await texts(session, '.vault-list [role="alert"]'), [reason]);
+    assert.equal((await session.findAll('.vault-list .error-view-retry')).length, 0);
+    const add = await session.execute<{ disabled: boolean; title: string }>(
+      `const b = document.querySelector('.vault-add'); return { disabled: b.disabled, title: b.title };`);
+    assert.deepEqual(add, { disabled: true, title: reason });
+    await session.execute(`document.querySelector('.vault-add').click();`);
+    assert.equal((await session.findAll('.vault-dialog')).length, 0);
     assert.deepEqual(await rowNames(session), []);
   });
 });

@@ -31,7 +31,6 @@ const CONNECT_TIMED_OUT = /timed out|timeout was reached/i;
 // The host's text for a URL its allow-list does not hold.
 const NOT_ALLOWED = /not allowed/i;
 
-
 /**
  * The failure the user reads for a failed call, in French whatever the host said: a
  * connect limit reached, a URL the program does not allow, or a service out of reach

@@ -1,4 +1,5 @@
 import { ApiError } from '../api';
+import { failureText } from '../text';
 
 /** How many 5xx answers an intent may get before it is set aside. */
 export const SERVER_FAILURES_BEFORE_SET_ASIDE = 5;
@@ -23,7 +24,7 @@ export function countServerFailure(queueRowId: string, failure: ApiError): strin
     return null;
   }
   counts.delete(queueRowId);
-  return `Échec du service à ${count} reprises : ${failure.message}`;
+  return `Échec du service à ${count} reprises : ${failureText(failure)}`;
 }
 
 /** Forget the 5xx answers of an intent that went through. */

@@ -1,6 +1,5 @@
 import { act, render, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { catalog, currentPath, navigate } from '../catalog';
 import { setAnon, setAuthed } from '../session/store';
 import { RootView } from './RootView';
 
@@ -24,19 +23,5 @@ describe('root view', () => {
     act(() => setAnon());
     expect(document.querySelector('.status-bar')).toBeNull();
     expect(document.querySelector('input[type=email]')).not.toBeNull();
-  });
-
-  it('lands whoever signs in next on the first module, and keeps the address of a restored session', () => {
-    const Nothing = () => null;
-    for (const id of ['feed', 'contacts']) {
-      catalog.register({ id, label: id, icon: 'inbox', navItems: [{ icon: 'inbox', label: id, route: `/${id}` }], routes: [{ path: `/${id}`, component: Nothing }] });
-    }
-    navigate('/contacts', { replace: true });
-    setAuthed(record);
-    render(<RootView />);
-    expect(currentPath()).toBe('/contacts');
-    act(() => setAnon());
-    act(() => setAuthed({ ...record, userId: 'u2', email: 'marc@example.test' }));
-    expect(currentPath()).toBe('/feed');
   });
 });

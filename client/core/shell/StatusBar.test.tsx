@@ -36,15 +36,19 @@ describe('sync indicator', () => {
     ['a connect failure of megabytes', synced(), 'c'.repeat(4_000_000), 'offline', 'Hors ligne', `Hors ligne — ${'c'.repeat(300)}…`, `${'c'.repeat(300)}…`],
     ['a later sync shows no percentage', synced({ connected: true, downloading: true, downloadProgress: { downloadedFraction: 0.5 } }), null, 'syncing', 'Synchronisation…', 'Échange de données avec le serveur en cours', null],
     // Before the replica is complete once: never "Connecté", never "Hors ligne" without a reason.
-    ['the replica opens, no connect yet', status(), null, 'syncing', 'Connexion…', FIRST_SYNC, null],
     ['the first sync, connecting', status({ hasSynced: false, connecting: true }), null, 'syncing', 'Connexion…', FIRST_SYNC, null],
     ['the first sync, connected, before its first checkpoint', status({ hasSynced: false, connected: true }), null, 'syncing', 'Synchronisation…', FIRST_SYNC, null],
     ['the first sync, 45.9 % received', status({ connected: true, downloading: true, hasSynced: false, downloadProgress: { downloadedFraction: 0.459 } }), null, 'syncing', 'Synchronisation… 45\u00a0%', FIRST_SYNC, null],
     ['the first sync, all received, being written', status({ connected: true, downloading: true, hasSynced: false, downloadProgress: { downloadedFraction: 1 } }), null, 'syncing', 'Enregistrement des données…', WRITING, null],
     ['the first sync, offline for a reason', status({ hasSynced: false, downloadError: streamDown }), null, 'offline', 'Hors ligne', `Hors ligne — ${SYNC_FAILED}`, SYNC_FAILED],
     ['the first sync, the connect refused', status({ hasSynced: false }), 'Jeton refusé', 'offline', 'Hors ligne', 'Hors ligne — Jeton refusé', 'Jeton refusé'],
+    ['the first sync, the connect over without a word, waiting to try again', status({ hasSynced: false }), null, 'offline', 'Hors ligne', 'Hors ligne — les données locales restent lisibles', null],
   ])('%s', (_, value, syncError, dot, word, tooltip, reason) => {
-    expect(syncIndicator(value, syncError)).toEqual({ dot, word, tooltip, reason });
+    expect(syncIndicator(value, syncError, true)).toEqual({ dot, word, tooltip, reason });
+  });
+
+  it('says "Connexion…", not "Hors ligne", while the replica opens and its first connect is on its way', () => {
+    expect(syncIndicator(status(), null, false)).toEqual({ dot: 'syncing', word: 'Connexion…', tooltip: FIRST_SYNC, reason: null });
   });
 });
 
@@ -53,6 +57,7 @@ const UNREMEMBERED_TOOLTIP = 'Le trousseau du système n’est pas disponible : 
 const base: StatusBarInputs = {
   status: status({ connected: true, hasSynced: true }),
   syncError: null,
+  connectAttempted: true,
   queueDepth: 0,
   plainReplica: false,
   unremembered: false,

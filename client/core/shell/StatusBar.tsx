@@ -2,7 +2,7 @@ import { useSyncExternalStore, type ReactNode } from 'react';
 import { useTenantName } from '../api/useTenantName';
 import { dropFailedIntent, retryFailedIntent, useFailedIntents, useQueueDepth, type FailedIntent } from '../queue';
 import { currentPlainReplica, currentUnremembered, subscribePlainReplica, subscribeUnremembered } from '../replica';
-import { useSyncError, useSyncStatus, type SyncStatusView } from '../sync';
+import { useConnectAttempted, useSyncError, useSyncStatus, type SyncStatusView } from '../sync';
 import { cutServiceText } from '../text';
 import { Icon } from '../views';
 import { formatTime, useNow } from './clock';
@@ -13,6 +13,8 @@ import './statusbar.css';
 export interface StatusBarInputs {
   status: SyncStatusView;
   syncError: string | null;
+  /** Whether a connect has ended since the replica opened. */
+  connectAttempted: boolean;
   /** Rows waiting in the offline queue. */
   queueDepth: number;
   /** Whether the local data is kept unencrypted on this computer (no usable database key). */
@@ -40,8 +42,8 @@ function Item({ icon, tooltip, className, children }: { icon?: string; tooltip: 
 }
 
 /** The status bar drawn from its inputs. */
-export function StatusBarView({ status, syncError, queueDepth, plainReplica, unremembered, failedIntents, onRetryFailed, onDropFailed, tenantName, email, now }: StatusBarInputs) {
-  const sync = syncIndicator(status, syncError);
+export function StatusBarView({ status, syncError, connectAttempted, queueDepth, plainReplica, unremembered, failedIntents, onRetryFailed, onDropFailed, tenantName, email, now }: StatusBarInputs) {
+  const sync = syncIndicator(status, syncError, connectAttempted);
   return (
     <footer className="status-bar">
       <Item tooltip={sync.tooltip} className="status-sync">
@@ -116,6 +118,7 @@ export function StatusBar({ email }: { email: string }) {
     <StatusBarView
       status={useSyncStatus()}
       syncError={useSyncError()}
+      connectAttempted={useConnectAttempted()}
       queueDepth={useQueueDepth()}
       plainReplica={useSyncExternalStore(subscribePlainReplica, currentPlainReplica)}
       unremembered={useSyncExternalStore(subscribeUnremembered, currentUnremembered)}

@@ -5,15 +5,16 @@ import { catalog, type ModuleRecord } from '../catalog';
 import { restoreSession } from '../session';
 import { applyStoredTheme } from '../theme';
 import { refuseBrowserGestures } from './browserGestures';
+import { landSignInsOnFirstModule } from './landing';
 import { RootView } from './RootView';
 import { sendBeforeClosing } from './closing';
 
 /**
  * Start the client: theme, the browser's link and drop gestures refused, host log and
- * update check in the background, the modules in the catalog, the session restore, then
- * the root view in `container`. The modules' code
- * has loaded, and so registered its intents, before this runs. Throw when a module id is
- * refused: nothing is drawn then.
+ * update check in the background, the modules in the catalog, the landing of each sign-in
+ * on the first module, the session restore, then the root view in `container`. The
+ * modules' code has loaded, and so registered its intents, before this runs. Throw when a
+ * module id is refused: nothing is drawn then.
  */
 export function boot(modules: readonly ModuleRecord[], container = document.getElementById('root')): Root {
   if (!container) throw new Error('start page has no element "root"');
@@ -30,6 +31,7 @@ export function boot(modules: readonly ModuleRecord[], container = document.getE
     .then((update) => update.checkForUpdate())
     .catch((error: unknown) => console.error('[update] check/install failed', error));
   for (const module of modules) catalog.register(module);
+  landSignInsOnFirstModule();
   // Not awaited: the root view follows the session state as the restore decides it.
   void restoreSession();
   const root = createRoot(container);

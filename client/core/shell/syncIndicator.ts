@@ -18,8 +18,8 @@ const FIRST_SYNC_TOOLTIP = 'Première synchronisation : les données de l’orga
 // Before the replica has been complete once, the bar never says "Connecté" nor flashes
 // "Hors ligne" without a reason: it says what is under way, the download's percentage
 // while rows come in, then that they are written into the replica.
-function beforeFirstSync(status: SyncStatusView, syncError: string | null): SyncIndicator | null {
-  const first = firstSync(status, syncError);
+function beforeFirstSync(status: SyncStatusView, syncError: string | null, connectAttempted: boolean): SyncIndicator | null {
+  const first = firstSync(status, syncError, connectAttempted);
   if (first.kind === 'done' || first.kind === 'offline') return null;
   if (first.kind === 'starting' || status.connecting) return { dot: 'syncing', word: 'Connexion…', tooltip: FIRST_SYNC_TOOLTIP, reason: null };
   if (first.progress >= 1) return { dot: 'syncing', word: 'Enregistrement des données…', tooltip: WRITING_TOOLTIP, reason: null };
@@ -28,9 +28,12 @@ function beforeFirstSync(status: SyncStatusView, syncError: string | null): Sync
   return { dot: 'syncing', word, tooltip: FIRST_SYNC_TOOLTIP, reason: null };
 }
 
-/** What the status bar says of synchronisation, from the sync status and the last connect failure. */
-export function syncIndicator(status: SyncStatusView, syncError: string | null): SyncIndicator {
-  const early = beforeFirstSync(status, syncError);
+/**
+ * What the status bar says of synchronisation, from the sync status, the last connect
+ * failure and whether a connect has ended since the replica opened.
+ */
+export function syncIndicator(status: SyncStatusView, syncError: string | null, connectAttempted: boolean): SyncIndicator {
+  const early = beforeFirstSync(status, syncError, connectAttempted);
   if (early !== null) return early;
 
   const { connected, connecting } = status;

@@ -2,6 +2,7 @@ import { SyncStreamConnectionMethod } from '@powersync/web';
 import { getDb } from '../replica';
 import { createConnector } from './connector';
 import { failureText } from '../text';
+import { markConnectAttempted } from './status';
 import { setSyncError, SYNC_FAILED } from './syncError';
 
 /**
@@ -16,10 +17,12 @@ export async function connectSync(): Promise<void> {
     await getDb().connect(createConnector(), { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
   } catch (error) {
     setSyncError(failureText(error, SYNC_FAILED));
+    markConnectAttempted();
     console.error('[tavrin] sync connect failed', error);
     throw error;
   }
   setSyncError(null);
+  markConnectAttempted();
 }
 
 /**

@@ -1,6 +1,6 @@
 import { useSyncExternalStore } from 'react';
 import { firstSync, type FirstSync } from './firstSync';
-import { currentSyncStatus, subscribeSyncStatus, type SyncStatusView } from './status';
+import { currentConnectAttempted, currentSyncStatus, subscribeConnectAttempted, subscribeSyncStatus, type SyncStatusView } from './status';
 import { currentSyncError, subscribeSyncError } from './syncError';
 
 /** The sync status, redrawn on every change. */
@@ -13,7 +13,12 @@ export function useSyncError(): string | null {
   return useSyncExternalStore(subscribeSyncError, currentSyncError);
 }
 
+/** Whether a connect of the open replica has ended since it opened, redrawn on every change. */
+export function useConnectAttempted(): boolean {
+  return useSyncExternalStore(subscribeConnectAttempted, currentConnectAttempted);
+}
+
 /** Where the replica's first synchronisation for this user is, redrawn on every change. */
 export function useFirstSync(): FirstSync {
-  return firstSync(useSyncStatus(), useSyncError());
+  return firstSync(useSyncStatus(), useSyncError(), useConnectAttempted());
 }

@@ -25,11 +25,20 @@ export const INITIAL_SYNC_STATUS: SyncStatusView = Object.freeze({
 });
 
 const status = valueStore<SyncStatusView>(INITIAL_SYNC_STATUS);
+// Whether a first connect of the open replica has ended, connected or not: after it, a sync
+// client neither connected nor connecting is offline (it waits to try again), not starting.
+const attempted = valueStore(false);
 
 /** The sync status now; the initial value while no replica is open. */
 export const currentSyncStatus = status.get;
 /** Call `listener` after every change of the sync status; return the unsubscribe function. */
 export const subscribeSyncStatus = status.subscribe;
+
+/** Whether a connect of the open replica's sync client has ended since it opened. */
+export const currentConnectAttempted = attempted.get;
+/** Call `listener` after every change of `currentConnectAttempted`; return the unsubscribe function. */
+export const subscribeConnectAttempted = attempted.subscribe;
+export const markConnectAttempted = () => attempted.set(true);
 
 /** Follow the status of a newly opened replica's sync client. Return the function that stops it. */
 export function followSyncStatus(source: {
@@ -37,9 +46,11 @@ export function followSyncStatus(source: {
   registerListener(listener: { statusChanged?: (value: SyncStatus) => void }): () => void;
 }): () => void {
   status.set(INITIAL_SYNC_STATUS);
+  attempted.set(false);
   return source.registerListener({ statusChanged: (value) => status.set(value) });
 }
 
 export function resetSyncStatus(): void {
   status.set(INITIAL_SYNC_STATUS);
+  attempted.set(false);
 }

@@ -12,10 +12,12 @@ vi.mock('../replica/powersync', async () => {
 
 let sync: typeof import('./index');
 let replica: typeof import('../replica');
+let status: typeof import('./status');
 beforeEach(async () => {
   vi.resetModules();
   sync = await import('./index');
   replica = await import('../replica');
+  status = await import('./status');
 });
 afterEach(removeFakeBridge);
 
@@ -43,9 +45,12 @@ describe('connect', () => {
     expect(error.mock.calls[0]![0]).toBe('[tavrin] sync connect failed');
 
     replica.openDb('u1', 'k');
+    // A replica just opened has seen no connect end: it is starting, not offline.
+    expect(status.currentConnectAttempted()).toBe(false);
     const db = replica.getDb() as FakeDatabase;
     db.onConnect = () => Promise.reject('socket refused');
     await expect(sync.connectSync()).rejects.toBe('socket refused');
+    expect(status.currentConnectAttempted()).toBe(true);
     expect(sync.currentSyncError()).toBe(sync.SYNC_FAILED);
 
     db.onConnect = () => Promise.resolve();

@@ -115,13 +115,13 @@ describe('undoing a removal', () => {
       'shows the refusal of the delayed request and brings the row back',
       async (c) => {
         c.scope.attach();
-        c.remove('a', () => Promise.reject(new ApiError(409, 'Résidence encore rattachée à 2 bail(aux) : suppression impossible')));
+        c.remove('a', () => Promise.reject(new ApiError(409, 'Résidence encore rattachée à 2 baux : suppression impossible')));
         await c.wait(UNDO_DELAY_MS);
       },
       {
         sends: ['a'],
         hidden: [],
-        notice: '« a » non supprimé — Résidence encore rattachée à 2 bail(aux) : suppression impossible',
+        notice: '« a » non supprimé — Résidence encore rattachée à 2 baux : suppression impossible',
         afters: [],
       },
     ],

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { ApiError } from '../api';
 import { INITIAL_SYNC_STATUS } from '../sync';
-import { followSyncStatus } from '../sync/status';
+import { followSyncStatus, markConnectAttempted } from '../sync/status';
 import { EmptyView } from './EmptyView';
 import { ErrorView } from './ErrorView';
 import { PageFrame } from './PageFrame';
@@ -96,8 +96,13 @@ describe('empty view of a replica list', () => {
     arriving('Première synchronisation en cours : 45\u00a0%');
     tell({ hasSynced: false, connected: true, downloading: true, downloadProgress: { downloadedFraction: 1 } });
     arriving('Enregistrement des données reçues sur ce poste…');
-    // Offline before the first synchronisation: still "not yet", never "nothing".
+    // Offline before the first synchronisation: still "not yet", never "nothing"; whether the
+    // stream said why, or the connect ended and the client waits to try again.
     tell({ hasSynced: false, dataFlowStatus: { downloading: false, uploading: false, downloadError: new TypeError('Load failed') } });
+    arriving('Hors ligne : les données s’afficheront dès le retour du réseau');
+    tell({ hasSynced: false });
+    arriving('Connexion au service de synchronisation…');
+    act(() => markConnectAttempted());
     arriving('Hors ligne : les données s’afficheront dès le retour du réseau');
     tell({ hasSynced: true, connected: true, lastSyncedAt: new Date() });
     expect(container.textContent).toBe('Aucun bail enregistré' + 'Les baux créés apparaîtront ici.');

@@ -74,7 +74,7 @@ describe('loading and searching', () => {
     expect(loading()).toBe(true);
     await take('GET', '/api/v1/contacts').answer([dupont, durand, contact('c3', 'Cher', { email: '' })]);
     expect(loading()).toBe(false);
-    expect(rows()).toEqual(['JDJean Dupontc1@exemple.test', 'MDMarie Durand07 22', 'CCher—']);
+    expect(rows()).toEqual(['CCher—', 'JDJean Dupontc1@exemple.test', 'MDMarie Durand07 22']);
   });
 
   it('sends every keystroke and shows only the answer of the last one', async () => {

@@ -1,3 +1,5 @@
+import { sortedByName } from '../../core/text';
+
 /** A directory entry as the service gives it; `metadata` is the service's own and goes back as it came. */
 export interface Contact {
   id: string;
@@ -40,10 +42,10 @@ function readContact(entry: unknown): Contact {
   };
 }
 
-/** The list answer, in the order received. Throw when it is not a list of contacts. */
+/** The list answer in natural French order of the names ("Lot 2" before "Lot 10"). Throw when it is not a list of contacts. */
 export function readContacts(answer: unknown): Contact[] {
   if (!Array.isArray(answer)) throw new Error(UNREADABLE);
-  return answer.map(readContact);
+  return sortedByName(answer.map(readContact), (contact) => contact.displayName);
 }
 
 /** The list when the search is empty, else the search, the text sent as typed. */

@@ -38,11 +38,11 @@ describe('list path', () => {
 });
 
 describe('reading the list', () => {
-  it('keeps the order, fills absent texts and keeps metadata as it came', () => {
+  it('sorts in natural French order, fills absent texts and keeps metadata as it came', () => {
     const metadata = { source: 'crm', nested: { list: [1, null] } };
-    expect(readContacts([{ id: 'b', display_name: 'Zoé', email: null, metadata }, { id: 'a', display_name: 'Alain', phone: '06' }])).toEqual([
-      { id: 'b', displayName: 'Zoé', email: '', phone: '', company: '', notes: '', metadata },
-      { id: 'a', displayName: 'Alain', email: '', phone: '06', company: '', notes: '', metadata: {} },
+    expect(readContacts([{ id: 'b', display_name: 'Syndic 10', email: null, metadata }, { id: 'a', display_name: 'syndic 2', phone: '06' }])).toEqual([
+      { id: 'a', displayName: 'syndic 2', email: '', phone: '06', company: '', notes: '', metadata: {} },
+      { id: 'b', displayName: 'Syndic 10', email: '', phone: '', company: '', notes: '', metadata },
     ]);
   });
 

@@ -168,10 +168,10 @@ describe('buildings', () => {
     expect(cards()).toHaveLength(1);
     expect(screen.getByRole('status').textContent).toBe('« Résidence Les Chartrons » supprimée' + 'Annuler');
     await runOut();
-    await take('DELETE', '/api/v1/modules/syndic/buildings/b1').fail(new ApiError(409, 'Résidence encore rattachée à 3 bail(aux) : suppression impossible'));
+    await take('DELETE', '/api/v1/modules/syndic/buildings/b1').fail(new ApiError(409, 'Résidence encore rattachée à 3 baux : suppression impossible'));
     expect(cards()).toHaveLength(2);
     expect(screen.getByRole('alert').textContent).toBe(
-      '« Résidence Les Chartrons » non supprimée — Résidence encore rattachée à 3 bail(aux) : suppression impossible' + '✕',
+      '« Résidence Les Chartrons » non supprimée — Résidence encore rattachée à 3 baux : suppression impossible' + '✕',
     );
     expect(vi.mocked(api.get)).toHaveBeenCalledTimes(1);
 

@@ -57,7 +57,10 @@ function refuseIfUsed(db: Db, user: ApiUser, id: string): void {
   const leases = count("leases");
   const meetings = count("general_meetings");
   if (leases === 0 && meetings === 0) return;
-  const uses = [leases > 0 ? `${leases} bail(aux)` : "", meetings > 0 ? `${meetings} assemblée(s) générale(s)` : ""].filter(Boolean).join(" et ");
+  const uses = [
+    leases > 0 ? `${leases} ${leases >= 2 ? "baux" : "bail"}` : "",
+    meetings > 0 ? `${meetings} ${meetings >= 2 ? "assemblées générales" : "assemblée générale"}` : "",
+  ].filter(Boolean).join(" et ");
   throw new ApiFailure(409, `Résidence encore rattachée à ${uses} : suppression impossible`);
 }
 

@@ -114,7 +114,7 @@ test("a building that leases or meetings still use cannot be deleted", async () 
     SELECT 'fx-meeting', tenant_id, id, 'ordinary', '2030-01-01', NULL, 'Planifiée', '2026-01-01' FROM buildings WHERE id = ?`).run(id);
   const meeting = await api("DELETE", `${buildings}/${id}`);
   assert.equal(meeting.status, 409);
-  assert.equal(meeting.json.message, "Résidence encore rattachée à 1 assemblée(s) générale(s) : suppression impossible");
+  assert.equal(meeting.json.message, "Résidence encore rattachée à 1 assemblée générale : suppression impossible");
   assert.equal(((await api("GET", buildings)).json as Building[]).length, 5);
   t.db.prepare("DELETE FROM general_meetings WHERE id = 'fx-meeting'").run();
   assert.equal((await api("DELETE", `${buildings}/${id}`)).status, 204);
