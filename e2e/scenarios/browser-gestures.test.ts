@@ -1,11 +1,11 @@
 // What a browser does and a desktop program does not, in the real window and through the
 // X server's own input (WebDriver's clicks never reach GTK's context menu): no context menu
-// outside fields and selected text, and no link followed or opened in a new window by a
-// middle click or a click with Ctrl or Shift.
+// outside fields and selected text, no link followed or opened in a new window by a middle
+// click or a click with Ctrl or Shift, and nothing dropped on the page followed.
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, describe, it } from 'node:test';
@@ -36,6 +36,37 @@ async function clickAt(run: Run, css: string, button: number, keys: string[] = [
   for (const key of keys) xdotool(run, 'keydown', key);
   xdotool(run, 'click', String(button));
   for (const key of keys.reverse()) xdotool(run, 'keyup', key);
+}
+
+/**
+ * Drags `uri` from a window of its own (e2e/lib/drag-source.py, beside the program's
+ * window) onto the page at the element `css`, as a pointer would.
+ */
+async function dropOn(run: Run, css: string, uri: string): Promise<void> {
+  const source = spawn('/usr/bin/python3', [join(repo, 'e2e/lib/drag-source.py'), '1520', '20', uri], {
+    env: run.env,
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  try {
+    await new Promise((ready) => source.stdout.once('data', ready));
+    const [x, y] = await run.session.execute<[number, number]>(
+      `const r = document.querySelector(arguments[0]).getBoundingClientRect();
+       return [Math.round(r.left + r.width / 2) + window.screenX, Math.round(r.top + r.height / 2) + window.screenY];`,
+      css,
+    );
+    xdotool(run, 'mousemove', '1550', '50');
+    xdotool(run, 'mousedown', '1');
+    // GTK starts a drag once the pointer has moved far enough, then follows it step by step.
+    for (let step = 1; step <= 10; step++) {
+      xdotool(run, 'mousemove', String(Math.round(1550 + ((x - 1550) * step) / 10)), String(Math.round(50 + ((y - 50) * step) / 10)));
+      await sleep(50);
+    }
+    await sleep(300);
+    xdotool(run, 'mouseup', '1');
+    await sleep(1000);
+  } finally {
+    source.kill();
+  }
 }
 
 describe('browser gestures', () => {
@@ -88,5 +119,24 @@ describe('browser gestures', () => {
     await clickAt(run, '#inside', 1);
     await waitFor(async () => (await session.url()).endsWith('#/gesture-target'), 'the plain click');
     assert.ok((await session.url()).startsWith(appOrigin));
+
+  });
+
+  it('follows nothing dropped on the page: files go to the host, links nowhere', async () => {
+    const { session } = run;
+    await session.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      window.__drops = [];
+      const drops = window.__TAVRIN__.channel((message) => window.__drops.push(message.payload.paths));
+      window.__TAVRIN__.invoke('plugin:event|listen', { event: 'drag-drop', target: { kind: 'Any' }, handler: drops }).then(done);`);
+    const start = await session.url();
+    const file = join(run.home, 'bail.pdf');
+    writeFileSync(file, '%PDF-1.4\n');
+    await dropOn(run, '#plain', `file://${file}`);
+    await dropOn(run, '#plain', `${appOrigin}/#/dropped`);
+    await dropOn(run, '#plain', 'https://www.tavrin.fr/aide');
+    assert.equal(await session.url(), start);
+    assert.deepEqual(await session.execute('return window.__drops;'), [[file]]);
+    assert.deepEqual(run.openedUrls(), []);
   });
 });
