@@ -288,8 +288,14 @@ gboolean web_view::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
+    // A link followed with the middle button or with Ctrl, Shift or Meta held is a browser's
+    // "new tab": nothing here (the page refuses those clicks first).
+    const bool browser_click = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                               (webkit_navigation_action_get_mouse_button(action) > GDK_BUTTON_PRIMARY ||
+                                (webkit_navigation_action_get_modifiers(action) &
+                                 (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_META_MASK | GDK_SUPER_MASK)));
     // The view and its frames stay on the app origin: nothing else may reach the bridge.
-    if (uri && navigation_allowed(uri)) return FALSE;
+    if (uri && !browser_click && navigation_allowed(uri)) return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }

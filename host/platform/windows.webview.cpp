@@ -203,10 +203,9 @@ result<void> web_view::bind() {
                                        return S_OK;
                                    });
     }
+    // Menus only where there is something to edit (windows.webview_settings.cpp).
     if (auto menus = view_.as<ICoreWebView2_11>(IID_ICoreWebView2_11)) {
-        bound = bound && subscribe([menus](auto* h, EventRegistrationToken* t) { return menus->add_ContextMenuRequested(h, t); },
-                                   [menus](EventRegistrationToken t) { menus->remove_ContextMenuRequested(t); },
-                                   IID_ICoreWebView2ContextMenuRequestedEventHandler,
+        bound = bound && subscribe(TAVRIN_VIEW_EVENT(menus, ContextMenuRequested), IID_ICoreWebView2ContextMenuRequestedEventHandler,
                                    static_cast<ICoreWebView2ContextMenuRequestedEventHandler*>(nullptr),
                                    [](ICoreWebView2*, ICoreWebView2ContextMenuRequestedEventArgs* args) {
                                        return filter_context_menu(args);

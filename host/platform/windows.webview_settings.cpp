@@ -18,7 +18,8 @@ void apply_desktop_settings(ICoreWebView2Settings* settings) {
     auto shared = com::ptr<ICoreWebView2Settings>::share(settings);
     // F5, Ctrl+R, Ctrl+F, Ctrl+P, Alt+Left and the rest are the browser's, not ours; the
     // page's own keys still reach it.
-    if (auto keys = shared.as<ICoreWebView2Settings3>(IID_ICoreWebView2Settings3)) keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+    if (auto keys = shared.as<ICoreWebView2Settings3>(IID_ICoreWebView2Settings3))
+        keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
     // What the user types (the vault's passwords above all) never goes into the runtime's
     // stores, which live outside the encrypted replica.
     if (auto autofill = shared.as<ICoreWebView2Settings4>(IID_ICoreWebView2Settings4)) {

@@ -7,7 +7,7 @@ beforeEach(() => {
     <a id="link" href="#/feed"><span id="inside">Flux</span></a>
     <a id="external" href="https://example.com/" target="_blank">site</a>
     <button id="button">Actualiser</button>
-    <div id="zone"></div><div id="page"></div>
+    <div id="page"></div>
     <input id="field" /><div id="editor" contenteditable="true"></div>`;
 });
 afterEach(() => {
@@ -22,13 +22,15 @@ function click(id: string, type: 'click' | 'auxclick', init: MouseEventInit): bo
   return event.defaultPrevented;
 }
 
+type DragType = 'dragenter' | 'dragover' | 'drop';
+
 // jsdom has no DragEvent: a plain event with the transfer the page reads.
-function drag(id: string, type: 'dragover' | 'drop', types: string[]) {
+function drag(id: string, type: DragType, types: string[], effectAllowed = 'copy') {
   const event = new Event(type, { bubbles: true, cancelable: true });
-  const dataTransfer = { types, dropEffect: 'copy' };
+  const dataTransfer = { types, effectAllowed, dropEffect: 'none' };
   Object.defineProperty(event, 'dataTransfer', { value: dataTransfer });
   element(id).dispatchEvent(event);
-  return { prevented: event.defaultPrevented, dropEffect: dataTransfer.dropEffect };
+  return { prevented: event.defaultPrevented, effect: dataTransfer.dropEffect };
 }
 
 describe('browser gestures', () => {
@@ -46,14 +48,22 @@ describe('browser gestures', () => {
     for (const [id, type, init, prevented] of cases) expect([id, type, init, click(id, type, init)]).toEqual([id, type, init, prevented]);
   });
 
-  it('refuses what is dropped outside fields, leaves fields, files and views that took the drop alone', () => {
-    element('zone').addEventListener('dragover', (event) => event.preventDefault());
-    expect(drag('page', 'dragover', ['text/uri-list'])).toEqual({ prevented: true, dropEffect: 'none' });
-    expect(drag('page', 'drop', ['text/uri-list']).prevented).toBe(true);
-    expect(drag('zone', 'dragover', ['text/plain'])).toEqual({ prevented: true, dropEffect: 'copy' });
-    expect(drag('field', 'dragover', ['text/plain'])).toEqual({ prevented: false, dropEffect: 'copy' });
-    expect(drag('editor', 'drop', ['text/plain']).prevented).toBe(false);
-    expect(drag('page', 'dragover', ['Files'])).toEqual({ prevented: false, dropEffect: 'copy' });
+  it('takes in and drops what is dropped outside fields, with an effect the source allows, and leaves fields and files alone', () => {
+    const taken = (effect: string) => ({ prevented: true, effect });
+    const left = { prevented: false, effect: 'none' };
+    const cases: [string, DragType, string[], string, { prevented: boolean; effect: string }][] = [
+      ['page', 'dragenter', ['text/uri-list'], 'copy', taken('copy')],
+      ['page', 'dragover', ['text/uri-list'], 'copyMove', taken('copy')],
+      ['inside', 'dragover', ['text/plain'], 'all', taken('copy')],
+      ['page', 'dragover', ['text/uri-list'], 'linkMove', taken('link')],
+      ['page', 'dragenter', ['text/uri-list'], 'move', taken('move')],
+      ['page', 'drop', ['text/uri-list', 'text/plain'], 'copy', taken('none')],
+      ['field', 'dragover', ['text/plain'], 'copy', left],
+      ['editor', 'drop', ['text/plain'], 'copy', left],
+      ['page', 'dragenter', ['Files'], 'copy', left],
+      ['page', 'drop', ['Files'], 'copy', left],
+    ];
+    for (const [id, type, types, allowed, outcome] of cases)
+      expect([id, type, allowed, drag(id, type, types, allowed)]).toEqual([id, type, allowed, outcome]);
   });
-
 });

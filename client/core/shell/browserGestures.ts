@@ -23,18 +23,28 @@ function onAuxClick(event: MouseEvent): void {
   if (closest(event.target, linkSelector)) event.preventDefault();
 }
 
-// Last in the bubble, so that a view that takes a drop has had it first; text dropped in a
-// field stays the field's.
+// The effect a drop onto the page takes: one the source allows, so that the engine takes the
+// page for the drop's target (WebKit's default for a drag from another program is "none").
+function acceptedEffect(allowed: string): DataTransfer['dropEffect'] {
+  if (allowed.startsWith('copy') || allowed === 'all' || allowed === 'uninitialized') return 'copy';
+  if (allowed.startsWith('link')) return 'link';
+  return allowed === 'move' ? 'move' : 'none';
+}
+
+// WebKit and Chromium follow a link dropped on a page that refuses the drop (the last
+// dragenter or dragover not cancelled, or left with the effect "none"): the page takes every
+// drop outside fields and then does nothing with it. Text dropped in a field stays the field's.
 function onDrag(event: DragEvent): void {
-  if (event.defaultPrevented || carriesFiles(event) || closest(event.target, fieldSelector)) return;
+  if (carriesFiles(event) || closest(event.target, fieldSelector)) return;
   event.preventDefault();
-  if (event.type === 'dragover' && event.dataTransfer) event.dataTransfer.dropEffect = 'none';
+  if (event.type !== 'drop' && event.dataTransfer) event.dataTransfer.dropEffect = acceptedEffect(event.dataTransfer.effectAllowed);
 }
 
 /** Keep the browser's own link and drop gestures out of the page, for the page's life. */
 export function refuseBrowserGestures(target: Window = window): void {
   target.addEventListener('click', onClick, true);
   target.addEventListener('auxclick', onAuxClick, true);
+  target.addEventListener('dragenter', onDrag);
   target.addEventListener('dragover', onDrag);
   target.addEventListener('drop', onDrag);
 }

@@ -47,6 +47,14 @@ com::ptr<T> make(A&&... args) {
     return com::ptr<T>::adopt(new T(std::forward<A>(args)...));
 }
 
+// A reference of its own to what a fake holds, as a get_ property hands it out.
+template <class Interface, class Held>
+HRESULT hand_out(const com::ptr<Held>& held, Interface** out) {
+    held->AddRef();
+    *out = held.get();
+    return S_OK;
+}
+
 // The settings of every version the backend asks for, unless `newest` is lower (an older runtime).
 class settings final : public object<ICoreWebView2Settings6_notimpl> {
   public:
@@ -454,10 +462,7 @@ class menu_items final : public object<ICoreWebView2ContextMenuItemCollection_no
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 i, ICoreWebView2ContextMenuItem** out) override {
-        if (i >= items.size()) return E_INVALIDARG;
-        items[i]->AddRef();
-        *out = items[i].get();
-        return S_OK;
+        return i < items.size() ? hand_out(items[i], out) : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE RemoveValueAtIndex(UINT32 i) override {
         if (i >= items.size()) return E_INVALIDARG;
@@ -486,14 +491,10 @@ class context_menu_args final : public object<ICoreWebView2ContextMenuRequestedE
     context_menu_args(BOOL editable, BOOL selection)
         : object(IID_ICoreWebView2ContextMenuRequestedEventArgs), target(make<menu_target>(editable, selection)) {}
     HRESULT STDMETHODCALLTYPE get_MenuItems(ICoreWebView2ContextMenuItemCollection** out) override {
-        items->AddRef();
-        *out = items.get();
-        return S_OK;
+        return hand_out(items, out);
     }
     HRESULT STDMETHODCALLTYPE get_ContextMenuTarget(ICoreWebView2ContextMenuTarget** out) override {
-        target->AddRef();
-        *out = target.get();
-        return S_OK;
+        return hand_out(target, out);
     }
     HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
         handled = value;
