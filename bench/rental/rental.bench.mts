@@ -1,9 +1,10 @@
-// The rental views in the real program with a large organisation. Two paths, each against
-// its floor measured in the same page:
+// The rental views in the real program with a large organisation, each path against its
+// floor measured in the same page:
 // - opening the leases view → its rows drawn, against a live query of the same statement
 //   delivering its first rows (both with nothing kept from an earlier view);
-// - a rent paid on the server → the expected-rents view redrawn without it, against a live
-//   query of the same statement delivering rows without it.
+// - a rent paid on the server → the expected-rents view redrawn without it, and the
+//   received-rents view ("Quittances") redrawn with it, each against a live query of that
+//   rent alone seeing the change.
 
 import { EXPECTED_RENTS_SQL, LEASES_SQL, RECEIVED_RENTS_SQL } from '../../client/modules/rental/queries.ts';
 import { startApp } from '../../e2e/lib/harness.ts';
@@ -294,7 +295,8 @@ async function main(): Promise<void> {
     const view = await rentChanges(session, 'expected', dueRent, EXPECTED_RENTS_SQL, (mark, paid) => mark.count === (paid ? expected - 1 : expected));
     console.log(line(`rent paid on the server → live query of that rent alone (${samples} samples)`, dueFloor.delays));
     console.log(line(`rent paid on the server → expected-rents view redrawn, ${expected} expected rents`, view.delays));
-    console.log(line(`  view's rows answered → redrawn (${view.afterAnswer.length} samples)`, view.afterAnswer));
+    // None when the view redraws from its count before its rows answer.
+    if (view.afterAnswer.length > 0) console.log(line(`  view's rows answered → redrawn (${view.afterAnswer.length} samples)`, view.afterAnswer));
     console.log(`  whole path / live query of the rent alone: ${(median(view.delays) / median(dueFloor.delays)).toFixed(2)}x`);
 
     // A received rent moved to a month of its own after every other: unpaid, it leaves the
@@ -315,7 +317,8 @@ async function main(): Promise<void> {
     );
     console.log(line(`rent paid on the server → live query of that rent alone (${samples} samples)`, receivedFloor.delays));
     console.log(line(`rent paid on the server → received-rents view redrawn, ${received} received rents`, receipts.delays));
-    console.log(line(`  view's rows answered → redrawn (${receipts.afterAnswer.length} samples)`, receipts.afterAnswer));
+    // None when the view redraws from its count before its rows answer.
+    if (receipts.afterAnswer.length > 0) console.log(line(`  view's rows answered → redrawn (${receipts.afterAnswer.length} samples)`, receipts.afterAnswer));
     console.log(`  whole path / live query of the rent alone: ${(median(receipts.delays) / median(receivedFloor.delays)).toFixed(2)}x`);
     const p95 = percentile(receipts.delays, 95);
     reportGoal({
