@@ -30,8 +30,14 @@ const AWAY = `
     check();
   });`;
 
+/**
+ * The first window of rows a windowed list reads (client/core/views/useLiveRowWindow.ts):
+ * its statement and parameters.
+ */
+const firstWindow = (sql: string): [string, unknown[]] => [`${sql}\nLIMIT ? OFFSET ?`, [50, 0]];
+
 /** Milliseconds from a live query started on the statement to its first rows, nothing kept. */
-function firstDelivery(session: Session, sql: string): Promise<{ elapsed: number; rows: number }> {
+function firstDelivery(session: Session, [sql, parameters]: [string, unknown[]]): Promise<{ elapsed: number; rows: number }> {
   return session.executeAsync(`
     const done = arguments[arguments.length - 1];
     const automation = window.__TAVRIN_AUTOMATION__;
@@ -39,13 +45,13 @@ function firstDelivery(session: Session, sql: string): Promise<{ elapsed: number
     away().then(() => {
       automation.forgetLiveQueries();
       const started = performance.now();
-      const stop = automation.watchQuery(arguments[0], [], (state) => {
+      const stop = automation.watchQuery(arguments[0], arguments[1], (state) => {
         if (state.state === 'loading') return;
         const elapsed = performance.now() - started;
         queueMicrotask(() => stop());
         done({ elapsed, rows: state.rows?.length ?? -1 });
       });
-    });`, sql);
+    });`, sql, parameters);
 }
 
 interface Opening {
@@ -77,7 +83,7 @@ function openLeases(session: Session): Promise<Opening> {
       const watch = db.watch;
       const marks = {};
       db.watch = function (statement, parameters, handler, options) {
-        if (statement !== sql || marks.watchStarted !== undefined) return watch.call(this, statement, parameters, handler, options);
+        if (!statement.startsWith(sql) || marks.watchStarted !== undefined) return watch.call(this, statement, parameters, handler, options);
         marks.watchStarted = performance.now() - started;
         const onResult = (result) => {
           if (marks.answered === undefined) marks.answered = performance.now() - started;
@@ -271,12 +277,12 @@ async function main(): Promise<void> {
     const floors: number[] = [];
     const opens: Opening[] = [];
     for (let n = 0; n < samples; n++) {
-      floors.push((await firstDelivery(session, LEASES_SQL)).elapsed);
+      floors.push((await firstDelivery(session, firstWindow(LEASES_SQL))).elapsed);
       opens.push(await openLeases(session));
     }
     const floor = median(floors);
     const open = median(opens.map((o) => o.elapsed));
-    console.log(line(`live query of the leases, first rows (${samples} samples)`, floors));
+    console.log(line(`live query of the first window of leases, first rows (${samples} samples)`, floors));
     console.log(line(`leases view opened → ${opens[0]!.drawn} rows in sight drawn`, opens.map((o) => o.elapsed)));
     console.log(line('  route change → the view starts its live query', opens.map((o) => o.watchStarted)));
     console.log(line('  view starts its live query → first rows answered', opens.map((o) => o.answered - o.watchStarted)));
