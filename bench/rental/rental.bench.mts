@@ -270,7 +270,7 @@ async function main(): Promise<void> {
     const firstSync = (Date.now() - signingIn - 3000) / 1000;
     const counts = (await readCounts(session))!;
     console.log(`replica: ${counts.leases} leases, ${counts.payments} rents, first sync about ${firstSync.toFixed(1)} s from signing in`);
-    console.log(`plan of the leases statement: ${await plan(session, LEASES_SQL)}`);
+    console.log(`plan of the leases statement, first window: ${await plan(session, `${LEASES_SQL} LIMIT 50 OFFSET 0`)}`);
     console.log(`plan of the expected-rents statement: ${await plan(session, EXPECTED_RENTS_SQL)}`);
     console.log(`plan of the received-rents statement: ${await plan(session, RECEIVED_RENTS_SQL)}`);
 
