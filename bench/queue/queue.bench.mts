@@ -7,7 +7,7 @@
 
 import { startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, pauseService, resumeService } from '../../e2e/lib/sandbox.ts';
-import { readCounts, signInThroughView, waitForCounts } from '../../e2e/lib/session.ts';
+import { queryInPage, readCounts, signInThroughView, waitForCounts } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
 import { syncSettled } from '../lib/sync.ts';
 import { medianAndP95, median } from '../lib/stats.ts';
@@ -79,6 +79,36 @@ function durableWrites(session: Session, count: number): Promise<number[]> {
     })().then(done, (error) => done(String(error)));`, count);
 }
 
+/**
+ * Where an enqueue's time goes: statements that write parts of what it writes, each in a
+ * transaction of its own, timed as an enqueue is. The replica is the run's own, thrown
+ * away with it.
+ */
+const PARTS: [string, string[]][] = [
+  ['a row of one small table of its own (one page and the file header)', ['INSERT INTO bench_rows VALUES (randomblob(100))']],
+  ["the queue row's data alone (its table, its key and the header)", ["INSERT INTO ps_data__offline_queue (id, data) VALUES (uuid(), '{}')"]],
+  [
+    "the upload-queue entry alone (the sync client's upload queue, its transaction counter and changed rows)",
+    ["INSERT INTO powersync_crud (op, id, type, data) VALUES ('PUT', uuid(), 'offline_queue', '{}')"],
+  ],
+];
+
+/** Milliseconds of `count` runs of `statements`, one after the other. */
+function statementTimes(session: Session, statements: string[], count: number): Promise<number[]> {
+  return session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const db = window.__TAVRIN_AUTOMATION__.replica();
+    (async () => {
+      const times = [];
+      for (let n = 0; n < arguments[1]; n++) {
+        const started = performance.now();
+        for (const statement of arguments[0]) await db.execute(statement);
+        times.push(performance.now() - started);
+      }
+      return times;
+    })().then(done, (error) => done(String(error)));`, statements, count);
+}
+
 const numbers = (values: number[] | string): number[] => {
   if (typeof values === 'string') throw new Error(values);
   return values;
@@ -106,6 +136,10 @@ async function main(): Promise<void> {
       console.log(`  the first 100: ${medianAndP95(first)}; the last 100: ${medianAndP95(last)} (last / first: ${(median(last) / median(first)).toFixed(2)}x)`);
       console.log(`  enqueue / durable write: ${(median(times) / median(durable)).toFixed(2)}x`);
       await waitForCounts(session, (c) => c.queue >= intents, 'every intent counted as waiting');
+      const pageSize = ((await queryInPage(session, 'PRAGMA page_size')) as { page_size: number }[])[0]?.page_size;
+      console.log(`where an enqueue's time goes, replica pages of ${pageSize} bytes (100 samples each):`);
+      numbers(await statementTimes(session, ['CREATE TABLE IF NOT EXISTS bench_rows (x)'], 1));
+      for (const [what, statements] of PARTS) console.log(`  ${what}: ${medianAndP95(numbers(await statementTimes(session, statements, 100)))}`);
       const worst = Math.max(median(first), median(last));
       reportGoal({
         key: '4',
