@@ -17,37 +17,33 @@ const user = process.env.TAVRIN_BENCH_QUEUE_USER ?? 'marc.lefebvre@horizon-syndi
 const intents = Number(process.env.TAVRIN_BENCH_INTENTS ?? 1000);
 const GOAL_MS = 5;
 
-/** Milliseconds of each of `count` enqueues, one after the other. */
-function enqueueTimes(session: Session, count: number): Promise<number[]> {
+/**
+ * Milliseconds of each of `count` runs of `step`, one after the other: the body of a page
+ * function of the run's number `n` and of `input`, with the page's automation at hand.
+ */
+function timedRuns(session: Session, step: string, count: number, input: unknown = null): Promise<number[] | string> {
   return session.executeAsync(`
     const done = arguments[arguments.length - 1];
-    const { enqueue } = window.__TAVRIN_AUTOMATION__;
+    const [count, input] = arguments;
+    const { enqueue, query, replica } = window.__TAVRIN_AUTOMATION__;
+    const step = async (n) => { ${step} };
     (async () => {
       const times = [];
-      for (let n = 0; n < arguments[0]; n++) {
+      for (let n = 0; n < count; n++) {
         const started = performance.now();
-        await enqueue('item.status', { id: 'bench-queue-' + n, status: 'IN_PROGRESS' });
+        await step(n);
         times.push(performance.now() - started);
       }
       return times;
-    })().then(done, (error) => done(String(error)));`, count);
+    })().then(done, (error) => done(String(error)));`, count, input);
 }
 
+/** Milliseconds of each of `count` enqueues, one after the other. */
+const enqueueTimes = (session: Session, count: number) =>
+  timedRuns(session, "await enqueue('item.status', { id: 'bench-queue-' + n, status: 'IN_PROGRESS' });", count);
+
 /** Milliseconds of a statement's round trip to the replica: the floor of any enqueue. */
-function roundTrips(session: Session, count: number): Promise<number[]> {
-  return session.executeAsync(`
-    const done = arguments[arguments.length - 1];
-    const { query } = window.__TAVRIN_AUTOMATION__;
-    (async () => {
-      const times = [];
-      for (let n = 0; n < arguments[0]; n++) {
-        const started = performance.now();
-        await query('SELECT 1');
-        times.push(performance.now() - started);
-      }
-      return times;
-    })().then(done, (error) => done(String(error)));`, count);
-}
+const roundTrips = (session: Session, count: number) => timedRuns(session, "await query('SELECT 1');", count);
 
 /** Milliseconds of durable IndexedDB transactions of one 4 KiB record each, in a scratch database. */
 function durableWrites(session: Session, count: number): Promise<number[]> {
@@ -94,20 +90,8 @@ const PARTS: [string, string[]][] = [
 ];
 
 /** Milliseconds of `count` runs of `statements`, one after the other. */
-function statementTimes(session: Session, statements: string[], count: number): Promise<number[]> {
-  return session.executeAsync(`
-    const done = arguments[arguments.length - 1];
-    const db = window.__TAVRIN_AUTOMATION__.replica();
-    (async () => {
-      const times = [];
-      for (let n = 0; n < arguments[1]; n++) {
-        const started = performance.now();
-        for (const statement of arguments[0]) await db.execute(statement);
-        times.push(performance.now() - started);
-      }
-      return times;
-    })().then(done, (error) => done(String(error)));`, statements, count);
-}
+const statementTimes = (session: Session, statements: string[], count: number) =>
+  timedRuns(session, 'for (const statement of input) await replica().execute(statement);', count, statements);
 
 const numbers = (values: number[] | string): number[] => {
   if (typeof values === 'string') throw new Error(values);
