@@ -6,7 +6,7 @@
 //   received-rents view ("Quittances") redrawn with it, each against a live query of that
 //   rent alone seeing the change.
 
-import { EXPECTED_RENTS_SQL, LEASES_SQL, RECEIVED_RENTS_SQL } from '../../client/modules/rental/queries.ts';
+import { ENDING_LEASES_SQL, EXPECTED_RENTS_SQL, LEASES_SQL, LEASES_WINDOW_SQL, RECEIVED_RENTS_SQL } from '../../client/modules/rental/queries.ts';
 import { startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, putServerRow, serverRow } from '../../e2e/lib/sandbox.ts';
 import { queryInPage, readCounts, signInThroughView } from '../../e2e/lib/session.ts';
@@ -30,11 +30,8 @@ const AWAY = `
     check();
   });`;
 
-/**
- * The first window of rows a windowed list reads (client/core/views/useLiveRowWindow.ts):
- * its statement and parameters.
- */
-const firstWindow = (sql: string): [string, unknown[]] => [`${sql}\nLIMIT ? OFFSET ?`, [50, 0]];
+/** The first window of leases the view reads (client/core/views/useLiveRowWindow.ts): its statement and parameters. */
+const FIRST_LEASES: [string, unknown[]] = [LEASES_WINDOW_SQL, [50, 0]];
 
 /** Milliseconds from a live query started on the statement to its first rows, nothing kept. */
 function firstDelivery(session: Session, [sql, parameters]: [string, unknown[]]): Promise<{ elapsed: number; rows: number }> {
@@ -101,7 +98,7 @@ function openLeases(session: Session): Promise<Opening> {
       });
       observer.observe(document.body, { childList: true, subtree: true });
       location.hash = '/rental/leases';
-    });`, LEASES_SQL);
+    });`, LEASES_WINDOW_SQL);
 }
 
 /**
@@ -270,14 +267,15 @@ async function main(): Promise<void> {
     const firstSync = (Date.now() - signingIn - 3000) / 1000;
     const counts = (await readCounts(session))!;
     console.log(`replica: ${counts.leases} leases, ${counts.payments} rents, first sync about ${firstSync.toFixed(1)} s from signing in`);
-    console.log(`plan of the leases statement, first window: ${await plan(session, `${LEASES_SQL} LIMIT 50 OFFSET 0`)}`);
+    console.log(`plan of a window of leases: ${await plan(session, LEASES_WINDOW_SQL)}`);
+    console.log(`plan of the leases that may end soon: ${await plan(session, ENDING_LEASES_SQL)}`);
     console.log(`plan of the expected-rents statement: ${await plan(session, EXPECTED_RENTS_SQL)}`);
     console.log(`plan of the received-rents statement: ${await plan(session, RECEIVED_RENTS_SQL)}`);
 
     const floors: number[] = [];
     const opens: Opening[] = [];
     for (let n = 0; n < samples; n++) {
-      floors.push((await firstDelivery(session, firstWindow(LEASES_SQL))).elapsed);
+      floors.push((await firstDelivery(session, FIRST_LEASES)).elapsed);
       opens.push(await openLeases(session));
     }
     const floor = median(floors);

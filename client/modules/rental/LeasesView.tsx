@@ -5,7 +5,7 @@ import { ReplicaEmptyView, ErrorView, PageFrame, useLiveRowWindow } from '../../
 import { frenchDate } from '../../core/text';
 import { displayStatus, endsSoonOrEnded, EXPIRY_WINDOW_MS, statusLook } from './leaseStatus';
 import { euros } from './money';
-import { ENDING_LEASES_SQL, LEASE_PLACE_SQL, LEASES_COUNT_SQL, LEASES_SQL, type Lease } from './queries';
+import { ENDING_LEASES_SQL, LEASE_PLACE_SQL, LEASES_COUNT_SQL, LEASES_WINDOW_SQL, type Lease } from './queries';
 import { LEASE_TARGET } from './search';
 
 /** Height of a table row, in CSS pixels; `.rental-table td` makes rows this high. */
@@ -40,7 +40,7 @@ export function LeasesView() {
   const [attempt, retry] = useReducer((n: number) => n + 1, 0);
   // Thousands of leases in a large organisation: only those in sight are read, and only
   // those that may end soon are looked at for the count of those needing attention.
-  const listed = useLiveRowWindow<Lease>(LEASES_SQL, LEASES_COUNT_SQL, LEASE_ROW_HEIGHT, attempt);
+  const listed = useLiveRowWindow<Lease>(LEASES_WINDOW_SQL, LEASES_COUNT_SQL, LEASE_ROW_HEIGHT, attempt);
   // Statuses follow the clock at each draw; no timer redraws them.
   // eslint-disable-next-line react-hooks/purity -- the time of the draw is the point
   const now = Date.now();

@@ -25,7 +25,7 @@ const { LeasesView } = await import('./LeasesView');
 const { ReceiptsView } = await import('./ReceiptsView');
 const { PaymentsView } = await import('./PaymentsView');
 const { windowStatement } = await import('../../core/views');
-const { ENDING_LEASES_SQL, LEASES_COUNT_SQL, LEASES_SQL, RECEIVED_RENTS_COUNT_SQL, RECEIVED_RENTS_SQL, EXPECTED_RENTS_SQL, EXPECTED_RENTS_TOTAL_SQL } =
+const { ENDING_LEASES_SQL, LEASES_COUNT_SQL, LEASES_WINDOW_SQL, RECEIVED_RENTS_COUNT_SQL, RECEIVED_RENTS_SQL, EXPECTED_RENTS_SQL, EXPECTED_RENTS_TOTAL_SQL } =
   await import('./queries');
 
 const NOW = Date.parse('2025-03-10T12:00:00.000Z');
@@ -51,14 +51,14 @@ const rent = (id: string, fields: Partial<Rent> = {}): Rent => ({
 });
 const ready = <T,>(rows: T[]): LiveQueryState<T> => ({ state: 'ready', rows });
 // A windowed list: its count (and total) and its first window of rows.
-function listed<T>(sql: string, countSql: string, rows: T[], counted: Record<string, number> = {}) {
+function listed<T>(windowSql: string, countSql: string, rows: T[], counted: Record<string, number> = {}) {
   fake.live.set(countSql, ready([{ n: rows.length, ...counted }]));
-  fake.live.set(windowStatement(sql), ready(rows));
+  fake.live.set(windowSql, ready(rows));
 }
-const received = (rows: Rent[]) => listed(RECEIVED_RENTS_SQL, RECEIVED_RENTS_COUNT_SQL, rows);
+const received = (rows: Rent[]) => listed(windowStatement(RECEIVED_RENTS_SQL), RECEIVED_RENTS_COUNT_SQL, rows);
 // The leases, each of them also offered to the count of those needing attention.
 function leases(rows: Lease[]) {
-  listed(LEASES_SQL, LEASES_COUNT_SQL, rows);
+  listed(LEASES_WINDOW_SQL, LEASES_COUNT_SQL, rows);
   fake.live.set(ENDING_LEASES_SQL, ready(rows));
 }
 const deferred = <T,>() => {
@@ -88,7 +88,7 @@ describe('leases view', () => {
     ['empty', { state: 'ready', rows: [] }, 'Aucun bail enregistré'],
   ] as const)('says so when %s, without subtitle', (_, live, shown) => {
     fake.live.set(LEASES_COUNT_SQL, live.state === 'ready' ? ready([{ n: 0 }]) : live);
-    fake.live.set(windowStatement(LEASES_SQL), live);
+    fake.live.set(LEASES_WINDOW_SQL, live);
     fake.live.set(ENDING_LEASES_SQL, live);
     render(<LeasesView />);
     expect(screen.getByText(shown)).toBeTruthy();
@@ -130,7 +130,7 @@ describe('leases view', () => {
 });
 
 describe('payments view', () => {
-  const expected = (rows: Rent[], cents: number) => listed(EXPECTED_RENTS_SQL, EXPECTED_RENTS_TOTAL_SQL, rows, { cents });
+  const expected = (rows: Rent[], cents: number) => listed(windowStatement(EXPECTED_RENTS_SQL), EXPECTED_RENTS_TOTAL_SQL, rows, { cents });
 
   it.each([
     [[rent('a', { paid_at: null, amount_cents: 240_000 })], 240_000, '1 impayé · 2\u202f400\u00a0€'],

@@ -4,6 +4,24 @@ export const LEASE_SEARCH_SELECT = 'SELECT id, tenant_name, unit_ref FROM leases
 /** Every lease: those with an end date first, soonest ending first; then those without, by renter. */
 export const LEASES_SQL = ['SELECT * FROM leases', 'ORDER BY end_date IS NULL, end_date ASC, tenant_name ASC'].join('\n');
 
+const ENDED = 'FROM leases WHERE end_date IS NOT NULL';
+
+/**
+ * One window of `LEASES_SQL`'s rows: the first parameter is the number of rows, the second
+ * the first one. The list is the leases with an end date in their order, then those
+ * without, each read on the index of end dates and renters: a window reads only its own
+ * rows, where the whole statement would sort every lease first.
+ */
+export const LEASES_WINDOW_SQL = [
+  'SELECT * FROM (',
+  `  SELECT * FROM (SELECT * ${ENDED} ORDER BY end_date ASC, tenant_name ASC LIMIT ?1 OFFSET ?2)`,
+  '  UNION ALL',
+  '  SELECT * FROM (SELECT * FROM leases WHERE end_date IS NULL ORDER BY tenant_name ASC',
+  `    LIMIT max(0, ?1 - max(0, (SELECT count(*) ${ENDED}) - ?2)) OFFSET max(0, ?2 - (SELECT count(*) ${ENDED})))`,
+  ')',
+  'ORDER BY end_date IS NULL, end_date ASC, tenant_name ASC',
+].join('\n');
+
 /** How many leases `LEASES_SQL` lists, in `n`. */
 export const LEASES_COUNT_SQL = 'SELECT count(*) AS n FROM leases';
 
