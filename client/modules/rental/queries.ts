@@ -33,9 +33,10 @@ export const LEASES_COUNT_SQL = 'SELECT count(*) AS n FROM leases';
  * that is not a date, which the status then reads as running.
  */
 export const ENDING_LEASES_SQL = [
-  'SELECT end_date, status FROM leases',
-  "WHERE (coalesce(status, 'ACTIVE') != 'TERMINATED' AND end_date != '' AND end_date < ?)",
-  "  OR (coalesce(end_date, '') = '' AND status IN ('EXPIRING', 'EXPIRED'))",
+  "SELECT end_date, status FROM leases WHERE end_date < ? AND end_date != '' AND coalesce(status, 'ACTIVE') != 'TERMINATED'",
+  // Apart, so that each part is read on the index of end dates.
+  "UNION ALL SELECT end_date, status FROM leases WHERE end_date IS NULL AND status IN ('EXPIRING', 'EXPIRED')",
+  "UNION ALL SELECT end_date, status FROM leases WHERE end_date = '' AND status IN ('EXPIRING', 'EXPIRED')",
 ].join('\n');
 
 /**
