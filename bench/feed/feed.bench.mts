@@ -22,11 +22,17 @@ const listedRows = (session: Session) => session.execute<number>(`return ${LISTE
 const feedSql = feedQuery('all', 'priority');
 
 
-interface Opening {
-  /** Milliseconds from entering the feed route to the frame after its rows in sight are in the page. */
-  elapsed: number;
-  /** Milliseconds from entering the route to the rows being in the page: the view's own work, before layout and paint. */
+/**
+ * Milliseconds of a drawing, each started at the beginning of a frame: to the rows in the
+ * page, to the rows laid out (the page's layout forced then), and to the next frame.
+ */
+interface Drawing {
   inPage: number;
+  laidOut: number;
+  elapsed: number;
+}
+
+interface Opening extends Drawing {
   /** Rows in the page then. */
   drawn: number;
   /** Whether the feed waited for its rows ("Chargement…" showed) instead of drawing those kept since it was last shown. */
@@ -45,38 +51,44 @@ function openFeed(session: Session): Promise<Opening> {
       const check = () => (drawn() ? setTimeout(resolve, 300) : requestAnimationFrame(check));
       check();
     });
-    away().then(() => {
+    away().then(() => requestAnimationFrame(() => {
       const started = performance.now();
       let read = false;
-      const finish = (inPage) => requestAnimationFrame(() =>
-        done({ elapsed: performance.now() - started, inPage, drawn: document.querySelectorAll('.feed-row').length, read }));
       const observer = new MutationObserver(() => {
         if (document.querySelector('.feed-loading')) read = true;
         if (!full()) return;
         observer.disconnect();
-        finish(performance.now() - started);
+        const inPage = performance.now() - started;
+        void document.body.offsetHeight;
+        const laidOut = performance.now() - started;
+        requestAnimationFrame(() =>
+          done({ inPage, laidOut, elapsed: performance.now() - started, drawn: document.querySelectorAll('.feed-row').length, read }));
       });
       observer.observe(document.body, { childList: true, subtree: true });
       location.hash = '/feed';
-    });`);
+    }));`);
 }
 
 /**
  * The feed's own rows in sight, cloned with their styles and put in the list above the
- * originals, to the next frame: the floor of drawing these rows in this page.
+ * originals: the floor of drawing these rows in this page, timed as the feed's opening is.
  */
-function clonedRows(session: Session): Promise<number> {
-  return session.executeAsync<number>(`
+function clonedRows(session: Session): Promise<Drawing> {
+  return session.executeAsync<Drawing>(`
     const done = arguments[arguments.length - 1];
     const list = document.querySelector('.feed-list > ul');
-    const started = performance.now();
-    const copy = list.cloneNode(true);
-    list.before(copy);
-    void copy.offsetHeight;
     requestAnimationFrame(() => {
-      const elapsed = performance.now() - started;
-      copy.remove();
-      done(elapsed);
+      const started = performance.now();
+      const copy = list.cloneNode(true);
+      list.before(copy);
+      const inPage = performance.now() - started;
+      void document.body.offsetHeight;
+      const laidOut = performance.now() - started;
+      requestAnimationFrame(() => {
+        const elapsed = performance.now() - started;
+        copy.remove();
+        done({ inPage, laidOut, elapsed });
+      });
     });`);
 }
 
@@ -137,27 +149,28 @@ async function main(): Promise<void> {
     }
 
     const opens: Opening[] = [];
-    const clones: number[] = [];
+    const clones: Drawing[] = [];
     for (let n = 0; n < samples; n++) {
       opens.push(await openFeed(session));
       clones.push(await clonedRows(session));
     }
-    const open = summary(opens.map((o) => o.elapsed));
-    const inPage = summary(opens.map((o) => o.inPage));
-    const clone = summary(clones);
+    const of = (drawings: Drawing[], stage: keyof Drawing) => summary(drawings.map((d) => d[stage]));
+    const stages = (drawings: Drawing[]) =>
+      (['inPage', 'laidOut', 'elapsed'] as const)
+        .map((stage) => `${{ inPage: 'in the page', laidOut: 'laid out', elapsed: 'next frame' }[stage]} ${ms(of(drawings, stage).median)} / ${ms(of(drawings, stage).p95)}`)
+        .join(', ');
     const drawn = opens.map((o) => o.drawn).join('/');
     const waited = opens.filter((o) => o.read).length;
-    console.log(
-      `feed opened again → ${drawn} rows in sight of 200 drawn (${samples} samples, ${waited} waited for the replica): ` +
-        `first ${ms(opens[0]!.elapsed)}, median ${ms(open.median)}, p95 ${ms(open.p95)}; ` +
-        `of which route change → rows in the page (before layout and paint): median ${ms(inPage.median)}, p95 ${ms(inPage.p95)}`,
-    );
-    const ratio = open.median / clone.median;
-    console.log(`same styled rows cloned into the page: median ${ms(clone.median)}, p95 ${ms(clone.p95)}; ratio feed / cloned rows: ${ratio.toFixed(2)}x`);
+    console.log(`feed opened again → ${drawn} rows in sight of 200 drawn (${samples} samples, ${waited} waited for the replica), median / p95: ${stages(opens)}`);
+    console.log(`same styled rows cloned into the page, median / p95: ${stages(clones)}`);
+    const open = of(opens, 'laidOut').median;
+    const clone = of(clones, 'laidOut').median;
+    const ratio = open / clone;
+    console.log(`  feed / cloned rows, laid out: ${ratio.toFixed(2)}x; to the next frame: ${(of(opens, 'elapsed').median / of(clones, 'elapsed').median).toFixed(2)}x`);
     reportGoal({
       key: '7',
-      figure: `${ratio.toFixed(2)}× (median ${ms(open.median)})`,
-      anchor: `styled rows cloned: median ${ms(clone.median)}`,
+      figure: `${ratio.toFixed(2)}× (laid out: median ${ms(open)})`,
+      anchor: `styled rows cloned: median ${ms(clone)}`,
       met: ratio <= 1.5,
     });
 

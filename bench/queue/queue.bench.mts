@@ -7,7 +7,7 @@
 
 import { startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, pauseService, resumeService } from '../../e2e/lib/sandbox.ts';
-import { readCounts, signInThroughView, waitForCounts } from '../../e2e/lib/session.ts';
+import { queryInPage, readCounts, signInThroughView, waitForCounts } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
 import { syncSettled } from '../lib/sync.ts';
 import { medianAndP95, median } from '../lib/stats.ts';
@@ -17,37 +17,33 @@ const user = process.env.TAVRIN_BENCH_QUEUE_USER ?? 'marc.lefebvre@horizon-syndi
 const intents = Number(process.env.TAVRIN_BENCH_INTENTS ?? 1000);
 const GOAL_MS = 5;
 
-/** Milliseconds of each of `count` enqueues, one after the other. */
-function enqueueTimes(session: Session, count: number): Promise<number[]> {
+/**
+ * Milliseconds of each of `count` runs of `step`, one after the other: the body of a page
+ * function of the run's number `n` and of `input`, with the page's automation at hand.
+ */
+function timedRuns(session: Session, step: string, count: number, input: unknown = null): Promise<number[] | string> {
   return session.executeAsync(`
     const done = arguments[arguments.length - 1];
-    const { enqueue } = window.__TAVRIN_AUTOMATION__;
+    const [count, input] = arguments;
+    const { enqueue, query, replica } = window.__TAVRIN_AUTOMATION__;
+    const step = async (n) => { ${step} };
     (async () => {
       const times = [];
-      for (let n = 0; n < arguments[0]; n++) {
+      for (let n = 0; n < count; n++) {
         const started = performance.now();
-        await enqueue('item.status', { id: 'bench-queue-' + n, status: 'IN_PROGRESS' });
+        await step(n);
         times.push(performance.now() - started);
       }
       return times;
-    })().then(done, (error) => done(String(error)));`, count);
+    })().then(done, (error) => done(String(error)));`, count, input);
 }
 
+/** Milliseconds of each of `count` enqueues, one after the other. */
+const enqueueTimes = (session: Session, count: number) =>
+  timedRuns(session, "await enqueue('item.status', { id: 'bench-queue-' + n, status: 'IN_PROGRESS' });", count);
+
 /** Milliseconds of a statement's round trip to the replica: the floor of any enqueue. */
-function roundTrips(session: Session, count: number): Promise<number[]> {
-  return session.executeAsync(`
-    const done = arguments[arguments.length - 1];
-    const { query } = window.__TAVRIN_AUTOMATION__;
-    (async () => {
-      const times = [];
-      for (let n = 0; n < arguments[0]; n++) {
-        const started = performance.now();
-        await query('SELECT 1');
-        times.push(performance.now() - started);
-      }
-      return times;
-    })().then(done, (error) => done(String(error)));`, count);
-}
+const roundTrips = (session: Session, count: number) => timedRuns(session, "await query('SELECT 1');", count);
 
 /** Milliseconds of durable IndexedDB transactions of one 4 KiB record each, in a scratch database. */
 function durableWrites(session: Session, count: number): Promise<number[]> {
@@ -79,6 +75,24 @@ function durableWrites(session: Session, count: number): Promise<number[]> {
     })().then(done, (error) => done(String(error)));`, count);
 }
 
+/**
+ * Where an enqueue's time goes: statements that write parts of what it writes, each in a
+ * transaction of its own, timed as an enqueue is. The replica is the run's own, thrown
+ * away with it.
+ */
+const PARTS: [string, string[]][] = [
+  ['a row of one small table of its own (one page and the file header)', ['INSERT INTO bench_rows VALUES (randomblob(100))']],
+  ["the queue row's data alone (its table, its key and the header)", ["INSERT INTO ps_data__offline_queue (id, data) VALUES (uuid(), '{}')"]],
+  [
+    "the upload-queue entry alone (the sync client's upload queue, its transaction counter and changed rows)",
+    ["INSERT INTO powersync_crud (op, id, type, data) VALUES ('PUT', uuid(), 'offline_queue', '{}')"],
+  ],
+];
+
+/** Milliseconds of `count` runs of `statements`, one after the other. */
+const statementTimes = (session: Session, statements: string[], count: number) =>
+  timedRuns(session, 'for (const statement of input) await replica().execute(statement);', count, statements);
+
 const numbers = (values: number[] | string): number[] => {
   if (typeof values === 'string') throw new Error(values);
   return values;
@@ -106,6 +120,10 @@ async function main(): Promise<void> {
       console.log(`  the first 100: ${medianAndP95(first)}; the last 100: ${medianAndP95(last)} (last / first: ${(median(last) / median(first)).toFixed(2)}x)`);
       console.log(`  enqueue / durable write: ${(median(times) / median(durable)).toFixed(2)}x`);
       await waitForCounts(session, (c) => c.queue >= intents, 'every intent counted as waiting');
+      const pageSize = ((await queryInPage(session, 'PRAGMA page_size')) as { page_size: number }[])[0]?.page_size;
+      console.log(`where an enqueue's time goes, replica pages of ${pageSize} bytes (100 samples each):`);
+      numbers(await statementTimes(session, ['CREATE TABLE IF NOT EXISTS bench_rows (x)'], 1));
+      for (const [what, statements] of PARTS) console.log(`  ${what}: ${medianAndP95(numbers(await statementTimes(session, statements, 100)))}`);
       const worst = Math.max(median(first), median(last));
       reportGoal({
         key: '4',

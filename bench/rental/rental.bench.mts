@@ -1,11 +1,12 @@
-// The rental views in the real program with a large organisation. Two paths, each against
-// its floor measured in the same page:
+// The rental views in the real program with a large organisation, each path against its
+// floor measured in the same page:
 // - opening the leases view → its rows drawn, against a live query of the same statement
 //   delivering its first rows (both with nothing kept from an earlier view);
-// - a rent paid on the server → the expected-rents view redrawn without it, against a live
-//   query of the same statement delivering rows without it.
+// - a rent paid on the server → the expected-rents view redrawn without it, and the
+//   received-rents view ("Quittances") redrawn with it, each against a live query of that
+//   rent alone seeing the change.
 
-import { EXPECTED_RENTS_SQL, LEASES_SQL, RECEIVED_RENTS_SQL } from '../../client/modules/rental/queries.ts';
+import { ENDING_LEASES_SQL, EXPECTED_RENTS_SQL, LEASES_SQL, LEASES_WINDOW_SQL, RECEIVED_RENTS_SQL } from '../../client/modules/rental/queries.ts';
 import { startApp } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword, putServerRow, serverRow } from '../../e2e/lib/sandbox.ts';
 import { queryInPage, readCounts, signInThroughView } from '../../e2e/lib/session.ts';
@@ -29,8 +30,11 @@ const AWAY = `
     check();
   });`;
 
+/** The first window of leases the view reads (client/core/views/useLiveRowWindow.ts): its statement and parameters. */
+const FIRST_LEASES: [string, unknown[]] = [LEASES_WINDOW_SQL, [50, 0]];
+
 /** Milliseconds from a live query started on the statement to its first rows, nothing kept. */
-function firstDelivery(session: Session, sql: string): Promise<{ elapsed: number; rows: number }> {
+function firstDelivery(session: Session, [sql, parameters]: [string, unknown[]]): Promise<{ elapsed: number; rows: number }> {
   return session.executeAsync(`
     const done = arguments[arguments.length - 1];
     const automation = window.__TAVRIN_AUTOMATION__;
@@ -38,13 +42,13 @@ function firstDelivery(session: Session, sql: string): Promise<{ elapsed: number
     away().then(() => {
       automation.forgetLiveQueries();
       const started = performance.now();
-      const stop = automation.watchQuery(arguments[0], [], (state) => {
+      const stop = automation.watchQuery(arguments[0], arguments[1], (state) => {
         if (state.state === 'loading') return;
         const elapsed = performance.now() - started;
         queueMicrotask(() => stop());
         done({ elapsed, rows: state.rows?.length ?? -1 });
       });
-    });`, sql);
+    });`, sql, parameters);
 }
 
 interface Opening {
@@ -76,7 +80,7 @@ function openLeases(session: Session): Promise<Opening> {
       const watch = db.watch;
       const marks = {};
       db.watch = function (statement, parameters, handler, options) {
-        if (statement !== sql || marks.watchStarted !== undefined) return watch.call(this, statement, parameters, handler, options);
+        if (!statement.startsWith(sql) || marks.watchStarted !== undefined) return watch.call(this, statement, parameters, handler, options);
         marks.watchStarted = performance.now() - started;
         const onResult = (result) => {
           if (marks.answered === undefined) marks.answered = performance.now() - started;
@@ -94,7 +98,7 @@ function openLeases(session: Session): Promise<Opening> {
       });
       observer.observe(document.body, { childList: true, subtree: true });
       location.hash = '/rental/leases';
-    });`, LEASES_SQL);
+    });`, LEASES_WINDOW_SQL);
 }
 
 /**
@@ -263,19 +267,20 @@ async function main(): Promise<void> {
     const firstSync = (Date.now() - signingIn - 3000) / 1000;
     const counts = (await readCounts(session))!;
     console.log(`replica: ${counts.leases} leases, ${counts.payments} rents, first sync about ${firstSync.toFixed(1)} s from signing in`);
-    console.log(`plan of the leases statement: ${await plan(session, LEASES_SQL)}`);
+    console.log(`plan of a window of leases: ${await plan(session, LEASES_WINDOW_SQL)}`);
+    console.log(`plan of the leases that may end soon: ${await plan(session, ENDING_LEASES_SQL)}`);
     console.log(`plan of the expected-rents statement: ${await plan(session, EXPECTED_RENTS_SQL)}`);
     console.log(`plan of the received-rents statement: ${await plan(session, RECEIVED_RENTS_SQL)}`);
 
     const floors: number[] = [];
     const opens: Opening[] = [];
     for (let n = 0; n < samples; n++) {
-      floors.push((await firstDelivery(session, LEASES_SQL)).elapsed);
+      floors.push((await firstDelivery(session, FIRST_LEASES)).elapsed);
       opens.push(await openLeases(session));
     }
     const floor = median(floors);
     const open = median(opens.map((o) => o.elapsed));
-    console.log(line(`live query of the leases, first rows (${samples} samples)`, floors));
+    console.log(line(`live query of the first window of leases, first rows (${samples} samples)`, floors));
     console.log(line(`leases view opened → ${opens[0]!.drawn} rows in sight drawn`, opens.map((o) => o.elapsed)));
     console.log(line('  route change → the view starts its live query', opens.map((o) => o.watchStarted)));
     console.log(line('  view starts its live query → first rows answered', opens.map((o) => o.answered - o.watchStarted)));
@@ -294,7 +299,8 @@ async function main(): Promise<void> {
     const view = await rentChanges(session, 'expected', dueRent, EXPECTED_RENTS_SQL, (mark, paid) => mark.count === (paid ? expected - 1 : expected));
     console.log(line(`rent paid on the server → live query of that rent alone (${samples} samples)`, dueFloor.delays));
     console.log(line(`rent paid on the server → expected-rents view redrawn, ${expected} expected rents`, view.delays));
-    console.log(line(`  view's rows answered → redrawn (${view.afterAnswer.length} samples)`, view.afterAnswer));
+    // None when the view redraws from its count before its rows answer.
+    if (view.afterAnswer.length > 0) console.log(line(`  view's rows answered → redrawn (${view.afterAnswer.length} samples)`, view.afterAnswer));
     console.log(`  whole path / live query of the rent alone: ${(median(view.delays) / median(dueFloor.delays)).toFixed(2)}x`);
 
     // A received rent moved to a month of its own after every other: unpaid, it leaves the
@@ -315,7 +321,8 @@ async function main(): Promise<void> {
     );
     console.log(line(`rent paid on the server → live query of that rent alone (${samples} samples)`, receivedFloor.delays));
     console.log(line(`rent paid on the server → received-rents view redrawn, ${received} received rents`, receipts.delays));
-    console.log(line(`  view's rows answered → redrawn (${receipts.afterAnswer.length} samples)`, receipts.afterAnswer));
+    // None when the view redraws from its count before its rows answer.
+    if (receipts.afterAnswer.length > 0) console.log(line(`  view's rows answered → redrawn (${receipts.afterAnswer.length} samples)`, receipts.afterAnswer));
     console.log(`  whole path / live query of the rent alone: ${(median(receipts.delays) / median(receivedFloor.delays)).toFixed(2)}x`);
     const p95 = percentile(receipts.delays, 95);
     reportGoal({

@@ -42,19 +42,29 @@ const events = new Table({
   created_at: column.text,
 });
 
-const leases = new Table({
-  tenant_id: column.text,
-  building_id: column.text,
-  unit_ref: column.text,
-  tenant_name: column.text,
-  monthly_rent: column.integer,
-  deposit: column.integer,
-  start_date: column.text,
-  end_date: column.text,
-  status: column.text,
-  created_at: column.text,
-  updated_at: column.text,
-});
+const leases = new Table(
+  {
+    tenant_id: column.text,
+    building_id: column.text,
+    unit_ref: column.text,
+    tenant_name: column.text,
+    monthly_rent: column.integer,
+    deposit: column.integer,
+    start_date: column.text,
+    end_date: column.text,
+    status: column.text,
+    created_at: column.text,
+    updated_at: column.text,
+  },
+  {
+    indexes: {
+      // The leases in the order they are listed (those with an end date, then those
+      // without), and those ending before a day: a window of them, or the few that end
+      // soon, is read without sorting or reading every lease.
+      by_end: ['end_date', 'tenant_name'],
+    },
+  },
+);
 
 const rent_payments = new Table(
   {

@@ -22,7 +22,7 @@ const COUNT_SQL = 'SELECT count(*) AS n FROM rent_payments';
 const HEIGHT = 40;
 
 function List() {
-  const listed = views.useLiveRowWindow<{ id: string }>(SQL, COUNT_SQL, HEIGHT);
+  const listed = views.useLiveRowWindow<{ id: string }>(views.windowStatement(SQL), COUNT_SQL, HEIGHT);
   return (
     <div className="box" data-state={listed.state} onScroll={listed.onScroll}>
       <ul style={{ paddingTop: listed.above, paddingBottom: listed.below }}>

@@ -34,12 +34,18 @@ export interface LiveRowWindow<T, C extends RowCount> {
 /**
  * A long list of rows of `rowHeight` pixels, live from the replica without reading it
  * whole: `countSql` answers how many rows there are (the scroll height), and only the rows
- * in sight and around them are read, in windows of `sql`'s rows. Both are watched, so the
- * list follows every change. The window the view opens on stays watched for a while after
+ * in sight and around them are read, by `windowSql`, whose two parameters are the number
+ * of rows and the first one (`windowStatement` makes it of a statement). Both are
+ * watched, so the list follows every change. The window the view opens on stays watched for a while after
  * the view leaves it, like any live query, to be drawn at once when the view is shown
  * again; the others are dropped as soon as they are scrolled past.
  */
-export function useLiveRowWindow<T, C extends RowCount = RowCount>(sql: string, countSql: string, rowHeight: number, attempt = 0): LiveRowWindow<T, C> {
+export function useLiveRowWindow<T, C extends RowCount = RowCount>(
+  windowSql: string,
+  countSql: string,
+  rowHeight: number,
+  attempt = 0,
+): LiveRowWindow<T, C> {
   const counting = useLiveQuery<C>(countSql, [], attempt);
   const counted = counting.state === 'ready' ? counting.rows[0] : undefined;
   const count = Number(counted?.n ?? 0);
@@ -47,7 +53,7 @@ export function useLiveRowWindow<T, C extends RowCount = RowCount>(sql: string, 
   const start = Math.floor(drawn.first / WINDOW_PAGE_ROWS) * WINDOW_PAGE_ROWS;
   const stop = Math.max(start + WINDOW_PAGE_ROWS, Math.ceil(drawn.end / WINDOW_PAGE_ROWS) * WINDOW_PAGE_ROWS);
   const opening = start === 0 && stop === WINDOW_PAGE_ROWS;
-  const answer = useLiveAnswer<T>(windowStatement(sql), [stop - start, start], attempt, opening);
+  const answer = useLiveAnswer<T>(windowSql, [stop - start, start], attempt, opening);
   // Until the window asked for answers, the one before it stays drawn where it covers.
   const [, heldStart] = JSON.parse(answer.parametersText) as [number, number];
   const held = answer.state.state === 'ready' ? answer.state.rows : [];

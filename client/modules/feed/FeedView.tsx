@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { useOpenTarget } from '../../core/palette';
 import { ReplicaEmptyView, ErrorView } from '../../core/views';
@@ -111,6 +111,9 @@ export function FeedView() {
     if (wanted && settled === wanted.id) requestedItem.set(null);
   }, [wanted, settled]);
   const selected = rows.find((row) => row.id === settled);
+  // The view's first render leaves the pane to the next one, in the background: opening
+  // the feed puts its rows on screen first, and the item follows.
+  const paneDrawn = useDeferredValue(true, false);
   // Ages are recomputed at each draw; no timer refreshes them.
   // eslint-disable-next-line react-hooks/purity -- the time of the draw is the point
   const now = Date.now();
@@ -184,7 +187,7 @@ export function FeedView() {
         )}
       </div>
       <div className="feed-pane">
-        {openedApart !== null ? (
+        {!paneDrawn ? null : openedApart !== null ? (
           <OpenedItem
             id={openedApart}
             now={now}

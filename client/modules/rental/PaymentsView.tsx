@@ -1,11 +1,13 @@
 import { useReducer } from 'react';
-import { ReplicaEmptyView, ErrorView, PageFrame, scrollRegion, useLiveRowWindow } from '../../core/views';
+import { ReplicaEmptyView, ErrorView, PageFrame, scrollRegion, useLiveRowWindow, windowStatement } from '../../core/views';
 import { counted, frenchDate } from '../../core/text';
 import { euros } from './money';
 import { EXPECTED_RENTS_SQL, EXPECTED_RENTS_TOTAL_SQL, type ExpectedTotal, type Rent } from './queries';
 
 /** Height of a card with its gap, in CSS pixels; `.rental-expected` is this high. */
 export const EXPECTED_ROW_HEIGHT = 64;
+
+const EXPECTED_WINDOW_SQL = windowStatement(EXPECTED_RENTS_SQL);
 
 const QUIET_SUBTITLE = 'Loyers attendus et non encaissés.';
 
@@ -32,7 +34,7 @@ export function PaymentsView() {
   // "Réessayer" watches the statement again.
   const [attempt, retry] = useReducer((n: number) => n + 1, 0);
   // Counted and added up by the replica; only the rents in sight are read.
-  const listed = useLiveRowWindow<Rent, ExpectedTotal>(EXPECTED_RENTS_SQL, EXPECTED_RENTS_TOTAL_SQL, EXPECTED_ROW_HEIGHT, attempt);
+  const listed = useLiveRowWindow<Rent, ExpectedTotal>(EXPECTED_WINDOW_SQL, EXPECTED_RENTS_TOTAL_SQL, EXPECTED_ROW_HEIGHT, attempt);
   const { count } = listed;
   const subtitle =
     listed.state === 'ready' && count > 0 ? `${counted(count, 'impayé')} · ${euros(listed.counted?.cents)}` : QUIET_SUBTITLE;

@@ -1,9 +1,11 @@
 import { memo, useCallback, useEffect, useReducer, useRef, useState } from 'react';
-import { ReplicaEmptyView, ErrorView, PageFrame, failureText, useLiveRowWindow } from '../../core/views';
+import { ReplicaEmptyView, ErrorView, PageFrame, failureText, useLiveRowWindow, windowStatement } from '../../core/views';
 import { euros } from './money';
 import { generateQuittance, type Quittance } from './quittance';
 import { RECEIVED_RENTS_COUNT_SQL, RECEIVED_RENTS_SQL, rentMonth, type Rent } from './queries';
 import { ReceiptDialog } from './ReceiptDialog';
+
+const RECEIVED_WINDOW_SQL = windowStatement(RECEIVED_RENTS_SQL);
 
 /** Height of a receipt card with its gap, in CSS pixels; `.rental-receipt` is this high. */
 export const RECEIPT_ROW_HEIGHT = 76;
@@ -43,7 +45,7 @@ export function ReceiptsView() {
   // "Réessayer" watches the statement again.
   const [attempt, retry] = useReducer((n: number) => n + 1, 0);
   // Tens of thousands of rents in a large organisation: only those in sight are read.
-  const listed = useLiveRowWindow<Rent>(RECEIVED_RENTS_SQL, RECEIVED_RENTS_COUNT_SQL, RECEIPT_ROW_HEIGHT, attempt);
+  const listed = useLiveRowWindow<Rent>(RECEIVED_WINDOW_SQL, RECEIVED_RENTS_COUNT_SQL, RECEIPT_ROW_HEIGHT, attempt);
   const [attempts, setAttempts] = useState<ReadonlyMap<string, Attempt>>(new Map());
   const [shown, setShown] = useState<{ quittance: Quittance; serial: number } | null>(null);
   const successes = useRef(0);

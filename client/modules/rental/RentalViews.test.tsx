@@ -4,10 +4,13 @@ import { replicaSyncedOnce } from '../../testing/syncStatus';
 import type { LiveQueryState } from '../../core/live';
 import type { Lease, Rent } from './queries';
 
-const fake = vi.hoisted(() => ({ live: new Map<string, unknown>() }));
+const fake = vi.hoisted(() => ({ live: new Map<string, unknown>(), asked: new Map<string, unknown[]>() }));
 vi.mock(import('../../core/live'), async (original) => ({
   ...(await original()),
-  useLiveQuery: ((sql: string) => fake.live.get(sql) ?? { state: 'loading' }) as never,
+  useLiveQuery: ((sql: string, parameters: unknown[] = []) => {
+    fake.asked.set(sql, parameters);
+    return fake.live.get(sql) ?? { state: 'loading' };
+  }) as never,
   useLiveAnswer: ((sql: string, parameters: unknown[]) => ({
     state: fake.live.get(sql) ?? { state: 'loading' },
     parametersText: JSON.stringify(parameters),
@@ -23,7 +26,8 @@ const { LeasesView } = await import('./LeasesView');
 const { ReceiptsView } = await import('./ReceiptsView');
 const { PaymentsView } = await import('./PaymentsView');
 const { windowStatement } = await import('../../core/views');
-const { LEASES_SQL, RECEIVED_RENTS_COUNT_SQL, RECEIVED_RENTS_SQL, EXPECTED_RENTS_SQL, EXPECTED_RENTS_TOTAL_SQL } = await import('./queries');
+const { ENDING_LEASES_SQL, LEASES_COUNT_SQL, LEASES_WINDOW_SQL, RECEIVED_RENTS_COUNT_SQL, RECEIVED_RENTS_SQL, EXPECTED_RENTS_SQL, EXPECTED_RENTS_TOTAL_SQL } =
+  await import('./queries');
 
 const NOW = Date.parse('2025-03-10T12:00:00.000Z');
 const lease = (id: string, fields: Partial<Lease> = {}): Lease => ({
@@ -48,11 +52,16 @@ const rent = (id: string, fields: Partial<Rent> = {}): Rent => ({
 });
 const ready = <T,>(rows: T[]): LiveQueryState<T> => ({ state: 'ready', rows });
 // A windowed list: its count (and total) and its first window of rows.
-function listed(sql: string, countSql: string, rows: Rent[], counted: Record<string, number> = {}) {
+function listed<T>(windowSql: string, countSql: string, rows: T[], counted: Record<string, number> = {}) {
   fake.live.set(countSql, ready([{ n: rows.length, ...counted }]));
-  fake.live.set(windowStatement(sql), ready(rows));
+  fake.live.set(windowSql, ready(rows));
 }
-const received = (rows: Rent[]) => listed(RECEIVED_RENTS_SQL, RECEIVED_RENTS_COUNT_SQL, rows);
+const received = (rows: Rent[]) => listed(windowStatement(RECEIVED_RENTS_SQL), RECEIVED_RENTS_COUNT_SQL, rows);
+// The leases, each of them also offered to the count of those needing attention.
+function leases(rows: Lease[]) {
+  listed(LEASES_WINDOW_SQL, LEASES_COUNT_SQL, rows);
+  fake.live.set(ENDING_LEASES_SQL, ready(rows));
+}
 const deferred = <T,>() => {
   let resolve!: (value: T) => void;
   let reject!: (error: unknown) => void;
@@ -67,6 +76,7 @@ const text = (selector: string) => [...document.querySelectorAll(selector)].map(
 beforeEach(() => {
   replicaSyncedOnce();
   fake.live.clear();
+  fake.asked.clear();
   vi.mocked(api.post).mockReset();
   vi.useFakeTimers({ toFake: ['Date', 'setTimeout', 'clearTimeout'] });
   vi.setSystemTime(NOW);
@@ -79,7 +89,9 @@ describe('leases view', () => {
     ['failed', { state: 'error', error: new Error('no such table: leases') }, 'Les données locales n’ont pas pu être lues : déconnectez-vous puis reconnectez-vous'],
     ['empty', { state: 'ready', rows: [] }, 'Aucun bail enregistré'],
   ] as const)('says so when %s, without subtitle', (_, live, shown) => {
-    fake.live.set(LEASES_SQL, live);
+    fake.live.set(LEASES_COUNT_SQL, live.state === 'ready' ? ready([{ n: 0 }]) : live);
+    fake.live.set(LEASES_WINDOW_SQL, live);
+    fake.live.set(ENDING_LEASES_SQL, live);
     render(<LeasesView />);
     expect(screen.getByText(shown)).toBeTruthy();
     expect(document.querySelector('.page-frame-subtitle')).toBeNull();
@@ -88,17 +100,16 @@ describe('leases view', () => {
   });
 
   it('draws the rows as the replica orders them, with their status of the moment and the count to watch', () => {
-    fake.live.set(
-      LEASES_SQL,
-      ready([
-        lease('a', { end_date: '2025-03-09', monthly_rent: 125_050 }),
-        lease('b', { end_date: '2025-04-20' }),
-        lease('c', { end_date: '2026-01-01', status: 'TERMINATED' }),
-        lease('d', { end_date: null, monthly_rent: null, start_date: null }),
-      ]),
-    );
+    leases([
+      lease('a', { end_date: '2025-03-09', monthly_rent: 125_050 }),
+      lease('b', { end_date: '2025-04-20' }),
+      lease('c', { end_date: '2026-01-01', status: 'TERMINATED' }),
+      lease('d', { end_date: null, monthly_rent: null, start_date: null }),
+    ]);
     render(<LeasesView />);
     expect(screen.getByText('4 baux · 2 à échéance')).toBeTruthy();
+    // Those that may need attention: every lease ending before the day two days past the window.
+    expect(fake.asked.get(ENDING_LEASES_SQL)).toEqual(['2025-05-11']);
     expect(text('tbody tr[data-lease] td:first-child')).toEqual(['Locataire a', 'Locataire b', 'Locataire c', 'Locataire d']);
     expect(text('tbody tr[data-lease] td:nth-child(6)')).toEqual(['Échu', 'À échéance', 'Résilié', 'En cours']);
     expect(text('tr[data-lease="a"] td')).toEqual(['Locataire a', 'Apt a', '1\u202f251\u00a0€', '01/01/2023', '09/03/2025', 'Échu']);
@@ -107,13 +118,13 @@ describe('leases view', () => {
   });
 
   it('says "1 bail" for one lease and leaves the watch count out when nothing ends soon', () => {
-    fake.live.set(LEASES_SQL, ready([lease('a')]));
+    leases([lease('a')]);
     render(<LeasesView />);
     expect(screen.getByText('1 bail')).toBeTruthy();
   });
 
   it('draws only the rows in sight of a long list', () => {
-    fake.live.set(LEASES_SQL, ready(Array.from({ length: 5000 }, (_, i) => lease(String(i)))));
+    leases(Array.from({ length: 5000 }, (_, i) => lease(String(i))));
     render(<LeasesView />);
     expect(document.body.textContent).toContain('5\u202f000 baux');
     expect(document.querySelectorAll('tr[data-lease]').length).toBeLessThan(60);
@@ -121,7 +132,7 @@ describe('leases view', () => {
 });
 
 describe('payments view', () => {
-  const expected = (rows: Rent[], cents: number) => listed(EXPECTED_RENTS_SQL, EXPECTED_RENTS_TOTAL_SQL, rows, { cents });
+  const expected = (rows: Rent[], cents: number) => listed(windowStatement(EXPECTED_RENTS_SQL), EXPECTED_RENTS_TOTAL_SQL, rows, { cents });
 
   it.each([
     [[rent('a', { paid_at: null, amount_cents: 240_000 })], 240_000, '1 impayé · 2\u202f400\u00a0€'],
