@@ -95,4 +95,20 @@ describe('printing', () => {
     assert.ok(text.startsWith(`Journal des encaissements ${month} · Total encaissé : ${flat(total!)}`), text.slice(0, 120));
     assert.ok(!text.includes('Loyers encaissés du mois.'), 'the page frame is not printed');
   });
+
+  // Each call opened one more modal dialog (400 calls, 400 dialogs): one job at a time.
+  it('refuses a print asked while one is open, in French, and prints again once it is over', async () => {
+    const { session } = app;
+    rmSync(printed, { force: true });
+    const answers = await session.executeAsync<{ ok: boolean; error?: unknown }[]>(
+      `const done = arguments[arguments.length - 1];
+       const print = () => window.__TAVRIN__.invoke('plugin:webview|print', {}).then(() => ({ ok: true }), (error) => ({ ok: false, error }));
+       Promise.all(Array.from({ length: 400 }, print)).then(done);`,
+    );
+    const refusal = 'Une impression est déjà en cours : terminez-la ou annulez-la avant d’en lancer une autre.';
+    assert.deepEqual(answers[0], { ok: true }, 'the first job printed');
+    assert.equal(answers.filter((a) => !a.ok && a.error === refusal).length, 399, 'every other call refused while it was open');
+    assert.ok(existsSync(printed), 'the first job wrote its PDF');
+    assert.deepEqual(await session.invoke('plugin:webview|print'), { ok: true, value: null }, 'a print once the job is over');
+  });
 });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -63,7 +64,10 @@ TEST(StoreWorker, AStoreThatDoesNotAnswerFailsItsCallersAtTheTimeLimit) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 100ms) << "the caller waited for the store";
 
     const std::string late = no_answer_within(200ms).message;
-    EXPECT_EQ(a.wait_for(2), (std::vector<std::string>{"stuck: " + late, "queued: " + late}));
+    // Both limits end together, in either order.
+    auto heard = a.wait_for(2);
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"queued: " + late, "stuck: " + late}));
     prompt_answered.set_value();
     worker.run([]() -> result<json> { return json("key"); }, a.to("after"));
     EXPECT_EQ(a.wait_for(3).back(), "after: \"key\"");
