@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { startApp, type Run } from '../lib/harness.ts';
 import { openOtherWindow, startNotificationService, type NotificationService, type OtherWindow } from '../lib/notifications.ts';
-import { clearFaults, demoPassword, putServerRow } from '../lib/sandbox.ts';
-import { loginViewShown, queryInPage, signInThroughView, signOutThroughRail, storedSession } from '../lib/session.ts';
+import { clearFaults, demoPassword, pauseService, putServerRow, resumeService } from '../lib/sandbox.ts';
+import { loginViewShown, queryInPage, SIGN_OUT, signInThroughView, signOutThroughRail, storedSession } from '../lib/session.ts';
 import { waitFor, type ElementRef, type Session } from '../lib/webdriver.ts';
 
 const sophie = 'sophie.bernard@martin-immobilier.test';
@@ -121,7 +121,13 @@ describe('desktop notifications', () => {
     await other.focus();
     const from = service.shown.length;
     const batch = Array.from({ length: 30 }, (_, n) => `e2e-notify-batch-${stamp}-${n}`);
-    await Promise.all(batch.map((id) => item(id, {})));
+    // Written while the sync service is away, so that they come back in one sync.
+    await pauseService('sync');
+    try {
+      await Promise.all(batch.map((id) => item(id, {})));
+    } finally {
+      await resumeService('sync');
+    }
     await waitFor(async () => (await queryInPage(session, `SELECT id FROM actionable_items WHERE id LIKE 'e2e-notify-batch-${stamp}-%'`)).length === batch.length, 'the batch in the replica', 30000);
     await waitFor(async () => service.shown.slice(from).some((n) => / autres signaux urgents$/.test(n.summary)), 'the summary', 10000);
     await new Promise((resolve) => setTimeout(resolve, 1500));
@@ -151,7 +157,7 @@ describe('desktop notifications', () => {
     await signOutThroughRail(session);
     await waitFor(() => loginViewShown(session), 'the login view');
     await signInThroughView(session, sophie, demoPassword);
-    await waitFor(() => session.find('.feed-row'), 'the feed rows', 30000);
+    await waitFor(() => session.find(SIGN_OUT), 'the working layout', 30000);
     // Past the minute of the notifications above, so that the host shows the next one.
     await new Promise((resolve) => setTimeout(resolve, 60000));
     await go(session, '/settings');

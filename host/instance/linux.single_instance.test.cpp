@@ -6,17 +6,14 @@
 
 #include "core/test_files.hpp"
 #include "instance/single_instance.hpp"
+#include "instance/testing/primary.hpp"
 
 namespace tavrin::instance {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<primary> take_primary(result<claim_result> claimed) {
-    EXPECT_TRUE(claimed) << (claimed ? "" : claimed.message());
-    if (!claimed || !std::holds_alternative<std::unique_ptr<primary>>(*claimed)) return nullptr;
-    return std::move(std::get<std::unique_ptr<primary>>(*claimed));
-}
+using testing::take_primary;
 
 // A later launch, on a thread of its own, while this thread runs the running program's loop.
 template <class Check>

@@ -4,17 +4,14 @@
 #include <future>
 
 #include "instance/single_instance.hpp"
+#include "instance/testing/primary.hpp"
 
 namespace tavrin::instance {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<primary> take_primary(result<claim_result> claimed) {
-    EXPECT_TRUE(claimed) << (claimed ? "" : claimed.message());
-    if (!claimed || !std::holds_alternative<std::unique_ptr<primary>>(*claimed)) return nullptr;
-    return std::move(std::get<std::unique_ptr<primary>>(*claimed));
-}
+using testing::take_primary;
 
 // A later launch, on a thread of its own, while this thread serves the running program's
 // messages.
