@@ -12,6 +12,7 @@ import { promisify } from 'node:util';
 import { after, before, describe, it } from 'node:test';
 import { appOrigin, program, startApp, type Run } from '../lib/harness.ts';
 import { startKeyringWithoutLoginCollection, type UnusableKeyring } from '../lib/keyring.ts';
+import { openOtherWindow } from '../lib/notifications.ts';
 import {
   addFault,
   clearFaults,
@@ -238,6 +239,9 @@ describe('a second launch while TAVRIN runs', () => {
   it('brings the running window forward and ends, leaving one program and one log writer', async () => {
     const { session, env, home } = run;
     const log = join(home, '.local/share/com.tavrin.app/logs/TAVRIN.log');
+    const other = await openOtherWindow(env);
+    await other.focus();
+    assert.equal((await session.invoke('plugin:window|is_focused')).value, false);
     const started = Date.now();
     const second = spawn(program, [], { env, stdio: 'ignore' });
     const status = await new Promise<number | null>((resolve) => second.on('exit', resolve));
@@ -247,6 +251,8 @@ describe('a second launch while TAVRIN runs', () => {
     assert.match(lines, /\[instance\]\[INFO\] a second launch handed over/);
     assert.equal(lines.match(/\[app\]\[INFO\] TAVRIN .* starting/g)?.length, 1, 'one program started on this profile');
     assert.equal(programsOf(home).length, 1);
+    await waitFor(async () => (await session.invoke('plugin:window|is_focused')).value === true, 'the running window in front');
+    other.close();
     assert.ok((await session.url()).startsWith(appOrigin), 'the running window works on');
   });
 });
