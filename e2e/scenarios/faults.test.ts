@@ -4,8 +4,15 @@
 // where they wait on it.
 
 import assert from 'node:assert/strict';
+import { execFile, spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
 import { after, before, describe, it } from 'node:test';
-import { startApp, type Run } from '../lib/harness.ts';
+import { appOrigin, program, startApp, type Run } from '../lib/harness.ts';
+import { startKeyringWithoutLoginCollection, type UnusableKeyring } from '../lib/keyring.ts';
+import { openOtherWindow } from '../lib/notifications.ts';
 import {
   addFault,
   clearFaults,
@@ -13,9 +20,12 @@ import {
   pauseService,
   pendingFaults,
   putServerRow,
+  receivedOn,
   resumeService,
+  revokeSessions,
   serverEvents,
   serverRow,
+  type Received,
 } from '../lib/sandbox.ts';
 import {
   enqueueInPage,
@@ -28,14 +38,23 @@ import {
   waitForCounts,
 } from '../lib/session.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
-import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
-import { program } from '../lib/harness.ts';
-import { receivedOn, revokeSessions, type Received } from '../lib/sandbox.ts';
 
 // A user no other scenario signs in as: the keyring is shared by every scenario of a run,
 // and another one expects no database key stored for its own user.
 const nadia = 'nadia.benali@horizon-syndic.test';
 const stamp = Date.now();
+const runCommand = promisify(execFile);
+
+/** The program's processes started with this home. */
+function programsOf(home: string): string[] {
+  return readdirSync('/proc').filter((pid) => {
+    try {
+      return readlinkSync(`/proc/${pid}/exe`) === program && readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`HOME=${home}`);
+    } catch {
+      return false;
+    }
+  });
+}
 
 const loginError = async (session: Session) => {
   const lines = await session.findAll('.login-error');
@@ -162,6 +181,107 @@ describe('faults of the services', () => {
     await clearFields(session);
     await signInThroughView(session, nadia, demoPassword);
     await waitFor(() => session.find(SIGN_OUT), 'the working layout', 30000);
+  });
+});
+
+// The desktop's keyring unusable: with no login collection, storing the database key and
+// the session token waits for a prompt that never ends. The window froze behind it, and
+// sign-in ended on the platform's English text; now the window answers meanwhile, sign-in
+// works for this run, and the status bar says in French that nothing is remembered.
+describe('a keyring without a login collection', () => {
+  let keyring: UnusableKeyring;
+  let run: Run;
+
+  before(async () => {
+    await clearFaults();
+    keyring = await startKeyringWithoutLoginCollection();
+    run = await startApp({ env: keyring.env });
+  });
+  after(async () => {
+    await run?.stop(true);
+    keyring?.stop();
+  });
+
+  it('signs in for this run without freezing the window, and says the session is not remembered', async () => {
+    const { session } = run;
+    await waitFor(() => loginViewShown(session), 'the login view');
+    await signInThroughView(session, nadia, demoPassword);
+    // While the store waits, the window still answers at once, again and again.
+    let slowest = 0;
+    await waitFor(async () => {
+      const started = Date.now();
+      const signedIn = (await session.findAll(SIGN_OUT)).length > 0;
+      slowest = Math.max(slowest, Date.now() - started);
+      return signedIn;
+    }, 'the working layout', 60000);
+    assert.ok(slowest < 2000, `the window answered within ${slowest} ms while the keyring waited`);
+    const notice = await waitFor(
+      () => session.execute<string>(`return document.querySelector('.status-unremembered')?.textContent ?? '';`),
+      'the notice in the status bar',
+    );
+    assert.equal(notice.trim(), 'Session et clé non mémorisées sur ce poste');
+    const page = await session.execute<string>('return document.body.innerText;');
+    assert.doesNotMatch(page, /secure storage|Platform|Object does not exist/i);
+    assert.equal(await storedSession(session), null, 'no record that the next start could not restore');
+    await waitForCounts(session, (c) => c.items > 0, 'the first synced rows', 60000);
+  });
+});
+
+// Two programs of one user ran two sync clients, two updaters and two log writers on one
+// replica and one profile: a second launch hands over to the running one and ends.
+describe('a second launch while TAVRIN runs', () => {
+  let run: Run;
+
+  before(async () => {
+    run = await startApp();
+  });
+  after(async () => {
+    await run?.stop(true);
+  });
+
+  it('brings the running window forward and ends, leaving one program and one log writer', async () => {
+    const { session, env, home } = run;
+    const log = join(home, '.local/share/com.tavrin.app/logs/TAVRIN.log');
+    const other = await openOtherWindow(env);
+    await other.focus();
+    assert.equal((await session.invoke('plugin:window|is_focused')).value, false);
+    const started = Date.now();
+    const second = spawn(program, [], { env, stdio: 'ignore' });
+    const status = await new Promise<number | null>((resolve) => second.on('exit', resolve));
+    assert.equal(status, 0);
+    assert.ok(Date.now() - started < 10000, `the second launch ended after ${Date.now() - started} ms`);
+    const lines = readFileSync(log, 'utf8');
+    assert.match(lines, /\[instance\]\[INFO\] a second launch handed over/);
+    assert.equal(lines.match(/\[app\]\[INFO\] TAVRIN .* starting/g)?.length, 1, 'one program started on this profile');
+    assert.equal(programsOf(home).length, 1);
+    await waitFor(async () => (await session.invoke('plugin:window|is_focused')).value === true, 'the running window in front');
+    other.close();
+    assert.ok((await session.url()).startsWith(appOrigin), 'the running window works on');
+  });
+});
+
+// The log folder unwritable: the program ended with 101 within a second, showing nothing.
+describe('a start-up failure', () => {
+  it('is shown in a dialog, and the program ends with 101 once it is closed', async () => {
+    const home = mkdtempSync(join(tmpdir(), 'tavrin-e2e-startup-'));
+    try {
+      const data = join(home, '.local/share/com.tavrin.app');
+      mkdirSync(data, { recursive: true, mode: 0o700 });
+      writeFileSync(join(data, 'logs'), 'a file where the log folder should be');
+      const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local/share') };
+      const program_ = spawn(program, [], { env, stdio: 'ignore' });
+      const ended = new Promise<number | null>((resolve) => program_.on('exit', resolve));
+      const dialog = await waitFor(async () => {
+        const { stdout } = await runCommand('xdotool', ['search', '--onlyvisible', '--name', '^TAVRIN$'], { env }).catch(() => ({ stdout: '' }));
+        return stdout.trim().split('\n')[0] ?? '';
+      }, 'the start-up error dialog', 20000);
+      assert.equal(program_.exitCode, null, 'the program waits for the user to read the dialog');
+      await runCommand('xdotool', ['windowfocus', '--sync', dialog], { env });
+      await runCommand('xdotool', ['key', 'Return'], { env });
+      assert.equal(await ended, 101);
+    } finally {
+      rmSync(home, { recursive: true, force: true });
+    }
   });
 });
 

@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { startApp, type Run } from '../lib/harness.ts';
 import { openOtherWindow, startNotificationService, type NotificationService, type OtherWindow } from '../lib/notifications.ts';
-import { clearFaults, demoPassword, putServerRow } from '../lib/sandbox.ts';
-import { queryInPage, signInThroughView, storedSession } from '../lib/session.ts';
+import { clearFaults, demoPassword, pauseService, putServerRow, resumeService } from '../lib/sandbox.ts';
+import { loginViewShown, queryInPage, SIGN_OUT, signInThroughView, signOutThroughRail, storedSession } from '../lib/session.ts';
 import { waitFor, type ElementRef, type Session } from '../lib/webdriver.ts';
 
 const sophie = 'sophie.bernard@martin-immobilier.test';
@@ -112,5 +112,65 @@ describe('desktop notifications', () => {
     const on = `e2e-notify-on-${stamp}`;
     await item(on, {});
     await service.waitForTitle(`Titre ${on}`);
+  });
+
+  // A sync batch of many urgent rows showed every one, and so did the command in a loop
+  // (2 000 in 221 ms).
+  it('tells a large batch in a few notifications with a summary, and shows at most 12 a minute', async () => {
+    const { session } = run;
+    await other.focus();
+    const from = service.shown.length;
+    const batch = Array.from({ length: 30 }, (_, n) => `e2e-notify-batch-${stamp}-${n}`);
+    // Written while the sync service is away, so that they come back in one sync.
+    await pauseService('sync');
+    try {
+      await Promise.all(batch.map((id) => item(id, {})));
+    } finally {
+      await resumeService('sync');
+    }
+    await waitFor(async () => (await queryInPage(session, `SELECT id FROM actionable_items WHERE id LIKE 'e2e-notify-batch-${stamp}-%'`)).length === batch.length, 'the batch in the replica', 30000);
+    await waitFor(async () => service.shown.slice(from).some((n) => / autres signaux urgents$/.test(n.summary)), 'the summary', 10000);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const told = service.shown.slice(from);
+    assert.ok(told.length <= 6, `the batch told in ${told.length} notifications: ${told.map((n) => n.summary).join(' | ')}`);
+    assert.equal(told.find((n) => / autres signaux urgents$/.test(n.summary))?.body, 'Ouvrez le flux pour les voir.');
+
+    const answers = await session.executeAsync<{ ok: boolean; error?: unknown }[]>(
+      `const done = arguments[arguments.length - 1];
+       const notify = (_, n) => window.__TAVRIN__.invoke('plugin:notification|notify', { title: 'Boucle ' + n, body: '', target: 'feed:loop-' + n })
+         .then(() => ({ ok: true }), (error) => ({ ok: false, error }));
+       Promise.all(Array.from({ length: 2000 }, notify)).then(done);`,
+    );
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const shownInTheMinute = service.shown.length - from;
+    assert.ok(shownInTheMinute <= 12, `${shownInTheMinute} notifications shown within a minute`);
+    const refused = answers.filter((a) => a.error === 'Trop de notifications en une minute : celle-ci n’est pas affichée.').length;
+    assert.equal(refused, 2000 - answers.filter((a) => a.ok).length, 'every call not shown was refused with the French text');
+    assert.ok(refused >= 2000 - 12);
+  });
+
+  // The next session's watch counted its targets from 1 again: the first notification of the
+  // user who left opened the new session's first notified row.
+  it('a notification clicked after its user signed out opens nothing', async () => {
+    const { session } = run;
+    const leftBehind = service.shown.find((n) => n.summary === `Titre e2e-notify-urgent-${stamp}`)!;
+    await signOutThroughRail(session);
+    await waitFor(() => loginViewShown(session), 'the login view');
+    await signInThroughView(session, sophie, demoPassword);
+    await waitFor(() => session.find(SIGN_OUT), 'the working layout', 30000);
+    // Past the minute of the notifications above, so that the host shows the next one.
+    await new Promise((resolve) => setTimeout(resolve, 60000));
+    await go(session, '/settings');
+    await waitFor(() => session.find(SWITCH), 'the configuration view');
+    await other.focus();
+    const next = `e2e-notify-next-${stamp}`;
+    await item(next, {});
+    const fresh = await service.waitForTitle(`Titre ${next}`);
+
+    service.click(leftBehind.id);
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    assert.equal(await session.execute<string>('return location.hash;'), '#/settings', 'the old notification led nowhere');
+    service.click(fresh.id);
+    await waitFor(() => session.find(`.feed-detail[data-item="${next}"]`), 'the new notification’s item');
   });
 });

@@ -129,4 +129,30 @@ describe('printing', () => {
       );
     }
   });
+
+  // Each call opened one more modal dialog (400 calls, 400 dialogs): one job at a time.
+  it('refuses a print asked while one is open, in French, and prints again once it is over', async () => {
+    const { session } = app;
+    rmSync(printed, { force: true });
+    await pressButton(session, '.accounting-toolbar', 'Imprimer');
+    // Made after the script has returned: WebDriver's script fails when a print starts
+    // inside it.
+    await session.execute(`window.__printAnswers = [];
+      setTimeout(() => {
+        for (let n = 0; n < 400; n++)
+          window.__TAVRIN__.invoke('plugin:webview|print', {}).then(
+            () => window.__printAnswers.push({ ok: true }),
+            (error) => window.__printAnswers.push({ ok: false, error }));
+      }, 0);`);
+    const answers = await waitFor(async () => {
+      const heard = await session.execute<{ ok: boolean; error?: unknown }[]>('return window.__printAnswers;');
+      return heard.length === 400 ? heard : null;
+    }, 'an answer to every print', 30000);
+    const refusal = 'Une impression est déjà en cours : terminez-la ou annulez-la avant d’en lancer une autre.';
+    assert.equal(answers!.filter((a) => !a.ok && a.error === refusal).length, 400, 'every call refused while the job was open');
+    await waitFor(async () => existsSync(printed) && (await run('pdfinfo', [printed]).then(() => true, () => false)), 'the open job’s PDF', 30000);
+    // And the next one, asked once that job is over, prints.
+    const again = await print(session, '.accounting-toolbar');
+    assert.match(again.size, /\(A4\)/);
+  });
 });

@@ -16,23 +16,30 @@ using bridge::json;
 // The arguments are read on the UI thread, so that a refused call never waits; the store is
 // called on the worker.
 
-bridge::handler load(std::shared_ptr<store_worker> worker) {
-    return [worker](bridge::call c) {
+// A command on the one entry `keyId` names.
+bridge::handler on_entry(std::shared_ptr<store_worker> worker, result<json> (*work)(const entry&)) {
+    return [worker, work](bridge::call c) {
         auto key_id = bridge::string_arg(c, "keyId");
         if (!key_id) return c.respond(key_id.take_error());
         auto e = make_entry(*key_id);
         if (!e) return c.respond(e.take_error());
-        worker->run(
-            [e = std::move(*e)]() -> result<json> {
-                auto stored = read(e);
-                if (!stored) return stored.take_error();
-                if (!*stored) return json(nullptr);
-                json answer(**stored);
-                sodium_memzero((*stored)->data(), (*stored)->size());
-                return answer;
-            },
-            std::move(c.respond));
+        worker->run([e = std::move(*e), work] { return work(e); }, std::move(c.respond));
     };
+}
+
+result<json> load(const entry& e) {
+    auto stored = read(e);
+    if (!stored) return stored.take_error();
+    if (!*stored) return json(nullptr);
+    json answer(**stored);
+    sodium_memzero((*stored)->data(), (*stored)->size());
+    return answer;
+}
+
+result<json> forget(const entry& e) {
+    auto removed = remove(e);
+    if (!removed) return removed.take_error();
+    return json(nullptr);
 }
 
 bridge::handler store(std::shared_ptr<store_worker> worker) {
@@ -58,29 +65,13 @@ bridge::handler store(std::shared_ptr<store_worker> worker) {
     };
 }
 
-bridge::handler forget(std::shared_ptr<store_worker> worker) {
-    return [worker](bridge::call c) {
-        auto key_id = bridge::string_arg(c, "keyId");
-        if (!key_id) return c.respond(key_id.take_error());
-        auto e = make_entry(*key_id);
-        if (!e) return c.respond(e.take_error());
-        worker->run(
-            [e = std::move(*e)]() -> result<json> {
-                auto removed = remove(e);
-                if (!removed) return removed.take_error();
-                return json(nullptr);
-            },
-            std::move(c.respond));
-    };
-}
-
 }  // namespace
 
 void register_commands(bridge::registry& commands) {
     auto worker = std::make_shared<store_worker>(store_time_limit);
-    commands.add("load_db_key", load(worker), bridge::origin_kind::own);
+    commands.add("load_db_key", on_entry(worker, load), bridge::origin_kind::own);
     commands.add("store_db_key", store(worker), bridge::origin_kind::own);
-    commands.add("delete_db_key", forget(worker), bridge::origin_kind::own);
+    commands.add("delete_db_key", on_entry(worker, forget), bridge::origin_kind::own);
 }
 
 }  // namespace tavrin::credentials

@@ -33,13 +33,10 @@ class pending_call {
         return !respond_;
     }
 
-    // Blocks until the call is answered or `limit` has passed, then answers it with `late`.
-    void expire_after(std::chrono::milliseconds limit, const error& late) {
-        {
-            std::unique_lock hold(lock_);
-            if (answered_.wait_for(hold, limit, [this] { return !respond_; })) return;
-        }
-        answer(late);
+    // Blocks until the call is answered or `limit` has passed; true when it was answered.
+    bool answered_within(std::chrono::milliseconds limit) {
+        std::unique_lock hold(lock_);
+        return answered_.wait_for(hold, limit, [this] { return !respond_; });
     }
 
   private:
@@ -59,6 +56,10 @@ struct store_worker::state {
     std::mutex lock;
     std::condition_variable waiting;
     std::deque<job> jobs;
+    std::shared_ptr<pending_call> running;
+    // The running call has outlived its limit: the store is not answering now, and every
+    // call until it does fails at once rather than after a limit of its own.
+    bool stuck = false;
 
     [[noreturn]] void serve() {
         for (;;) {
@@ -68,10 +69,18 @@ struct store_worker::state {
                 waiting.wait(hold, [this] { return !jobs.empty(); });
                 next = std::move(jobs.front());
                 jobs.pop_front();
+                running = next.call;
             }
-            if (next.call->answered()) continue;
-            next.call->answer(next.work());
+            if (!next.call->answered()) next.call->answer(next.work());
+            const std::lock_guard hold(lock);
+            running = nullptr;
+            stuck = false;
         }
+    }
+
+    void ran_out(const std::shared_ptr<pending_call>& call) {
+        const std::lock_guard hold(lock);
+        if (running == call) stuck = true;
     }
 };
 
@@ -84,15 +93,30 @@ store_worker::store_worker(std::chrono::milliseconds limit) : limit_(limit), sta
     std::thread([s = state_] { s->serve(); }).detach();
 }
 
+error still_busy() { return fail("Couldn't access platform secure storage: an earlier call has not ended"); }
+
 void store_worker::run(std::function<result<bridge::json>()> work, bridge::responder respond) {
     auto call = std::make_shared<pending_call>(std::move(respond));
+    bool queued = false;
     {
         const std::lock_guard hold(state_->lock);
-        state_->jobs.push_back({std::move(work), call});
+        if (!state_->stuck) {
+            state_->jobs.push_back({std::move(work), call});
+            queued = true;
+        }
+    }
+    if (!queued) {
+        call->answer(still_busy());
+        return;
     }
     state_->waiting.notify_one();
     // The timer ends as soon as the call has its answer.
-    std::thread([call, limit = limit_] { call->expire_after(limit, no_answer_within(limit)); }).detach();
+    std::thread([s = state_, call, limit = limit_] {
+        if (call->answered_within(limit)) return;
+        // Marked before its caller hears it, so that the caller's next call finds it marked.
+        s->ran_out(call);
+        call->answer(no_answer_within(limit));
+    }).detach();
 }
 
 }  // namespace tavrin::credentials

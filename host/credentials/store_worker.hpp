@@ -5,7 +5,8 @@
 // drawing meanwhile. So every call runs on one worker thread, in the order the page made
 // them (a store is seen by the loads after it), and its caller hears the answer, or a
 // failure once the time limit has passed, whichever comes first. A call that runs out its
-// limit before the worker reaches it never runs.
+// limit before the worker reaches it never runs; while a call the store has not ended has
+// outlived its limit, new calls fail at once (a sign-out then does not wait on the store).
 //
 // The worker lives as long as the process: a call the system never ends must not hold the
 // program's exit, so its thread is never joined.
@@ -36,5 +37,7 @@ class store_worker {
 
 // The failure a call hears when the store has not answered within `limit`.
 error no_answer_within(std::chrono::milliseconds limit);
+// The failure of a call made while the store has not ended a call past its limit.
+error still_busy();
 
 }  // namespace tavrin::credentials

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavrin::credentials {
@@ -63,10 +65,27 @@ TEST(StoreWorker, AStoreThatDoesNotAnswerFailsItsCallersAtTheTimeLimit) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 100ms) << "the caller waited for the store";
 
     const std::string late = no_answer_within(200ms).message;
-    EXPECT_EQ(a.wait_for(2), (std::vector<std::string>{"stuck: " + late, "queued: " + late}));
+    // Both limits end together, in either order.
+    auto heard = a.wait_for(2);
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"queued: " + late, "stuck: " + late}));
+    // Until the store ends the stuck call, a new one fails at once.
+    const auto asked = std::chrono::steady_clock::now();
+    worker.run([]() -> result<json> { return json("unused"); }, a.to("meanwhile"));
+    EXPECT_EQ(a.wait_for(3).back(), "meanwhile: " + still_busy().message);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 100ms);
+
     prompt_answered.set_value();
-    worker.run([]() -> result<json> { return json("key"); }, a.to("after"));
-    EXPECT_EQ(a.wait_for(3).back(), "after: \"key\"");
+    const auto free_again = std::chrono::steady_clock::now() + 5s;
+    std::string last;
+    // The worker lets go of the stuck call a moment after the prompt is answered.
+    for (int n = 0; std::chrono::steady_clock::now() < free_again; ++n) {
+        worker.run([]() -> result<json> { return json("key"); }, a.to("after"));
+        last = a.wait_for(4 + static_cast<std::size_t>(n)).back();
+        if (last == "after: \"key\"") break;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(last, "after: \"key\"");
     EXPECT_FALSE(queued_ran);
 }
 

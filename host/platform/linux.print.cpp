@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/linux.gobject_ptr.hpp"
 #include "platform/print_job.hpp"
@@ -50,18 +51,27 @@ bool print_to_test_file(WebKitPrintOperation* operation) {
 void print_view(WebKitWebView* view, GtkWindow* parent, std::function<void(result<void>)> done) {
     WebKitPrintOperation* operation = webkit_print_operation_new(view);
     set_a4(operation);
-    auto* pending = new print_job{std::move(done)};
+    // The job goes with the operation: "finished" follows "failed", and WebKit may tell
+    // "finished" more than once; the job is answered at the first end, and our reference
+    // to the operation dropped once.
+    struct linux_job {
+        print_job job;
+        bool released = false;
+    };
+    auto* pending = new linux_job{{std::move(done)}};
+    g_object_set_data_full(G_OBJECT(operation), "tavrin-print-job", pending,
+                           [](gpointer job) { delete static_cast<linux_job*>(job); });
     g_signal_connect_data(
         operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
-            static_cast<print_job*>(data)->finish(fail(std::string("printing failed: ") + (error ? error->message : "unknown error")));
+            static_cast<linux_job*>(data)->job.finish(
+                fail(std::string("printing failed: ") + (error ? error->message : "unknown error")));
         }),
         pending, nullptr, G_CONNECT_DEFAULT);
-    // "finished" follows "failed" too; the operation goes with it.
     g_signal_connect_data(
         operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* op, gpointer data) {
-            auto* j = static_cast<print_job*>(data);
-            j->finish({});
-            delete j;
+            auto* j = static_cast<linux_job*>(data);
+            j->job.finish({});
+            if (std::exchange(j->released, true)) return;
             g_object_unref(op);
         }),
         pending, nullptr, G_CONNECT_DEFAULT);
@@ -70,8 +80,8 @@ void print_view(WebKitWebView* view, GtkWindow* parent, std::function<void(resul
 #endif
     if (webkit_print_operation_run_dialog(operation, parent) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
         // Nothing is printed, and no "finished" follows.
-        pending->finish({});
-        delete pending;
+        pending->job.finish({});
+        pending->released = true;
         g_object_unref(operation);
     }
 }

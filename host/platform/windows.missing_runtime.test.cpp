@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "task_dialog.hpp"
+
 namespace tavrin::platform {
 namespace {
 
@@ -23,21 +25,10 @@ TEST(MissingRuntimeDialog, SaysWhatIsMissingAndWhereToGetIt) {
 
 // The dialog really opens with these settings; the test presses OK as soon as it is up.
 TEST(MissingRuntimeDialog, OpensAndClosesWithOk) {
-    TASKDIALOGCONFIG config = missing_runtime_dialog();
-    static std::wstring title;
-    config.pfCallback = [](HWND dialog, UINT notification, WPARAM, LPARAM, LONG_PTR) -> HRESULT {
-        if (notification == TDN_CREATED) {
-            wchar_t text[64] = {};
-            ::GetWindowTextW(dialog, text, 64);
-            title = text;
-            ::PostMessageW(dialog, TDM_CLICK_BUTTON, IDOK, 0);
-        }
-        return S_OK;
-    };
-    int pressed = 0;
-    ASSERT_EQ(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr), S_OK);
-    EXPECT_EQ(pressed, IDOK);
-    EXPECT_EQ(title, L"Error");
+    const auto seen = dialog_probe::open_and_press_ok(missing_runtime_dialog());
+    ASSERT_EQ(seen.shown, S_OK);
+    EXPECT_EQ(seen.pressed, IDOK);
+    EXPECT_EQ(seen.title, L"Error");
 }
 
 }  // namespace

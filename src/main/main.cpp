@@ -12,6 +12,7 @@
 #include "context_thread.hpp"
 #include "core/paths.hpp"
 #include "core/ui_delay.hpp"
+#include "instance/single_instance.hpp"
 #include "log/log.hpp"
 #include "platform/window.hpp"
 #include "process/restart.hpp"
@@ -38,6 +39,16 @@ int main(int argc, char** argv) {
     // log and the cookie file.
     process::await_predecessor();
     process::remember_invocation(argc, argv);
+
+    // Nothing is kept in, or loaded from, a data folder another user owns or may write into.
+    auto data = paths::prepare_user_data_dir();
+    if (!data) fatal("error while running TAVRIN: " + data.message());
+    // One program per user: a later launch hands over to the running one and ends here,
+    // before it opens the log, the cookie file or the profile.
+    auto claimed = instance::claim(*data, instance::own_handover());
+    if (!claimed) fatal("error while running TAVRIN: " + claimed.message());
+    if (std::holds_alternative<instance::handed_over>(*claimed)) return 0;
+    const auto running = std::move(std::get<std::unique_ptr<instance::primary>>(*claimed));
 
     // Services, in order, then the host's own command handler.
     platform::main_window* window = nullptr;
@@ -69,8 +80,6 @@ int main(int argc, char** argv) {
 
     // The application: toolkit, services' set-up, built-in command groups.
     if (!platform::init_toolkit(argc, argv)) fatal("error while running TAVRIN: no display could be opened");
-    // Nothing is kept in, or loaded from, a data folder another user owns or may write into.
-    if (auto data = paths::prepare_user_data_dir(); !data) fatal("error while running TAVRIN: " + data.message());
     for (const auto& s : services)
         if (s.setup)
             if (auto ready = s.setup(); !ready) fatal("error while running TAVRIN: " + ready.message());
@@ -102,6 +111,12 @@ int main(int argc, char** argv) {
     window = created->get();
     app::register_window_commands(commands, *window);
 
+    running->listen([&window](const instance::handover& later) {
+        log::info("instance", "a second launch handed over: the window comes to the front");
+        window->bring_forward(later.startup_token);
+    });
+
     window->run();
+    running->stop_listening();
     return 0;
 }

@@ -4,7 +4,7 @@
 # end-to-end scenarios drive (msedgedriver needs no code of its own; this one prints to the
 # file a scenario names), and build-windows/next/ the next release for the update scenarios.
 set(host_libraries tavrin_core tavrin_bridge tavrin_config tavrin_bundle_embedded tavrin_acl tavrin_shell
-                   tavrin_process tavrin_app tavrin_credentials tavrin_log tavrin_updater tavrin_http tavrin_notify)
+                   tavrin_process tavrin_app tavrin_credentials tavrin_log tavrin_updater tavrin_http tavrin_notify tavrin_instance)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(TAVRIN_ICON ${CMAKE_CURRENT_BINARY_DIR}/generated/tavrin.ico)
 add_custom_command(OUTPUT ${TAVRIN_ICON}
