@@ -313,6 +313,30 @@ describe('unsent work across the edges of the session', () => {
     await waitFor(async () => !programRunning(run.home), 'the program to end', 20000);
     await sentOnceAs(`/api/v1/contacts/${id}`, claire);
   });
+
+  it('keeps a deletion that cannot go as the window closes, and sends it at the next start', async () => {
+    await run.stop();
+    run = await startApp({ home: run.home });
+    const { session } = run;
+    await waitFor(() => session.find(SIGN_OUT), 'the restored session', 30000);
+    await openContacts(session);
+    let id = '';
+    await pauseService('api');
+    try {
+      id = await deleteFirstContact(session);
+      await session.click(await session.find('.titlebar [title="Fermer"]'));
+      await waitFor(async () => !programRunning(run.home), 'the program to end', 20000);
+    } finally {
+      await resumeService('api');
+    }
+    assert.deepEqual(await receivedOn(`/api/v1/contacts/${id}`), [], 'nothing reached the service');
+    await run.stop();
+    run = await startApp({ home: run.home });
+    await waitFor(() => run.session.find(SIGN_OUT), 'the restored session', 30000);
+    await waitFor(async () => accepted(await receivedOn(`/api/v1/contacts/${id}`)).length > 0, 'the kept deletion sent', 60000);
+    await sentOnceAs(`/api/v1/contacts/${id}`, claire);
+    await waitForCounts(run.session, (c) => c.queue === 0, 'nothing left waiting', 60000);
+  });
 });
 
 // A sign-out that goes on sending after its question was answered, the service slow: what
