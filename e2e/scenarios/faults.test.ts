@@ -196,8 +196,8 @@ describe('unsent work across the edges of the session', () => {
     await session.click(await waitFor(() => session.find('.module-button[title="Contacts"]'), 'the contacts module'));
     await waitFor(async () => (await session.findAll('.contacts-row-name')).length > 0, 'the directory', 30000);
   };
-  /** Select the first contact shown and press "Supprimer"; its id on the service. */
-  async function deleteFirstContact(session: Session): Promise<string> {
+  /** Select the first contact shown and press "Supprimer" (after `beforePressing`); its id on the service. */
+  async function deleteFirstContact(session: Session, beforePressing: () => Promise<unknown> = async () => undefined): Promise<string> {
     const name = await waitFor(
       () => session.execute<string>(`return document.querySelector('.contacts-row-name')?.textContent?.trim() ?? '';`),
       'a contact row',
@@ -214,6 +214,7 @@ describe('unsent work across the edges of the session', () => {
       for (const b of await session.findAll('.contacts-detail button')) if ((await session.text(b)).trim() === 'Supprimer') return b;
       return null;
     }, 'the "Supprimer" button');
+    await beforePressing();
     await session.click(button!);
     await waitFor(() => session.find('.undo-toast'), 'the "supprimé" notice');
     return id;
@@ -321,9 +322,8 @@ describe('unsent work across the edges of the session', () => {
     await waitFor(() => session.find(SIGN_OUT), 'the restored session', 30000);
     await openContacts(session);
     let id = '';
-    await pauseService('api');
     try {
-      id = await deleteFirstContact(session);
+      id = await deleteFirstContact(session, () => pauseService('api'));
       await session.click(await session.find('.titlebar [title="Fermer"]'));
       await waitFor(async () => !programRunning(run.home), 'the program to end', 20000);
     } finally {
