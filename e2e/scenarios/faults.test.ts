@@ -32,6 +32,7 @@ import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { program } from '../lib/harness.ts';
 import { receivedOn, revokeSessions, type Received } from '../lib/sandbox.ts';
 import { queryInPage } from '../lib/session.ts';
+import { signInWithItems } from '../lib/items.ts';
 
 // A user no other scenario signs in as: the keyring is shared by every scenario of a run,
 // and another one expects no database key stored for its own user.
@@ -231,12 +232,7 @@ describe('unsent work across the edges of the session', () => {
   before(async () => {
     await clearFaults();
     run = await startApp();
-    await signedInAs(run.session, claire);
-    const tenant = (JSON.parse((await storedSession(run.session))!) as { tenantId: string }).tenantId;
-    for (const id of [...items, renewed]) {
-      await putServerRow('actionable_items', { id, tenant_id: tenant, category: 'EMAIL', status: 'NEW', priority: '3', title: `Gardé ${id}` });
-    }
-    await waitForCounts(run.session, (c) => c.queue === 0, 'a settled replica');
+    await signInWithItems(run.session, claire, [...items, renewed], 'Gardé');
   });
   after(async () => {
     await resumeService('api').catch(() => undefined);
@@ -351,13 +347,7 @@ describe('a sign-out whose sending outlives its question', () => {
   before(async () => {
     await clearFaults();
     run = await startApp();
-    await signInThroughView(run.session, sophie, demoPassword);
-    await waitFor(() => run.session.find(SIGN_OUT), 'the working layout', 30000);
-    const tenant = (JSON.parse((await waitFor(() => storedSession(run.session), 'the stored session'))!) as { tenantId: string }).tenantId;
-    for (const id of refused) {
-      await putServerRow('actionable_items', { id, tenant_id: tenant, category: 'EMAIL', status: 'NEW', priority: '3', title: `Refusé ${id}` });
-    }
-    await waitForCounts(run.session, (c) => c.items > 0 && c.queue === 0, 'the first synced rows', 60000);
+    await signInWithItems(run.session, sophie, refused, 'Refusé');
   });
   after(async () => {
     await clearFaults();
