@@ -30,6 +30,7 @@ import {
 import {
   enqueueInPage,
   loginViewShown,
+  queryInPage,
   readCounts,
   SIGN_OUT,
   signInThroughView,
@@ -38,6 +39,7 @@ import {
   waitForCounts,
 } from '../lib/session.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
+import { signInWithItems } from '../lib/items.ts';
 
 // A user no other scenario signs in as: the keyring is shared by every scenario of a run,
 // and another one expects no database key stored for its own user.
@@ -315,18 +317,28 @@ describe('unsent work across the edges of the session', () => {
     await session.click(await waitFor(() => session.find('.module-button[title="Contacts"]'), 'the contacts module'));
     await waitFor(async () => (await session.findAll('.contacts-row-name')).length > 0, 'the directory', 30000);
   };
-  /** Select the first contact shown and press "Supprimer"; its id. */
-  async function deleteFirstContact(session: Session): Promise<string> {
-    const [first] = await session.executeAsync<{ id: string; display_name: string }[]>(
-      `const done = arguments[arguments.length - 1];
-       window.__TAVRIN_AUTOMATION__.api.get('/api/v1/contacts').then(done, () => done([]));`,
+  /** Select the first contact shown and press "Supprimer" (after `beforePressing`); its id on the service. */
+  async function deleteFirstContact(session: Session, beforePressing: () => Promise<unknown> = async () => undefined): Promise<string> {
+    const name = await waitFor(
+      () => session.execute<string>(`return document.querySelector('.contacts-row-name')?.textContent?.trim() ?? '';`),
+      'a contact row',
     );
-    assert.ok(first, 'a contact to delete');
-    const rows = await session.findAll('.contacts-row-name');
-    for (const row of rows) if ((await session.text(row)).trim() === first.display_name) await session.click(row);
-    for (const button of await session.findAll('button')) if ((await session.text(button)).trim() === 'Supprimer') await session.click(button);
-    await waitFor(async () => (await session.execute<string>(`return document.body.innerText;`)).includes('supprimé'), 'the "supprimé" notice');
-    return first.id;
+    const found = await session.executeAsync<{ id: string; display_name: string }[]>(
+      `const done = arguments[arguments.length - 1];
+       window.__TAVRIN_AUTOMATION__.api.get('/api/v1/contacts?q=' + encodeURIComponent(arguments[0])).then(done, () => done([]));`,
+      name,
+    );
+    const id = found.find((c) => c.display_name === name)?.id;
+    assert.ok(id, `the service knows "${name}"`);
+    await session.click(await session.find('.contacts-row'));
+    const button = await waitFor(async () => {
+      for (const b of await session.findAll('.contacts-detail button')) if ((await session.text(b)).trim() === 'Supprimer') return b;
+      return null;
+    }, 'the "Supprimer" button');
+    await beforePressing();
+    await session.click(button!);
+    await waitFor(() => session.find('.undo-toast'), 'the "supprimé" notice');
+    return id;
   }
   const programRunning = (home: string) =>
     readdirSync('/proc').some((pid) => {
@@ -340,12 +352,7 @@ describe('unsent work across the edges of the session', () => {
   before(async () => {
     await clearFaults();
     run = await startApp();
-    await signedInAs(run.session, claire);
-    const tenant = (JSON.parse((await storedSession(run.session))!) as { tenantId: string }).tenantId;
-    for (const id of [...items, renewed]) {
-      await putServerRow('actionable_items', { id, tenant_id: tenant, category: 'EMAIL', status: 'NEW', priority: '3', title: `Gardé ${id}` });
-    }
-    await waitForCounts(run.session, (c) => c.queue === 0, 'a settled replica');
+    await signInWithItems(run.session, claire, [...items, renewed], 'Gardé');
   });
   after(async () => {
     await resumeService('api').catch(() => undefined);
@@ -423,6 +430,29 @@ describe('unsent work across the edges of the session', () => {
     await waitFor(async () => !programRunning(run.home), 'the program to end', 20000);
     await sentOnceAs(`/api/v1/contacts/${id}`, claire);
   });
+
+  it('keeps a deletion that cannot go as the window closes, and sends it at the next start', async () => {
+    await run.stop();
+    run = await startApp({ home: run.home });
+    const { session } = run;
+    await waitFor(() => session.find(SIGN_OUT), 'the restored session', 30000);
+    await openContacts(session);
+    let id = '';
+    try {
+      id = await deleteFirstContact(session, () => pauseService('api'));
+      await session.click(await session.find('.titlebar [title="Fermer"]'));
+      await waitFor(async () => !programRunning(run.home), 'the program to end', 20000);
+    } finally {
+      await resumeService('api');
+    }
+    assert.deepEqual(await receivedOn(`/api/v1/contacts/${id}`), [], 'nothing reached the service');
+    await run.stop();
+    run = await startApp({ home: run.home });
+    await waitFor(() => run.session.find(SIGN_OUT), 'the restored session', 30000);
+    await waitFor(async () => accepted(await receivedOn(`/api/v1/contacts/${id}`)).length > 0, 'the kept deletion sent', 60000);
+    await sentOnceAs(`/api/v1/contacts/${id}`, claire);
+    await waitForCounts(run.session, (c) => c.queue === 0, 'nothing left waiting', 60000);
+  });
 });
 
 // A sign-out that goes on sending after its question was answered, the service slow: what
@@ -430,34 +460,31 @@ describe('unsent work across the edges of the session', () => {
 describe('a sign-out whose sending outlives its question', () => {
   const sophie = 'sophie.bernard@martin-immobilier.test';
   const marc = 'marc.lefebvre@horizon-syndic.test';
-  const [slow, next] = [`e2e-outlived-slow-${stamp}`, `e2e-outlived-next-${stamp}`];
+  const refused = [1, 2, 3, 4, 5].map((n) => `e2e-outlived-${stamp}-${n}`);
+  const statusPath = (id: string) => `/api/v1/items/${id}/status`;
   let run: Run;
 
   before(async () => {
     await clearFaults();
     run = await startApp();
-    await signInThroughView(run.session, sophie, demoPassword);
-    await waitFor(() => run.session.find(SIGN_OUT), 'the working layout', 30000);
-    const tenant = (JSON.parse((await waitFor(() => storedSession(run.session), 'the stored session'))!) as { tenantId: string }).tenantId;
-    for (const id of [slow, next]) {
-      await putServerRow('actionable_items', { id, tenant_id: tenant, category: 'EMAIL', status: 'NEW', priority: '3', title: `Lent ${id}` });
-    }
-    await waitForCounts(run.session, (c) => c.items > 0 && c.queue === 0, 'the first synced rows', 60000);
+    await signInWithItems(run.session, sophie, refused, 'Refusé');
   });
   after(async () => {
     await clearFaults();
-    await resumeService('sync').catch(() => undefined);
     await run?.stop(true);
   });
 
   it('stops sending the moment the session ends: nothing goes under the next user', async () => {
     const { session } = run;
-    // The sync service down: only the sign-out sends, and the first intent's answer is late.
-    await pauseService('sync');
-    await enqueueInPage(session, 'item.status', { id: slow, status: 'DONE' });
-    await enqueueInPage(session, 'item.status', { id: next, status: 'DONE' });
-    await waitForCounts(session, (c) => c.queue === 2, 'two intents waiting');
-    await addFault({ service: 'api', method: 'PATCH', path: `/api/v1/items/${slow}/status`, kind: 'slow', delay_ms: 16000 });
+    // Intents the service refused once, set aside: the sign-out sends each of them again.
+    for (const id of refused) {
+      await addFault({ service: 'api', method: 'PATCH', path: statusPath(id), kind: 'status', status: 409 });
+      await enqueueInPage(session, 'item.status', { id, status: 'DONE' });
+    }
+    const setAside = async () => Number(((await queryInPage(session, 'SELECT count(*) AS n FROM failed_intents')) as { n: number }[])[0]?.n);
+    await waitFor(async () => (await setAside()) === refused.length, 'the refused intents set aside', 60000);
+    // The service slow on every answer: the sign-out's sending outlives its question.
+    await addFault({ service: 'api', method: 'PATCH', path: '/api/v1/items/*', kind: 'slow', delay_ms: 6000, times: 20 });
     await signOutThroughRail(session);
     const question = () => session.execute<string | null>(`return document.querySelector('.sign-out-dialog .sign-out-text')?.textContent ?? null;`);
     await waitFor(async () => (await question())?.includes('perdues'), 'the sign-out question', 30000);
@@ -465,14 +492,13 @@ describe('a sign-out whose sending outlives its question', () => {
       if ((await session.text(button)).trim() === 'Se déconnecter') await session.click(button);
     }
     await waitFor(() => loginViewShown(session), 'the login view', 30000);
-    await resumeService('sync');
     await signInThroughView(session, marc, demoPassword);
     await waitFor(() => session.find(SIGN_OUT), 'marc signed in', 30000);
-    // The slow answer comes back, and time enough for anything after it to go.
-    await new Promise((resolve) => setTimeout(resolve, 16000));
-    for (const id of [slow, next]) {
-      const entries = await receivedOn(`/api/v1/items/${id}/status`);
-      assert.deepEqual(entries.filter((e) => e.email === marc), [], `${id}: nothing under marc: ${JSON.stringify(entries)}`);
+    // Time enough for every slow answer, and for anything the sign-out still held to go.
+    await new Promise((resolve) => setTimeout(resolve, 6000 * refused.length));
+    for (const id of refused) {
+      const entries = await receivedOn(statusPath(id));
+      assert.deepEqual(entries.filter((e) => e.email !== sophie && e.email !== null), [], `${id}: only sophie's session: ${JSON.stringify(entries)}`);
     }
   });
 });

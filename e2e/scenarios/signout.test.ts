@@ -7,7 +7,8 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { startApp, type Run } from '../lib/harness.ts';
-import { clearFaults, demoPassword, pauseService, putServerRow, resumeService, serverRow } from '../lib/sandbox.ts';
+import { signInWithItems } from '../lib/items.ts';
+import { clearFaults, demoPassword, pauseService, resumeService, serverRow } from '../lib/sandbox.ts';
 import { enqueueInPage, loginViewShown, SIGN_OUT, signInThroughView, storedSession, waitForCounts } from '../lib/session.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
 
@@ -29,13 +30,7 @@ describe('sign-out with unsent intents', () => {
   before(async () => {
     await clearFaults();
     run = await startApp();
-    await signInThroughView(run.session, sophie, demoPassword);
-    await waitFor(() => run.session.find(SIGN_OUT), 'the working layout', 30000);
-    const tenant = (JSON.parse((await waitFor(() => storedSession(run.session), 'the stored session'))!) as { tenantId: string }).tenantId;
-    for (const id of items) {
-      await putServerRow('actionable_items', { id, tenant_id: tenant, category: 'EMAIL', status: 'NEW', priority: '3', title: `Non envoyé ${id}` });
-    }
-    await waitForCounts(run.session, (c) => c.items > 0 && c.queue === 0, 'the first synced rows');
+    await signInWithItems(run.session, sophie, items, 'Non envoyé');
   });
 
   after(async () => {

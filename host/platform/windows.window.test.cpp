@@ -135,10 +135,10 @@ struct window_on_fakes {
     // The additional browser arguments the environment was asked for.
     std::string arguments = "(none given)";
 
-    window_on_fakes() {
+    explicit window_on_fakes(page_host host = quiet_host()) {
         environment->made = fakes::make<fakes::controller>(com::ptr<ICoreWebView2>::share(view.get()));
         made = create_main_window(
-            config::main_window, quiet_host(),
+            config::main_window, std::move(host),
             environment_factory([env = environment, this](PCWSTR, ICoreWebView2EnvironmentOptions* options,
                                                           ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
                 com::co_string given;
@@ -216,6 +216,36 @@ TEST(WindowsMainWindow, OpensCentredAtItsSizeWithoutAFrameAndKeepsItsMinimum) {
     window.close();
     window.run();
     EXPECT_TRUE(environment->made->closed);
+}
+
+// The host may keep the window open when it is asked to close (the page still sending what
+// it holds), then close it itself; quitting does not ask.
+TEST(WindowsMainWindow, StaysOpenWhileTheHostSaysNotYetAndQuitsWithoutAsking) {
+    int asked = 0;
+    main_window* shown = nullptr;
+    page_host host = quiet_host();
+    host.close_requested = [&] {
+        if (++asked > 1) return true;
+        run_on_ui([&] { shown->close(); });
+        return false;
+    };
+    window_on_fakes opened(std::move(host));
+    ASSERT_TRUE(opened.made) << opened.made.message();
+    shown = opened.made->get();
+    shown->close();
+    shown->run();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(opened.environment->made->closed);
+
+    int asked_again = 0;
+    page_host refusing = quiet_host();
+    refusing.close_requested = [&] { return ++asked_again, false; };
+    window_on_fakes quitting(std::move(refusing));
+    ASSERT_TRUE(quitting.made) << quitting.made.message();
+    (*quitting.made)->quit();
+    (*quitting.made)->run();
+    EXPECT_EQ(asked_again, 0);
+    EXPECT_TRUE(quitting.environment->made->closed);
 }
 
 // A click on a notification: the window comes back from the taskbar, in front, with the

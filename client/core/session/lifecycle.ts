@@ -1,8 +1,9 @@
 import { onTokenRefused, resetTenantName, setBearerToken } from '../api';
+import { invoke } from '../bridge';
 import { forgetLiveQueries } from '../live';
 import { forgetListedRecords, forgetOpenTarget } from '../palette';
 import { countUnsent } from '../queue/unsent';
-import { closeAndClear, closeDb, getDb, hasReplica, obtainDbKey, openDb, resetUnremembered } from '../replica';
+import { closeAndClear, closeDb, getDb, hasReplica, obtainDbKey, openDb, resetUnremembered, usableDbKey } from '../replica';
 import { forgetRemovals, settleRemovals, SETTLE_REMOVALS_MS } from '../views/undo';
 import { connectSync, pauseSync } from '../sync';
 import { AuthError } from './AuthError';
@@ -168,6 +169,23 @@ export async function signOutKeepingWork(): Promise<void> {
   await serialised(() => keepAndClose(session)).catch(() => undefined);
 }
 
+// The token is gone but the stored record names the user: count what waits in their
+// replica, opened with the key the credential store holds (without a session nothing is
+// fetched), and close it again.
+async function countLeftBehind(user: Pick<SessionRecord, 'userId' | 'email'>): Promise<void> {
+  if (hasReplica()) return;
+  const key = await invoke<unknown>('load_db_key', { keyId: user.userId }).catch(() => null);
+  if (!usableDbKey(key)) return;
+  openDb(user.userId, key);
+  try {
+    rememberWaitingWork({ userId: user.userId, email: user.email, count: await countUnsent(getDb()) });
+  } catch (error) {
+    console.error('[tavrin] the unsent work left behind could not be counted:', error);
+  } finally {
+    await closeDb();
+  }
+}
+
 /** Why the replica no longer synchronises once the session has expired. */
 export const SESSION_EXPIRED = 'Session expirée : reconnectez-vous';
 
@@ -214,6 +232,7 @@ export async function restoreSession(): Promise<void> {
   const token = typeof legacyToken === 'string' && legacyToken !== '' ? legacyToken : await loadSessionToken();
   if (token === null) {
     await signOutKeepingWork();
+    await serialised(() => countLeftBehind(record)).catch(() => undefined);
     return;
   }
   try {

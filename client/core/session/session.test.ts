@@ -185,13 +185,26 @@ describe('restore', () => {
     expect(requests).toEqual([]);
   });
 
-  it('signs out when no token is held', async () => {
-    const { calls } = host();
+  it('signs out when no token is held, counting from the stored key what waits in the replica', async () => {
+    const { calls, store, requests } = host();
+    store.set('u-1', 'k-1');
     stored(record);
+    const { createPowerSyncDatabase } = await import('../replica/powersync');
+    vi.mocked(createPowerSyncDatabase).mockImplementationOnce((options) => {
+      const left = new fakeDatabaseModule.FakeDatabase(options);
+      vi.spyOn(left, 'getAll').mockResolvedValue([{ n: 2 }] as never[]);
+      return left;
+    });
     await session.restoreSession();
     expect(state()).toBe('anon');
     expect(localStorage.getItem('tavrin.session')).toBeNull();
     expect(calls.map((c) => c.cmd)).toContain('delete_db_key');
+    const left = vi.mocked(createPowerSyncDatabase).mock.results.at(-1)!.value as FakeDatabase;
+    expect(left.options).toEqual({ dbFilename: 'tavrin-u-1.db', encryptionKey: 'k-1' });
+    expect(left.events).toEqual(['close']);
+    expect(replica.hasReplica()).toBe(false);
+    expect(requests).toEqual([]);
+    expect(session.currentWaitingWork()).toEqual([{ userId: 'u-1', email: 'claire@martin.test', count: 2 }]);
   });
 
   it('shows the layout before the identity check, then takes its fresh record', async () => {

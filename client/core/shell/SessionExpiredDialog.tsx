@@ -1,5 +1,7 @@
 import { useState, useSyncExternalStore, type FormEvent } from 'react';
 import { currentExpiredSession, renewSession, signOutKeepingWork, subscribeExpiredSession } from '../session';
+// The fields of a sign-in look the same wherever they are.
+import '../session/login.css';
 import { cutServiceText } from '../text';
 import { Dialog, DIALOG_SUBMIT } from '../views';
 import './signout.css';
@@ -46,11 +48,11 @@ export function SessionExpiredDialog() {
           Reconnectez-vous pour continuer : vos modifications attendent et seront envoyées ensuite.
         </p>
         <p className="sign-out-hint selectable">{expired.email}</p>
-        <label className="session-expired-field">
-          <span className="sign-out-hint">Mot de passe</span>
+        <label className="login-field">
+          <span className="login-label">Mot de passe</span>
           <input type="password" value={password} onChange={(e) => setPassword(e.target.value)} autoFocus autoComplete="current-password" />
         </label>
-        {error !== null && <p className="session-expired-error">{error}</p>}
+        {error !== null && <p className="login-error">{error}</p>}
         <div className="sign-out-actions">
           <button type="button" className="sign-out-button" onClick={() => void signOutKeepingWork()} disabled={busy}>
             Changer de compte

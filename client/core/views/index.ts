@@ -11,17 +11,16 @@ export { sameRowProps, useRowWindow, type RowProps, type RowWindow, type RowWind
 export { useReloadable, type Reloadable } from './useReloadable';
 export {
   createUndoScope,
-  deletionIntent,
   forgetRemovals,
   settleRemovals,
   SETTLE_REMOVALS_MS,
   UNDO_DELAY_MS,
   type Removal,
-  type RemovalIntent,
   type UndoNotice,
   type UndoScope,
   type UndoState,
 } from './undo';
+export { deletionIntent, type RemovalIntent } from './removalIntent';
 export { useUndo, type Undo } from './useUndo';
 export { UndoToast } from './UndoToast';
 export { Dialog, DIALOG_SUBMIT, type DialogProps } from './Dialog';

@@ -81,7 +81,8 @@ describe('removals waiting for "Annuler" when the window closes or the session e
   it('counts a thing already gone as deleted', async () => {
     api.setBearerToken('token-a');
     const del = vi.spyOn(api.api, 'del').mockRejectedValue(new api.ApiError(404, 'Contact introuvable'));
-    const intent = undo.deletionIntent('contact.delete', ({ id }) => `/api/v1/contacts/${String(id)}`);
+    const { deletionIntent } = await import('./removalIntent');
+    const intent = deletionIntent('contact.delete', ({ id }) => `/api/v1/contacts/${String(id)}`);
     const delivery = { idempotencyKey: 'k', bearer: api.currentBearer()! };
     await expect(intent.handler({ id: 'c1' }, delivery)).resolves.toBeUndefined();
     expect(del).toHaveBeenCalledWith('/api/v1/contacts/c1', delivery);

@@ -1,39 +1,10 @@
-import { api, ApiError, currentBearer, SessionEnded, type Bearer } from '../api';
-import { dispatchIntent, enqueue, registerIntent, type IntentHandler } from '../queue';
-import { refusedForGood, setAside } from '../queue/failed';
-import { getDb } from '../replica';
+import { currentBearer, SessionEnded, type Bearer } from '../api';
+import { dispatchIntent, registerIntent } from '../queue';
 import { failureText } from '../text';
+import { keepForLater, type RemovalIntent } from './removalIntent';
 
 /** How long a removal waits for "Annuler", in milliseconds. */
 export const UNDO_DELAY_MS = 5000;
-
-/**
- * How the removals of a scope reach the service: one intent, registered with the scope,
- * whose payload each removal gives. A removal that cannot go when it must (the window
- * closing, the session ending) waits in the offline queue as this intent.
- */
-export interface RemovalIntent {
-  name: string;
-  handler: IntentHandler;
-}
-
-/**
- * The intent of a deletion on the service: DELETE on the path the payload names. A thing
- * already gone (404, 410) counts as deleted: a removal delivered again after its first
- * answer was lost is done, not refused.
- */
-export function deletionIntent(name: string, path: (payload: Record<string, unknown>) => string): RemovalIntent {
-  return {
-    name,
-    handler: async (payload, delivery) => {
-      try {
-        await api.del(path(payload as Record<string, unknown>), delivery);
-      } catch (failure) {
-        if (!(failure instanceof ApiError && (failure.status === 404 || failure.status === 410))) throw failure;
-      }
-    },
-  };
-}
 
 /** A removal the user asked for, sent once its delay has run out. */
 export type Removal = {
@@ -117,18 +88,6 @@ interface Asked {
   /** The session signed in when the user asked: the removal goes under it or not at all. */
   bearer: Bearer | null;
   id: string;
-}
-
-// Keep a removal that did not go through in the replica, as its intent, for later.
-async function keepForLater(intent: RemovalIntent, asked: Asked, failure: unknown): Promise<void> {
-  if (!('payload' in asked.removal)) return;
-  const { payload } = asked.removal;
-  try {
-    if (refusedForGood(failure)) await setAside(getDb(), asked.id, intent.name, JSON.stringify(payload), failure);
-    else await enqueue(intent.name, payload);
-  } catch (error) {
-    console.error('[tavrin] a removal that did not go through could not be kept:', error);
-  }
 }
 
 export function createUndoScope(intent: RemovalIntent | null = null, delayMs = UNDO_DELAY_MS): UndoScope {
@@ -256,8 +215,8 @@ export function createUndoScope(intent: RemovalIntent | null = null, delayMs = U
       await Promise.all(
         [...onTheirWay].map(async ([asked, outcome]) => {
           const ended = await Promise.race([outcome, late]);
-          if (ended === null || !intent) return;
-          await keepForLater(intent, asked, ended === 'late' ? new Error('trop lent') : ended.failure);
+          if (ended === null || !intent || !('payload' in asked.removal)) return;
+          await keepForLater(intent, asked.id, asked.removal.payload, ended === 'late' ? new Error('trop lent') : ended.failure);
         }),
       );
       clearTimeout(timer);
