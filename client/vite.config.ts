@@ -10,7 +10,7 @@ const endpoints = readEndpoints(deploymentFile(clientDir));
 
 // The bundled font's licence (SIL Open Font License 1.1) travels with it, in the bundle.
 function fontLicence(): Plugin {
-  const licence = fileURLToPath(new URL('./node_modules/@fontsource-variable/inter/LICENSE', import.meta.url));
+  const licence = fileURLToPath(new URL('./node_modules/@fontsource/inter/LICENSE', import.meta.url));
   return {
     name: 'tavrin-font-licence',
     apply: 'build',
