@@ -156,7 +156,16 @@ export class ChromiumSession implements Session {
   }
 
   async click(element: ElementRef): Promise<null> {
-    await this.stale(() => this.handle(element).click({ timeout: clickTimeoutMs }));
+    const handle = this.handle(element);
+    // WebDriver's click on an option chooses it in its list, as the user would.
+    const option = await this.stale(() => handle.evaluate((el) => (el instanceof HTMLOptionElement ? el.value : null)));
+    if (option !== null) {
+      const list = (await handle.evaluateHandle((el) => (el as Element).closest("select"))).asElement();
+      if (!list) throw new WebDriverError('element not interactable', 'an option outside a list');
+      await this.stale(() => list.selectOption({ value: option }, { timeout: clickTimeoutMs }));
+      return null;
+    }
+    await this.stale(() => handle.click({ timeout: clickTimeoutMs }));
     return null;
   }
 

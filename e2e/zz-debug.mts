@@ -1,0 +1,13 @@
+import { startApp } from '/work/wt-chromium/e2e/lib/harness.ts';
+import { signInThroughView } from '/work/wt-chromium/e2e/lib/session.ts';
+import { writeFileSync } from 'node:fs';
+const run = await startApp();
+const s = run.session as any;
+s.page.on('console', (m: any) => console.log('console:', m.type(), m.text().slice(0, 300)));
+s.page.on('pageerror', (e: any) => console.log('pageerror:', String(e).slice(0, 300)));
+s.page.on('requestfailed', (r: any) => console.log('requestfailed:', r.url().slice(0, 120), r.failure()?.errorText));
+await signInThroughView(run.session, 'sophie.bernard@martin-immobilier.test', 'tavrin-demo');
+await new Promise((r) => setTimeout(r, 8000));
+writeFileSync('/tmp/pwx/shot.png', await run.session.screenshot());
+console.log((await run.session.execute<string>('return document.body.innerText')).slice(0, 600));
+await run.stop(true);
