@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { INITIAL_SYNC_STATUS, type SyncStatusView } from '../sync';
 import { StatusBarView, type StatusBarInputs } from './StatusBar';
 import { useNow, formatTime } from './clock';
-import { syncIndicator } from './syncIndicator';
+import { SYNC_UNREACHABLE, syncIndicator } from './syncIndicator';
 
 function status(fields: Partial<Omit<SyncStatusView, 'dataFlowStatus'>> & Partial<SyncStatusView['dataFlowStatus']> = {}): SyncStatusView {
   const { downloading = false, uploading = false, downloadError, ...top } = fields;
@@ -25,6 +25,10 @@ describe('sync indicator', () => {
     ['busy but offline keeps the reason first', status({ uploading: true, downloadError: streamDown }), null, 'syncing', 'Synchronisation…', 'Hors ligne — stream closed: 503', 'stream closed: 503'],
     ['connected hides an old error', status({ connected: true, downloadError: streamDown }), 'old', 'synced', 'Connecté', 'Connecté au serveur de synchronisation', null],
     ['never connected, nothing known', status(), null, 'offline', 'Hors ligne', 'Hors ligne — les données locales restent lisibles', null],
+    // A stream refused without a word, the first sync not done: the page says so.
+    ['never synced and offline, no reason given', status({ hasSynced: false }), null, 'offline', 'Hors ligne', `Hors ligne — ${SYNC_UNREACHABLE}`, SYNC_UNREACHABLE],
+    ['never synced but connecting', status({ connecting: true, hasSynced: false }), null, 'syncing', 'Connexion…', 'Hors ligne — les données locales restent lisibles', null],
+    ['synced before and offline now', status({ hasSynced: true }), null, 'offline', 'Hors ligne', 'Hors ligne — les données locales restent lisibles', null],
     ['a download error of megabytes', status({ downloadError: new Error('d'.repeat(4_000_000)) }), null, 'offline', 'Hors ligne', `Hors ligne — ${'d'.repeat(300)}…`, `${'d'.repeat(300)}…`],
     ['a connect failure of megabytes', status(), 'c'.repeat(4_000_000), 'offline', 'Hors ligne', `Hors ligne — ${'c'.repeat(300)}…`, `${'c'.repeat(300)}…`],
     // The first synchronisation says how far it is, in whole percents reached.
