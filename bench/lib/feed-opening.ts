@@ -1,7 +1,14 @@
 // The feed opened again in the real program, as the feed and engine benchmarks time it:
-// from entering its route to the frame after its rows in sight are in the page.
+// from entering its route to the frame after its rows in sight are in the page; and the
+// first sync as the status bar tells it. The page-side measures are bench/lib/figures.js,
+// which the Windows self-check runs too.
 
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { repo } from '../../e2e/lib/paths.ts';
 import type { Session } from '../../e2e/lib/webdriver.ts';
+
+const figures = readFileSync(join(repo, 'bench/lib/figures.js'), 'utf8');
 
 // The list draws only the rows in sight; each tells how many rows the list has.
 const LISTED = `(document.querySelector('.feed-row')?.getAttribute('aria-setsize') ?? 0) * 1`;
@@ -18,30 +25,21 @@ export interface Opening {
   read: boolean;
 }
 
+/** The feed opened again, measured in the page by bench/lib/figures.js. */
 export function openFeed(session: Session): Promise<Opening> {
-  return session.executeAsync<Opening>(`
-    const done = arguments[arguments.length - 1];
-    const full = () => ${LISTED} >= 200;
-    // Leave for the on-call view and let its own query finish, so that only the feed's
-    // work falls inside the measure.
-    const away = () => new Promise((resolve) => {
-      location.hash = '/acme/astreinte';
-      const drawn = () => !document.querySelector('.feed-view') && document.querySelector('.oncall-list, .centred-view');
-      const check = () => (drawn() ? setTimeout(resolve, 300) : requestAnimationFrame(check));
-      check();
-    });
-    away().then(() => {
-      const started = performance.now();
-      let read = false;
-      const finish = (inPage) => requestAnimationFrame(() =>
-        done({ elapsed: performance.now() - started, inPage, drawn: document.querySelectorAll('.feed-row').length, read }));
-      const observer = new MutationObserver(() => {
-        if (document.querySelector('.feed-loading')) read = true;
-        if (!full()) return;
-        observer.disconnect();
-        finish(performance.now() - started);
-      });
-      observer.observe(document.body, { childList: true, subtree: true });
-      location.hash = '/feed';
-    });`);
+  return session.executeAsync<Opening>(`${figures}\nopenFeedAgain().then(arguments[arguments.length - 1]);`);
+}
+
+/**
+ * Starts watching a sign-in in the page (bench/lib/figures.js); `firstSync` then waits for
+ * its figures: submit → signed-in layout, layout → "Connecté" held three seconds.
+ */
+export async function watchFirstSync(session: Session, timeoutMs = 900000) {
+  await session.execute(`window.__benchFirstSync = (() => { ${figures}\nreturn watchFirstSync(${Number(timeoutMs)}); })();`);
+  return {
+    firstSync: () =>
+      session.executeAsync<{ signInMs: number; firstSyncMs: number }>(
+        'window.__benchFirstSync.then(arguments[arguments.length - 1], (e) => arguments[arguments.length - 1]({ error: String(e) }));',
+      ),
+  };
 }
