@@ -8,7 +8,7 @@
 
 import { chromium, type BrowserContext, type ElementHandle, type Page, type Route } from 'playwright-core';
 import { join } from 'node:path';
-import { ELEMENT, WebDriverError, type ElementRef, type Session } from './page-session.ts';
+import { ELEMENT, WebDriverError, invokeInPage, type ElementRef, type Session } from './page-session.ts';
 import { LaneHost } from './lane-host.ts';
 
 // chrome.webview as the WebView2 runtime gives it to a page, over the binding
@@ -134,14 +134,7 @@ export class ChromiumSession implements Session {
   }
 
   invoke(command: string, args: Record<string, unknown> = {}): Promise<{ ok: boolean; value?: unknown; error?: unknown }> {
-    return this.executeAsync(
-      `const done = arguments[arguments.length - 1];
-       window.__TAVRIN__.invoke(arguments[0], arguments[1]).then(
-         (value) => done({ ok: true, value }),
-         (error) => done({ ok: false, error }));`,
-      command,
-      args,
-    );
+    return invokeInPage(this, command, args);
   }
 
   async find(css: string): Promise<ElementRef> {
