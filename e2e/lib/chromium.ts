@@ -256,6 +256,7 @@ export async function startChromiumView(options: ChromiumOptions): Promise<Chrom
       viewport: { width: 1400, height: 900 },
       locale: 'fr-FR',
       acceptDownloads: false,
+      // The bundle registers none; one would escape the interception below.
       serviceWorkers: 'block',
     });
   } catch (error) {
