@@ -59,6 +59,7 @@ endif()
 configure_file(windows/figures_body.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/generated/figures_body.cpp @ONLY)
 tavrin_windows_program(tavrin_selfcheck tavrin_platform tavrin-selfcheck ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}
                        windows/selfcheck.cpp windows/selfcheck_probes.cpp windows/selfcheck_figures.cpp
+                       windows/selfcheck_figures_probe.cpp
                        ${CMAKE_CURRENT_BINARY_DIR}/generated/figures_body.cpp context_thread.cpp services.cpp
                        page_wiring.cpp)
 

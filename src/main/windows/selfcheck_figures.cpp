@@ -41,48 +41,12 @@ std::vector<std::string> describe(const bridge::json& figures) {
         "  ok    sign-in: " + seconds(figures.value("signInMs", bridge::json())) + " from the submit to the signed-in layout",
         "  ok    first sync: the status bar said \"Connecté\" for good " + seconds(figures.value("firstSyncMs", bridge::json())) +
             " after the signed-in layout (bench/engines: \"said Connecté for good\")",
-        "  ok    feed: " + std::to_string(figures.value("feedItems", 0)) + " items listed; opened again " +
+        "  ok    feed: " + std::to_string(figures.value("feedItems", 0)) + " rows listed; opened again " +
             std::to_string(openings.size()) + " times, median " + median + " (bench/engines: \"feed opened again\")",
     };
 }
 
 }  // namespace
-
-std::string figures_probe(std::string_view email, std::string_view password) {
-    const std::string given = bridge::json{{"email", email}, {"password", password}, {"origin", config::app_origin}}.dump();
-    return "(() => {\nconst given = " + given + ";\n" + R"js(if (window !== window.top || location.origin !== given.origin) return;
-)js" + std::string(page_figures_functions()) + R"js(
-const report = (figures) => window.__TAVRIN__.invoke('selfcheck|figures', figures);
-const until = (test, ms) => new Promise((resolve, reject) => {
-  const end = performance.now() + ms;
-  const tick = () => {
-    const found = test();
-    if (found) return resolve(found);
-    if (performance.now() > end) return reject(new Error('timed out after ' + ms + ' ms'));
-    setTimeout(tick, 100);
-  };
-  tick();
-});
-const type = (field, text) => {
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, text);
-  field.dispatchEvent(new Event('input', { bubbles: true }));
-};
-const listed = () => (document.querySelector('.feed-row')?.getAttribute('aria-setsize') ?? 0) * 1;
-(async () => {
-  const first = await until(() => document.querySelector('input[type=email], footer.status-bar'), 60000);
-  if (first.matches('footer.status-bar')) throw new Error('a session is stored on this profile: sign out of TAVRIN first');
-  const watched = watchFirstSync(900000);
-  type(first, given.email);
-  type(document.querySelector('input[type=password]'), given.password);
-  document.querySelector('button[type=submit]').click();
-  const sync = await watched;
-  await until(() => listed() >= 200, 600000);
-  const feedOpeningMs = [];
-  for (let n = 0; n < 5; n++) feedOpeningMs.push((await openFeedAgain()).elapsed);
-  await report({ ...sync, feedItems: listed(), feedOpeningMs });
-})().catch((e) => report({ error: String((e && e.message) || e) }));
-})();)js";
-}
 
 figures_report run_figures(startup::app_context& context, std::string_view email, std::string_view password) {
     figures_report out;
