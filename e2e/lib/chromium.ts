@@ -225,9 +225,6 @@ export class ChromiumSession implements Session {
 export interface ChromiumView {
   session: ChromiumSession;
   host: LaneHost;
-  context: BrowserContext;
-  /** Whether Chromium's local-network checks are off, as the deployment decides. */
-  localNetworkChecksOff: boolean;
   stop(): Promise<void>;
 }
 
@@ -245,7 +242,6 @@ export async function startChromiumView(options: ChromiumOptions): Promise<Chrom
   // The Windows web view's arguments, as the host gives them for this deployment.
   const given = options.localNetworkChecks === 'on' ? [] : hello.browserArguments.split(' ').filter(Boolean);
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run', ...given];
-  const localNetworkChecksOff = given.some((a) => a.includes('LocalNetworkAccessChecks'));
   let context: BrowserContext;
   try {
     context = await chromium.launchPersistentContext(join(options.home, 'chromium-profile'), {
@@ -327,8 +323,6 @@ export async function startChromiumView(options: ChromiumOptions): Promise<Chrom
   return {
     session,
     host,
-    context,
-    localNetworkChecksOff,
     async stop() {
       await context.close().catch(() => undefined);
       await host.stop();
