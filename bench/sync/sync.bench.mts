@@ -5,11 +5,12 @@
 // later loses none of the earlier ones.
 
 import { startApp, type Run } from '../../e2e/lib/harness.ts';
-import { clearFaults, demoPassword, failRoute, putServerRow } from '../../e2e/lib/sandbox.ts';
-import { readCounts, signInThroughView, storedSession, waitForCounts, type Counts } from '../../e2e/lib/session.ts';
+import { clearFaults, demoPassword, putServerRow } from '../../e2e/lib/sandbox.ts';
+import { readCounts, signInThroughView, storedSession, waitForCounts } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
 import { percentile } from '../lib/stats.ts';
 import { reportGoal } from '../lib/goals.mjs';
+import { initialSync, settledRows, type FirstSync } from '../lib/sync.ts';
 import { chromiumFirstSync } from './chromium.mts';
 import { scriptedFirstSync, signIn, syncToken, type ScriptedSync } from './scripted-client.mts';
 
@@ -19,63 +20,6 @@ const samples = Number(process.env.TAVRIN_BENCH_SAMPLES ?? 30);
 const sampleTimeoutMs = 15000;
 // Where the Chromium page is served; its origin must be one the sandbox allows. Unset: no Chromium figure.
 const pagePort = Number(process.env.TAVRIN_BENCH_PAGE_PORT ?? 0);
-
-const synced = (c: Counts) => c.items + c.leases + c.payments + c.events;
-
-/** Rows in the replica once the count has stood still for two seconds, and when it last changed. */
-async function settledRows(session: Session, timeoutMs: number): Promise<{ rows: number; at: number }> {
-  let last = -1;
-  let since = Date.now();
-  let at = Date.now();
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) {
-    const counts = await readCounts(session);
-    const rows = counts ? synced(counts) : -1;
-    if (rows !== last) {
-      last = rows;
-      since = Date.now();
-      at = since;
-    } else if (rows > 0 && Date.now() - since >= 2000) {
-      return { rows, at };
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  throw new Error(`the replica did not settle within ${timeoutMs} ms (last count ${last})`);
-}
-
-// The page notes when the login form is submitted and when the signed-in layout's status
-// bar first appears: the session is then stored and the first sync connection starts.
-const markSignIn = `
-  window.__benchSignIn = {};
-  document.addEventListener('submit', () => { window.__benchSignIn.submitted ??= Date.now(); }, true);
-  const noteLayout = () => {
-    if (window.__benchSignIn.signedIn === undefined && document.querySelector('footer.status-bar')) window.__benchSignIn.signedIn = Date.now();
-  };
-  new MutationObserver(noteLayout).observe(document.documentElement, { childList: true, subtree: true });
-  noteLayout();`;
-
-interface FirstSync {
-  rows: number;
-  signInSeconds: number;
-  /** From the signed-in layout (session stored, sync started) to the last row counted. */
-  seconds: number;
-}
-
-async function initialSync(run: Run, plain: boolean): Promise<FirstSync> {
-  const { session } = run;
-  if (plain) await failRoute('api', '/api/v1/sync/db-key', 503);
-  await waitFor(() => session.find('input[type=email]'), 'the login view');
-  await session.execute(markSignIn);
-  await signInThroughView(session, benchUser, demoPassword);
-  const marks = await waitFor(
-    () => session.execute<{ submitted?: number; signedIn?: number }>('return window.__benchSignIn.signedIn ? window.__benchSignIn : null;'),
-    'the signed-in layout',
-    60000,
-  );
-  const { rows, at } = await settledRows(session, 600000);
-  return { rows, signInSeconds: (marks.signedIn! - marks.submitted!) / 1000, seconds: (at - marks.signedIn!) / 1000 };
-}
-
 
 /**
  * Milliseconds from a server-side insert to the first live query result that counts it,
@@ -198,11 +142,11 @@ async function main(): Promise<void> {
       : null;
     const baselines = { scripted, chromium };
     // Each replica in a program of its own: both start from an empty page and data folder.
-    const plain = await stage('initial sync, plain replica', () => withProgram((run) => initialSync(run, true)));
+    const plain = await stage('initial sync, plain replica', () => withProgram((run) => initialSync(run, benchUser, true)));
     if (plain) printFirstSync('plain replica    ', plain, baselines);
     await stage('encrypted replica', () =>
       withProgram(async (run) => {
-        const encrypted = await initialSync(run, false);
+        const encrypted = await initialSync(run, benchUser, false);
         printFirstSync('encrypted replica', encrypted, baselines);
         if (plain) console.log(`encrypted / plain rate: ${(rate(encrypted) / rate(plain)).toFixed(2)}`);
         printLatency('large organisation', await changeToResult(run.session, await tenantOf(run.session)));

@@ -8,7 +8,7 @@
 
 import { chromium, type BrowserContext, type ElementHandle, type Page, type Route } from 'playwright-core';
 import { join } from 'node:path';
-import { ELEMENT, WebDriverError, type ElementRef, type Session } from './page-session.ts';
+import { ELEMENT, WebDriverError, invokeInPage, type ElementRef, type Session } from './page-session.ts';
 import { LaneHost } from './lane-host.ts';
 
 // chrome.webview as the WebView2 runtime gives it to a page, over the binding
@@ -134,14 +134,7 @@ export class ChromiumSession implements Session {
   }
 
   invoke(command: string, args: Record<string, unknown> = {}): Promise<{ ok: boolean; value?: unknown; error?: unknown }> {
-    return this.executeAsync(
-      `const done = arguments[arguments.length - 1];
-       window.__TAVRIN__.invoke(arguments[0], arguments[1]).then(
-         (value) => done({ ok: true, value }),
-         (error) => done({ ok: false, error }));`,
-      command,
-      args,
-    );
+    return invokeInPage(this, command, args);
   }
 
   async find(css: string): Promise<ElementRef> {
@@ -156,7 +149,16 @@ export class ChromiumSession implements Session {
   }
 
   async click(element: ElementRef): Promise<null> {
-    await this.stale(() => this.handle(element).click({ timeout: clickTimeoutMs }));
+    const handle = this.handle(element);
+    // WebDriver's click on an option chooses it in its list, as the user would.
+    const option = await this.stale(() => handle.evaluate((el) => (el instanceof HTMLOptionElement ? el.value : null)));
+    if (option !== null) {
+      const list = (await handle.evaluateHandle((el) => (el as Element).closest("select"))).asElement();
+      if (!list) throw new WebDriverError('element not interactable', 'an option outside a list');
+      await this.stale(() => list.selectOption({ value: option }, { timeout: clickTimeoutMs }));
+      return null;
+    }
+    await this.stale(() => handle.click({ timeout: clickTimeoutMs }));
     return null;
   }
 
@@ -223,9 +225,6 @@ export class ChromiumSession implements Session {
 export interface ChromiumView {
   session: ChromiumSession;
   host: LaneHost;
-  context: BrowserContext;
-  /** Whether Chromium's local-network checks are off, as the deployment decides. */
-  localNetworkChecksOff: boolean;
   stop(): Promise<void>;
 }
 
@@ -243,7 +242,6 @@ export async function startChromiumView(options: ChromiumOptions): Promise<Chrom
   // The Windows web view's arguments, as the host gives them for this deployment.
   const given = options.localNetworkChecks === 'on' ? [] : hello.browserArguments.split(' ').filter(Boolean);
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run', ...given];
-  const localNetworkChecksOff = given.some((a) => a.includes('LocalNetworkAccessChecks'));
   let context: BrowserContext;
   try {
     context = await chromium.launchPersistentContext(join(options.home, 'chromium-profile'), {
@@ -254,6 +252,7 @@ export async function startChromiumView(options: ChromiumOptions): Promise<Chrom
       viewport: { width: 1400, height: 900 },
       locale: 'fr-FR',
       acceptDownloads: false,
+      // The bundle registers none; one would escape the interception below.
       serviceWorkers: 'block',
     });
   } catch (error) {
@@ -324,8 +323,6 @@ export async function startChromiumView(options: ChromiumOptions): Promise<Chrom
   return {
     session,
     host,
-    context,
-    localNetworkChecksOff,
     async stop() {
       await context.close().catch(() => undefined);
       await host.stop();

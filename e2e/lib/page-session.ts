@@ -60,6 +60,22 @@ export interface Session {
   close(): Promise<void>;
 }
 
+/** A bridge command called from the page through the session; {ok, value} or {ok: false, error}. */
+export function invokeInPage(
+  session: Pick<Session, 'executeAsync'>,
+  command: string,
+  args: Record<string, unknown>,
+): Promise<{ ok: boolean; value?: unknown; error?: unknown }> {
+  return session.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     window.__TAVRIN__.invoke(arguments[0], arguments[1]).then(
+       (value) => done({ ok: true, value }),
+       (error) => done({ ok: false, error }));`,
+    command,
+    args,
+  );
+}
+
 /** Polls `probe` until it answers something truthy, or fails after `timeoutMs`. */
 export async function waitFor<T>(probe: () => Promise<T>, what: string, timeoutMs = 15000): Promise<T> {
   const end = Date.now() + timeoutMs;

@@ -1,7 +1,7 @@
 // A small W3C WebDriver client: just the endpoints the scenarios use. It drives the
 // WebKitGTK lane; the Chromium lane's session (chromium.ts) answers the same interface.
 
-import { ELEMENT, WebDriverError, type ElementRef, type Session } from './page-session.ts';
+import { ELEMENT, WebDriverError, invokeInPage, type ElementRef, type Session } from './page-session.ts';
 
 export { KEY, WebDriverError, waitFor, type ElementRef, type Session } from './page-session.ts';
 
@@ -54,14 +54,7 @@ export class WebDriverSession implements Session {
 
   /** Calls a bridge command from the page; answers {ok, value} or {ok: false, error}. */
   invoke(command: string, args: Record<string, unknown> = {}): Promise<{ ok: boolean; value?: unknown; error?: unknown }> {
-    return this.executeAsync(
-      `const done = arguments[arguments.length - 1];
-       window.__TAVRIN__.invoke(arguments[0], arguments[1]).then(
-         (value) => done({ ok: true, value }),
-         (error) => done({ ok: false, error }));`,
-      command,
-      args,
-    );
+    return invokeInPage(this, command, args);
   }
 
   async find(css: string): Promise<ElementRef> {

@@ -35,7 +35,11 @@ async function clickText(session: Session, css: string, text: string): Promise<v
 
 /** Select an item in the current tab and wait for its detail pane. */
 async function open(session: Session, id: string): Promise<void> {
-  await session.click(await waitFor(() => session.find(row(id)), `the row of ${id}`, 30000));
+  // The list may draw its rows again between finding the row and clicking it: found anew then.
+  await waitFor(async () => {
+    await session.click(await session.find(row(id)));
+    return true;
+  }, `the row of ${id}`, 30000);
   await waitFor(() => session.find(`.feed-detail[data-item="${id}"]`), `the detail of ${id}`);
 }
 

@@ -67,13 +67,16 @@ TEST(Admission, Cases) {
 }
 
 TEST(Admission, TakesTheAppOriginItIsGiven) {
-    // The same pages refused once another origin is the web view's: the origin is not built in.
-    const std::string windows_origin = "http://tavrin.localhost";
-    const caller windows_page{"main", windows_origin + "/index.html", windows_origin};
+    // Each web view's origin admits its own pages only: the origin is not built in.
+    const std::string webkit = "tavrin://localhost", webview2 = "http://tavrin.localhost";
+    const caller webkit_page{"main", webkit + "/index.html", webkit};
+    const caller webview2_page{"main", webview2 + "/index.html", webview2};
     const auto r = known();
     for (const char* command : {"load_db_key", "plugin:process|restart"}) {
-        EXPECT_TRUE(tavrin::acl::admit(r, command, windows_page, windows_origin).ok()) << command;
-        EXPECT_FALSE(tavrin::acl::admit(r, command, main_page, windows_origin).ok()) << command;
+        EXPECT_TRUE(tavrin::acl::admit(r, command, webview2_page, webview2).ok()) << command;
+        EXPECT_FALSE(tavrin::acl::admit(r, command, webkit_page, webview2).ok()) << command;
+        EXPECT_TRUE(tavrin::acl::admit(r, command, webkit_page, webkit).ok()) << command;
+        EXPECT_FALSE(tavrin::acl::admit(r, command, webview2_page, webkit).ok()) << command;
     }
 }
 

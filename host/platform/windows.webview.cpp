@@ -3,8 +3,6 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
-#include <variant>
 
 #include "bridge/page_envelope.hpp"
 #include "config/app_config.hpp"

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { INITIAL_SYNC_STATUS, type SyncStatusView } from '../sync';
 import { StatusBarView, type StatusBarInputs } from './StatusBar';
 import { useNow, formatTime } from './clock';
-import { syncIndicator } from './syncIndicator';
+import { SYNC_UNREACHABLE, syncIndicator } from './syncIndicator';
 
 function status(fields: Partial<Omit<SyncStatusView, 'dataFlowStatus'>> & Partial<SyncStatusView['dataFlowStatus']> = {}): SyncStatusView {
   const { downloading = false, uploading = false, downloadError, ...top } = fields;
@@ -42,7 +42,8 @@ describe('sync indicator', () => {
     ['the first sync, all received, being written', status({ connected: true, downloading: true, hasSynced: false, downloadProgress: { downloadedFraction: 1 } }), null, 'syncing', 'Enregistrement des données…', WRITING, null],
     ['the first sync, offline for a reason', status({ hasSynced: false, downloadError: streamDown }), null, 'offline', 'Hors ligne', `Hors ligne — ${SYNC_FAILED}`, SYNC_FAILED],
     ['the first sync, the connect refused', status({ hasSynced: false }), 'Jeton refusé', 'offline', 'Hors ligne', 'Hors ligne — Jeton refusé', 'Jeton refusé'],
-    ['the first sync, the connect over without a word, waiting to try again', status({ hasSynced: false }), null, 'offline', 'Hors ligne', 'Hors ligne — les données locales restent lisibles', null],
+    // A stream refused without a word (a local-network address the engine refuses): the page says so.
+    ['the first sync, the connect over without a word, waiting to try again', status({ hasSynced: false }), null, 'offline', 'Hors ligne', `Hors ligne — ${SYNC_UNREACHABLE}`, SYNC_UNREACHABLE],
   ])('%s', (_, value, syncError, dot, word, tooltip, reason) => {
     expect(syncIndicator(value, syncError, true)).toEqual({ dot, word, tooltip, reason });
   });

@@ -28,6 +28,17 @@ function beforeFirstSync(status: SyncStatusView, syncError: string | null, conne
   return { dot: 'syncing', word, tooltip: FIRST_SYNC_TOOLTIP, reason: null };
 }
 
+// The sync stream that never opened for a replica never synchronised: the sync client says
+// nothing of why (a WebSocket's failure carries no reason, the browser's own refusal of a
+// local-network address included), so the page says what it knows.
+export const SYNC_UNREACHABLE =
+  'Le serveur de synchronisation ne peut pas être joint depuis l’application : réseau, pare-feu ou accès au réseau local refusé par le navigateur intégré';
+
+function neverReached(status: SyncStatusView): string | null {
+  const busy = status.dataFlowStatus.downloading || status.dataFlowStatus.uploading;
+  return status.hasSynced === false && !busy ? SYNC_UNREACHABLE : null;
+}
+
 /**
  * What the status bar says of synchronisation, from the sync status, the last connect
  * failure and whether a connect has ended since the replica opened.
@@ -40,7 +51,14 @@ export function syncIndicator(status: SyncStatusView, syncError: string | null, 
   const busy = status.dataFlowStatus.downloading || status.dataFlowStatus.uploading;
   // The sync store keeps French texts already; the SDK's download error is its own English.
   const downloadError = status.dataFlowStatus.downloadError;
-  const reason = connected || connecting ? null : syncError !== null ? cutServiceText(syncError) : downloadError === undefined ? null : failureText(downloadError, SYNC_FAILED);
+  const reason =
+    connected || connecting
+      ? null
+      : syncError !== null
+        ? cutServiceText(syncError)
+        : downloadError === undefined
+          ? neverReached(status)
+          : failureText(downloadError, SYNC_FAILED);
 
   const [dot, word]: [SyncDot, string] = connecting
     ? ['syncing', 'Connexion…']

@@ -48,9 +48,20 @@ if(BUILD_TESTING)
 endif()
 
 # build-windows/tavrin-selfcheck.exe: the probes for the first run on a Windows machine
-# with the runtime (never installed with the product).
+# with the runtime (never installed with the product). Its figures phase measures in the
+# page as the benchmarks do, with the same script (bench/lib/figures.js).
+set(figures_js ${PROJECT_SOURCE_DIR}/bench/lib/figures.js)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${figures_js})
+file(READ ${figures_js} TAVRIN_PAGE_FIGURES)
+if(TAVRIN_PAGE_FIGURES MATCHES "\\)js\"")
+  message(FATAL_ERROR "figures.js may not hold the text )js\"")
+endif()
+configure_file(windows/figures_body.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/generated/figures_body.cpp @ONLY)
 tavrin_windows_program(tavrin_selfcheck tavrin_platform tavrin-selfcheck ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}
-                       windows/selfcheck.cpp windows/selfcheck_probes.cpp context_thread.cpp)
+                       windows/selfcheck.cpp windows/selfcheck_probes.cpp windows/selfcheck_figures.cpp
+                       windows/selfcheck_figures_probe.cpp
+                       ${CMAKE_CURRENT_BINARY_DIR}/generated/figures_body.cpp context_thread.cpp services.cpp
+                       page_wiring.cpp)
 
 # The helper of the program's tests (scripts/test-windows): reads and answers the error
 # dialog, reads the manifest.

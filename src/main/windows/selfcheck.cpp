@@ -4,7 +4,11 @@
 // time on the same profile to see what IndexedDB kept, and writes a plain report.
 // Not part of the installed product.
 //
-// usage: tavrin-selfcheck.exe [report file]   (default: tavrin-selfcheck-report.txt)
+// usage: tavrin-selfcheck.exe [report file] [--figures EMAIL PASSWORD]
+//   report file: default tavrin-selfcheck-report.txt
+//   --figures: then signs EMAIL in against the deployment's services (the sandbox started on
+//   that machine, with the benchmark's organisation) and reports the Chromium lane's figures
+//   (selfcheck_figures.hpp); the profile must hold no session.
 // Exit status: 0 every probe passed, 1 some failed, 2 no web view could be made.
 
 #include <windows.h>
@@ -13,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <variant>
@@ -23,6 +28,7 @@
 #include "context_thread.hpp"
 #include "core/ui_thread.hpp"
 #include "platform/windows.window.hpp"
+#include "selfcheck_figures.hpp"
 #include "selfcheck_probes.hpp"
 
 namespace {
@@ -117,7 +123,17 @@ bool run_phase(int phase, const std::string& value, startup::app_context& contex
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string report_file = argc > 1 ? argv[1] : "tavrin-selfcheck-report.txt";
+    std::string report_file = "tavrin-selfcheck-report.txt";
+    std::optional<std::pair<std::string, std::string>> figures_user;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--figures" && i + 2 < argc) {
+            figures_user = std::pair<std::string, std::string>(argv[i + 1], argv[i + 2]);
+            i += 2;
+        } else {
+            report_file = argv[i];
+        }
+    }
     findings found;
     found.lines.push_back("TAVRIN self-check " TAVRIN_PROGRAM_VERSION);
     found.lines.push_back("app origin " + std::string(config::app_origin));
@@ -141,6 +157,12 @@ int main(int argc, char** argv) {
             found.failed = true;
         }
         found.reported = false;
+    }
+    if (made && figures_user) {
+        found.lines.push_back("figures (the Chromium lane's benchmark, bench/engines, measures the same)");
+        const auto figures = selfcheck::run_figures(context, figures_user->first, figures_user->second);
+        found.lines.insert(found.lines.end(), figures.lines.begin(), figures.lines.end());
+        found.failed = found.failed || figures.failed;
     }
     found.lines.push_back("host side:");
     found.lines.push_back("  worker requests that reached the resource filter: " + std::to_string(found.worker_fetches));
