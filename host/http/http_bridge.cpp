@@ -13,6 +13,15 @@
 
 namespace tavrin::http {
 
+// A request the bridge has room for: its handle taken and its body counted against the
+// budget; nothing registered yet.
+struct taken_request {
+    std::uint64_t id;
+    prepared_request request;
+    // Shared only to fit the task queue, which copies its tasks; the task alone holds it.
+    std::shared_ptr<body_budget::reservation> reservation;
+};
+
 // Everything but the atomics is touched on the I/O thread only.
 class http_bridge::state final : public transfer::owner {
   public:
@@ -35,6 +44,9 @@ class http_bridge::state final : public transfer::owner {
     // Counted up on the calling thread when a request is prepared, down on the I/O thread
     // when its last handle goes.
     std::atomic<std::size_t> handles{0};
+
+    // On the calling thread: the page's request read, checked and given its handle.
+    result<taken_request> take_request(bridge::call& c);
 
     std::shared_ptr<transfer> add_request(std::uint64_t id, prepared_request request, body_budget::reservation held) {
         auto t = std::make_shared<transfer>(id, std::move(request), std::move(held), *this, settings);
@@ -151,22 +163,27 @@ http_bridge::~http_bridge() {
     state_->jar.reset();  // writes the jar
 }
 
-void http_bridge::fetch(bridge::call c) {
+result<taken_request> http_bridge::state::take_request(bridge::call& c) {
     // Each handle can hold a request body, an unread piece of a response and a connection.
-    if (state_->handles >= max_open_handles)
-        return c.respond(fail("too many open requests (" + std::to_string(max_open_handles) +
-                              "): send, read or cancel the earlier ones first"));
-    auto request = read_client_config(c, state_->scope);
-    if (!request) return c.respond(request.take_error());
-    auto held = state_->budget->reserve(body_size(*request));
-    if (!held) return c.respond(held.take_error());
+    if (handles >= max_open_handles)
+        return fail("too many open requests (" + std::to_string(max_open_handles) +
+                    "): send, read or cancel the earlier ones first");
+    auto request = read_client_config(c, scope);
+    if (!request) return request.take_error();
+    auto held = budget->reserve(body_size(*request));
+    if (!held) return held.take_error();
+    const std::uint64_t id = next_id++;
+    ++handles;
+    return taken_request{id, std::move(*request), std::make_shared<body_budget::reservation>(std::move(*held))};
+}
+
+void http_bridge::fetch(bridge::call c) {
+    auto taken = state_->take_request(c);
+    if (!taken) return c.respond(taken.take_error());
     // Answered at once: the registration is queued before anything the page can send next.
-    const std::uint64_t id = state_->next_id++;
-    ++state_->handles;
-    // Shared only to fit the task queue, which copies its tasks; the task alone holds it.
-    auto reservation = std::make_shared<body_budget::reservation>(std::move(*held));
-    state_->io->post([s = state_.get(), id, request = std::move(*request), reservation]() mutable {
-        s->add_request(id, std::move(request), std::move(*reservation));
+    const std::uint64_t id = taken->id;
+    state_->io->post([s = state_.get(), taken = std::move(*taken)]() mutable {
+        s->add_request(taken.id, std::move(taken.request), std::move(*taken.reservation));
     });
     c.respond(bridge::json(id));
 }
@@ -183,23 +200,16 @@ void http_bridge::fetch_send(bridge::call c) {
 }
 
 void http_bridge::fetch_and_send(bridge::call c) {
-    if (state_->handles >= max_open_handles)
-        return c.respond(fail("too many open requests (" + std::to_string(max_open_handles) +
-                              "): read or cancel the earlier ones first"));
     const auto ticket = bridge::uint_arg(c, "ticket");
     if (!ticket) return c.respond(ticket.take_error());
     auto progress = progress_arg(c);
     if (!progress) return c.respond(progress.take_error());
-    auto request = read_client_config(c, state_->scope);
-    if (!request) return c.respond(request.take_error());
-    auto held = state_->budget->reserve(body_size(*request));
-    if (!held) return c.respond(held.take_error());
-    const std::uint64_t id = state_->next_id++;
-    ++state_->handles;
-    auto reservation = std::make_shared<body_budget::reservation>(std::move(*held));
-    state_->io->post([s = state_.get(), id, ticket = *ticket, request = std::move(*request), reservation,
-                      respond = std::move(c.respond), progress = std::move(*progress)]() mutable {
-        auto t = s->add_request(id, std::move(request), std::move(*reservation));
+    auto taken = state_->take_request(c);
+    if (!taken) return c.respond(taken.take_error());
+    state_->io->post([s = state_.get(), ticket = *ticket, taken = std::move(*taken), respond = std::move(c.respond),
+                      progress = std::move(*progress)]() mutable {
+        const std::uint64_t id = taken.id;
+        auto t = s->add_request(id, std::move(taken.request), std::move(*taken.reservation));
         if (!s->take_ticket(ticket, t)) {
             s->forget(id);
             return respond(fail("ticket " + std::to_string(ticket) + " is already in use"));
