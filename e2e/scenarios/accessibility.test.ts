@@ -20,6 +20,8 @@ interface TokenPair {
   theme: Theme;
   text: string;
   background: string;
+  /** The background seen through a tint of this token at this share, as the colour table draws it. */
+  tint?: { token: string; share: number };
   ratio: number;
 }
 
@@ -62,6 +64,14 @@ const FIXED_PAIRS: TokenPair[] = [
   { theme: 'light', text: 'channel-whatsapp', background: 'bg0', ratio: 2.3 },
   { theme: 'light', text: 'channel-whatsapp', background: 'bg3', ratio: 2.01 },
   { theme: 'light', text: 'critical', background: 'bg3', ratio: 3.04 },
+  // A contact's initials and the "Officiel" badge: the accent on its own tint at 15 %.
+  { theme: 'dark', text: 'accent', background: 'bg0', tint: { token: 'accent', share: 0.15 }, ratio: 3.88 },
+  { theme: 'dark', text: 'accent', background: 'bg1', tint: { token: 'accent', share: 0.15 }, ratio: 3.59 },
+  { theme: 'light', text: 'accent', background: 'bg0', tint: { token: 'accent', share: 0.15 }, ratio: 2.97 },
+  { theme: 'light', text: 'accent', background: 'bg1', tint: { token: 'accent', share: 0.15 }, ratio: 2.82 },
+  // The calendar's days of another month: tertiary numbers on a half-transparent bg1.
+  { theme: 'dark', text: 'text-tertiary', background: 'bg0', tint: { token: 'bg1', share: 0.5 }, ratio: 3.52 },
+  { theme: 'light', text: 'text-tertiary', background: 'bg0', tint: { token: 'bg1', share: 0.5 }, ratio: 4.34 },
 ];
 
 /** Every --color-* token of the theme in effect, by its value as #rrggbb. */
@@ -86,12 +96,28 @@ const tokensByValue = (session: Session) =>
      return byValue;`,
   );
 
+const channels = (hex: string) => [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
+
+/** `over` seen through `tint` at `share`, as #rrggbb. */
+function tinted(tint: string, share: number, over: string): string {
+  const [a, b] = [channels(tint), channels(over)];
+  return '#' + a.map((c, i) => Math.round(c * share + b[i]! * (1 - share)).toString(16).padStart(2, '0')).join('');
+}
+
+const near = (x: string, y: string) => channels(x).every((c, i) => Math.abs(c - channels(y)[i]!) <= 2);
+
 /** A contrast finding the colour table itself accounts for, at the ratio listed. */
 function fixedPair(node: AxeNode, theme: Theme, tokens: Record<string, string[]>): TokenPair | undefined {
   const text = tokens[node.fgColor ?? ''] ?? [];
   const background = tokens[node.bgColor ?? ''] ?? [];
+  const valueOf = (token: string) => Object.keys(tokens).find((hex) => tokens[hex]!.includes(token));
+  const backgroundIs = (p: TokenPair) => {
+    if (!p.tint) return background.includes(p.background);
+    const [tint, over] = [valueOf(p.tint.token), valueOf(p.background)];
+    return tint !== undefined && over !== undefined && node.bgColor !== undefined && near(node.bgColor, tinted(tint, p.tint.share, over));
+  };
   return FIXED_PAIRS.find(
-    (p) => p.theme === theme && text.includes(p.text) && background.includes(p.background) && Math.abs((node.contrastRatio ?? 0) - p.ratio) < 0.015,
+    (p) => p.theme === theme && text.includes(p.text) && backgroundIs(p) && Math.abs((node.contrastRatio ?? 0) - p.ratio) < 0.015,
   );
 }
 
