@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, it } from 'node:test';
-import { appOrigin, program, startApp, type Run } from '../lib/harness.ts';
+import { appOrigin, engine, program, startApp, type Run } from '../lib/harness.ts';
 import { startKeyringWithoutLoginCollection, type UnusableKeyring } from '../lib/keyring.ts';
 import { openOtherWindow } from '../lib/notifications.ts';
 import {
@@ -40,6 +40,10 @@ import {
 } from '../lib/session.ts';
 import { waitFor, type Session } from '../lib/webdriver.ts';
 import { signInWithItems } from '../lib/items.ts';
+
+// Blocks that drive the Linux program itself (its keyring, a second launch, its start-up,
+// its window closed): the Chromium lane's host has none of it.
+const drivesTheProgram = engine === 'chromium' ? 'it drives the Linux program itself: WebKitGTK lane only' : false;
 
 // A user no other scenario signs in as: the keyring is shared by every scenario of a run,
 // and another one expects no database key stored for its own user.
@@ -190,7 +194,7 @@ describe('faults of the services', () => {
 // the session token waits for a prompt that never ends. The window froze behind it, and
 // sign-in ended on the platform's English text; now the window answers meanwhile, sign-in
 // works for this run, and the status bar says in French that nothing is remembered.
-describe('a keyring without a login collection', () => {
+describe('a keyring without a login collection', { skip: drivesTheProgram }, () => {
   let keyring: UnusableKeyring;
   let run: Run;
 
@@ -231,7 +235,7 @@ describe('a keyring without a login collection', () => {
 
 // Two programs of one user ran two sync clients, two updaters and two log writers on one
 // replica and one profile: a second launch hands over to the running one and ends.
-describe('a second launch while TAVRIN runs', () => {
+describe('a second launch while TAVRIN runs', { skip: drivesTheProgram }, () => {
   let run: Run;
 
   before(async () => {
@@ -263,7 +267,7 @@ describe('a second launch while TAVRIN runs', () => {
 });
 
 // The log folder unwritable: the program ended with 101 within a second, showing nothing.
-describe('a start-up failure', () => {
+describe('a start-up failure', { skip: drivesTheProgram }, () => {
   it('is shown in a dialog, and the program ends with 101 once it is closed', async () => {
     const home = mkdtempSync(join(tmpdir(), 'tavrin-e2e-startup-'));
     try {
@@ -290,7 +294,7 @@ describe('a start-up failure', () => {
 // The user's work at the edges of their session: a session refused at start or revoked
 // while the program runs, deletions still waiting for "Annuler" when the user signs out or
 // closes the window. The service's journal says what it received and under which account.
-describe('unsent work across the edges of the session', () => {
+describe('unsent work across the edges of the session', { skip: drivesTheProgram }, () => {
   const claire = 'claire.martin@martin-immobilier.test';
   const marc = 'marc.lefebvre@horizon-syndic.test';
   const items = [1, 2, 3].map((n) => `e2e-kept-${stamp}-${n}`);
