@@ -102,7 +102,8 @@ describe('assistant', () => {
   it('keeps the history across sign-out and sign-in', async () => {
     const { session } = run!;
     await signOutThroughRail(session);
-    await waitFor(() => loginViewShown(session), 'the login view');
+    // A sign-out first sends what waits, for a bounded time.
+    await waitFor(() => loginViewShown(session), 'the login view', 30000);
     await signInThroughView(session, claire, demoPassword);
     await openAssistant(session);
     const kept = (await waitFor(async () => {
@@ -116,7 +117,8 @@ describe('assistant', () => {
   it('shows none of it to another user of the organisation on this computer, and all of it to its owner again', async () => {
     const { session } = run!;
     await signOutThroughRail(session);
-    await waitFor(() => loginViewShown(session), 'the login view');
+    // A sign-out first sends what waits, for a bounded time.
+    await waitFor(() => loginViewShown(session), 'the login view', 30000);
     await signInThroughView(session, julien, demoPassword);
     await openAssistant(session);
     await waitFor(() => session.find('.chat-panel-empty'), '"Aucune conversation." for the second user');
@@ -124,7 +126,8 @@ describe('assistant', () => {
     assert.deepEqual([theirs.titles, theirs.bubbles], [[], []]);
 
     await signOutThroughRail(session);
-    await waitFor(() => loginViewShown(session), 'the login view');
+    // A sign-out first sends what waits, for a bounded time.
+    await waitFor(() => loginViewShown(session), 'the login view', 30000);
     await signInThroughView(session, claire, demoPassword);
     await openAssistant(session);
     const hers = (await waitFor(async () => {
