@@ -4,7 +4,7 @@
 // process once the sync is over against its size at the login view. The largest mappings
 // of the web process are printed at each stage: they tell which memory grew.
 
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, rmSync } from 'node:fs';
 import { startApp, type Run } from '../../e2e/lib/harness.ts';
 import { clearFaults, demoPassword } from '../../e2e/lib/sandbox.ts';
 import { readCounts, signInThroughView } from '../../e2e/lib/session.ts';
@@ -119,10 +119,13 @@ interface Marks {
 
 const marksOf = (session: Session) => session.execute<Marks>('return window.__memoryBench;');
 
+/** The run's time ran out before the stage it was waiting for. */
+class TimeUp extends Error {}
+
 /** Until `done` holds or the run's time is up, sample the web processes; return the peak KiB. */
 async function sampleUntil(run: Run, done: () => Promise<boolean>, peak: { kib: number; printed: number }): Promise<void> {
   while (!(await done())) {
-    if (left() <= 0) throw new Error('the run’s time is up');
+    if (left() <= 0) throw new TimeUp('the run’s time is up');
     const web = webProcesses(run.driverPid);
     const now = resident(web);
     peak.kib = Math.max(peak.kib, now);
@@ -155,50 +158,85 @@ async function main(): Promise<void> {
     await session.execute(`window.location.hash = '#/feed';`);
 
     const peak = { kib: 0, printed: 0 };
-    let marks = await marksOf(session);
-    // The feed first: its rows, then the on-call view opened once they are drawn.
-    await sampleUntil(run, async () => (marks = await marksOf(session)).drawn.feed !== undefined, peak);
-    const openedOnCall = Date.now();
-    await session.execute(`window.location.hash = '#/acme/astreinte';`);
-    await sampleUntil(run, async () => (marks = await marksOf(session)).drawn.oncall !== undefined, peak);
-    await sampleUntil(run, async () => (marks = await marksOf(session)).synced !== null, peak);
-    const synced = marks.synced!;
-    const counts = await readCounts(session);
-    const rows = counts ? counts.items + counts.leases + counts.payments + counts.events : 0;
-    console.log(`${new Date().toISOString().slice(11, 19)} first sync: ${rows} rows in ${((synced - started) / 1000).toFixed(1)} s from the signed-in layout`);
-    printMappings('as the first sync ends', webProcesses(run.driverPid));
-
-    const arrived = marks.arrived ?? synced;
-    const feedDelay = marks.drawn.feed! - arrived;
-    const onCallDelay = marks.drawn.oncall! - Math.max(arrived, openedOnCall);
-    const arrivedAt = (arrived - started) / 1000;
-    const longestRead = Math.max(0, ...marks.readWaits.filter((r) => r.asked < synced).map((r) => r.waited));
-    console.log(
-      `rows in the replica's tables ${arrivedAt.toFixed(1)} s into the sync; feed rows drawn ${feedDelay} ms after, ` +
-        `on-call rows ${onCallDelay} ms after (opened ${((openedOnCall - started) / 1000).toFixed(1)} s in); ` +
-        `longest wait of a read during the sync ${longestRead} ms`,
-    );
-
-    await new Promise((resolve) => setTimeout(resolve, 10_000));
-    const webAfter = webProcesses(run.driverPid);
-    const after = resident(webAfter);
-    console.log(`web process: peak ${mib(peak.kib)} during the sync, ${mib(after)} 10 s after it, ${mib(login)} at the login view`);
-    printMappings('10 s after the first sync', webAfter);
-
-    const peakMiB = peak.kib / 1024;
-    reportGoal({ key: '5a', figure: `${peakMiB.toFixed(0)} MiB peak (${rows} rows)`, anchor: `login view ${mib(login)}`, met: peakMiB < memoryGoalMiB });
-    // The rows count only when they reach the tables well before the sync ends.
-    const early = arrived - started <= (synced - started) / 2;
-    reportGoal({
-      key: '5b',
-      figure: `feed ${feedDelay} ms, on-call ${onCallDelay} ms after the rows reached the replica (${arrivedAt.toFixed(0)} s into a ${((synced - started) / 1000).toFixed(0)} s sync)`,
-      anchor: `longest read wait during the sync ${longestRead} ms`,
-      met: early && Math.max(feedDelay, onCallDelay) <= drawnGoalMs,
-    });
-    reportGoal({ key: '6', figure: `${(after / login).toFixed(2)}× (${mib(after)} after the sync of ${rows} rows)`, anchor: `login view ${mib(login)}`, met: after / login <= afterGoal });
-  } finally {
-    await run.stop(true);
+    try {
+      await duringSync(run, started, login, peak);
+    } catch (error) {
+      if (!(error instanceof TimeUp)) throw error;
+      const minutes = ((Date.now() - started) / 60_000).toFixed(0);
+      console.log(`the first sync was not over after ${minutes} min`);
+      printMappings('when the time ran out', webProcesses(run.driverPid));
+      reportGoal({ key: '5a', figure: `≥ ${(peak.kib / 1024).toFixed(0)} MiB peak (sync not over in ${minutes} min)`, anchor: `login view ${mib(login)}`, met: false });
+      reportGoal({ key: '5b', figure: `rows not all drawn in ${minutes} min`, anchor: '', met: false });
+    }
+    // What a restart with the synced replica builds again: the same home, signed in.
+    await run.stop();
+    if (left() < 60_000) return rmSync(run.home, { recursive: true, force: true });
+    const again = await startApp({ home: run.home });
+    try {
+      await waitFor(() => again.session.find('.feed-row'), 'the feed after a restart', Math.max(1000, left()));
+      await new Promise((resolve) => setTimeout(resolve, 20_000));
+      const web = webProcesses(again.driverPid);
+      console.log(`web process 20 s after a restart with the synced replica: ${mib(resident(web))}`);
+      printMappings('20 s after a restart', web);
+    } finally {
+      await again.stop(true);
+    }
+  } catch (error) {
+    await run.stop(true).catch(() => undefined);
+    throw error;
   }
+}
+
+async function duringSync(run: Run, started: number, login: number, peak: { kib: number; printed: number }): Promise<void> {
+  const { session } = run;
+  let marks = await marksOf(session);
+  // The feed first: its rows, then the on-call view opened once they are drawn.
+  await sampleUntil(run, async () => (marks = await marksOf(session)).drawn.feed !== undefined, peak);
+  const openedOnCall = Date.now();
+  await session.execute(`window.location.hash = '#/acme/astreinte';`);
+  await sampleUntil(run, async () => (marks = await marksOf(session)).drawn.oncall !== undefined, peak);
+  await sampleUntil(run, async () => (marks = await marksOf(session)).synced !== null, peak);
+  const synced = marks.synced!;
+  const counts = await readCounts(session);
+  const rows = counts ? counts.items + counts.leases + counts.payments + counts.events : 0;
+  console.log(`${new Date().toISOString().slice(11, 19)} first sync: ${rows} rows in ${((synced - started) / 1000).toFixed(1)} s from the signed-in layout`);
+  printMappings('as the first sync ends', webProcesses(run.driverPid));
+  const settings = await session.executeAsync<unknown>(
+    `const done = arguments[arguments.length - 1];
+     const q = (sql) => window.__TAVRIN_AUTOMATION__.query(sql).then((rows) => rows[0]);
+     Promise.all(['cache_size', 'page_size', 'page_count', 'journal_mode', 'locking_mode', 'temp_store', 'cache_spill'].map((p) => q('PRAGMA ' + p)))
+       .then(done, (error) => done(String(error)));`,
+  );
+  console.log(`replica connection: ${JSON.stringify(settings)}`);
+
+  const arrived = marks.arrived ?? synced;
+  const feedDelay = marks.drawn.feed! - arrived;
+  const onCallDelay = marks.drawn.oncall! - Math.max(arrived, openedOnCall);
+  const arrivedAt = (arrived - started) / 1000;
+  const longestRead = Math.max(0, ...marks.readWaits.filter((r) => r.asked < synced).map((r) => r.waited));
+  console.log(
+    `rows in the replica's tables ${arrivedAt.toFixed(1)} s into the sync; feed rows drawn ${feedDelay} ms after, ` +
+      `on-call rows ${onCallDelay} ms after (opened ${((openedOnCall - started) / 1000).toFixed(1)} s in); ` +
+      `longest wait of a read during the sync ${longestRead} ms`,
+  );
+
+  await new Promise((resolve) => setTimeout(resolve, 10_000));
+  const webAfter = webProcesses(run.driverPid);
+  const after = resident(webAfter);
+  console.log(`web process: peak ${mib(peak.kib)} during the sync, ${mib(after)} 10 s after it, ${mib(login)} at the login view`);
+  printMappings('10 s after the first sync', webAfter);
+
+  const peakMiB = peak.kib / 1024;
+  reportGoal({ key: '5a', figure: `${peakMiB.toFixed(0)} MiB peak (${rows} rows)`, anchor: `login view ${mib(login)}`, met: peakMiB < memoryGoalMiB });
+  // The rows count only when they reach the tables well before the sync ends.
+  const early = arrived - started <= (synced - started) / 2;
+  reportGoal({
+    key: '5b',
+    figure: `feed ${feedDelay} ms, on-call ${onCallDelay} ms after the rows reached the replica (${arrivedAt.toFixed(0)} s into a ${((synced - started) / 1000).toFixed(0)} s sync)`,
+    anchor: `longest read wait during the sync ${longestRead} ms`,
+    met: early && Math.max(feedDelay, onCallDelay) <= drawnGoalMs,
+  });
+  reportGoal({ key: '6', figure: `${(after / login).toFixed(2)}× (${mib(after)} after the sync of ${rows} rows)`, anchor: `login view ${mib(login)}`, met: after / login <= afterGoal });
 }
 
 await main();
