@@ -6,12 +6,14 @@
 
 import { readdirSync, readFileSync, rmSync } from 'node:fs';
 import { startApp, type Run } from '../../e2e/lib/harness.ts';
-import { clearFaults, demoPassword } from '../../e2e/lib/sandbox.ts';
+import { clearFaults, demoPassword, failRoute } from '../../e2e/lib/sandbox.ts';
 import { readCounts, signInThroughView } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
 import { reportGoal } from '../lib/goals.mjs';
 
 const benchUser = 'bench@grand-parc.test';
+// A plain replica instead of an encrypted one: the database key is refused at sign-in.
+const plain = process.env.TAVRIN_BENCH_PLAIN === '1';
 const deadline = Number(process.env.TAVRIN_BENCH_DEADLINE ?? 0) * 1000 || Date.now() + 15 * 60_000;
 const memoryGoalMiB = 1200 * 1000 * 1000 / 2 ** 20; // 1.2 GB
 const drawnGoalMs = 2000;
@@ -151,6 +153,7 @@ async function main(): Promise<void> {
     console.log(`web process at the login view: ${mib(login)} (${web.length} process${web.length === 1 ? '' : 'es'})`);
     printMappings('at the login view', web);
 
+    if (plain) await failRoute('api', '/api/v1/sync/db-key', 503);
     await signInThroughView(session, benchUser, demoPassword);
     await waitFor(() => session.find('footer.status-bar'), 'the signed-in layout', 60_000);
     const started = Date.now();
