@@ -14,9 +14,9 @@ const GOALS = [
   ['3a', 'http-bridge', 'HTTP bridge from the page: 1 000 small GETs / curl', '≤ 3×'],
   ['3b', 'http-bridge', 'HTTP bridge from the page: 64 MiB / curl', '≥ 0.5×'],
   ['4', 'queue', 'queueing an intent, flat up to 1 000 queued', '≤ 5 ms'],
-  ['5a', '—', 'first sync of 390 000 rows: web process', '< 1.2 GB'],
-  ['5b', '—', 'first sync of 390 000 rows: feed and on-call rows after arriving in the replica', '≤ 2 s'],
-  ['6', '—', 'web process after the large first sync / at the login view', '≤ 1.6×'],
+  ['5a', 'memory', 'first sync of 390 000 rows: web process', '< 1.2 GB'],
+  ['5b', 'memory', 'first sync of 390 000 rows: feed and on-call rows after arriving in the replica', '≤ 2 s'],
+  ['6', 'memory', 'web process after the large first sync / at the login view', '≤ 1.6×'],
   ['7', 'feed', 'feed opened → rows drawn / the same styled rows cloned and appended', '≤ 1.5×'],
   ['8', 'sync', 'first sync rate / same SDK and schema in a bare page', '≥ 0.95×'],
 ];

@@ -109,6 +109,8 @@ export const largeOrganisation = (items: number, leases = 400, contacts = 10_000
   limits: { users: 200, buildings: 500, storageGb: 1000 },
   buildings: parisBuildings(),
   users: [{ email: "bench@grand-parc.test", name: "Banc d’essai", roles: ["admin"] }],
+  // The on-call view, for the benchmark of views read while the first sync runs.
+  extensions: ["acme-astreinte"],
   items,
   leases,
   leaseMinAgeDays: 400,
