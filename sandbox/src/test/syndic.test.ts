@@ -107,7 +107,8 @@ test("a building that leases or meetings still use cannot be deleted", async () 
   const mine = (await api("GET", buildings)).json as Building[];
   const used = await api("DELETE", `${buildings}/${mine[0].id}`);
   assert.equal(used.status, 409);
-  assert.match(used.json.message, /^Résidence encore rattachée à \d+ bail\(aux\) et \d+ assemblée\(s\) générale\(s\) : suppression impossible$/);
+  // Counts agreed in French: "1 bail", "5 baux", "1 assemblée générale", "2 assemblées générales".
+  assert.match(used.json.message, /^Résidence encore rattachée à (1 bail|\d+ baux) et (1 assemblée générale|\d+ assemblées générales) : suppression impossible$/);
 
   const id = (await api("POST", buildings, { name: "Résidence sans bail", lots_count: 4 })).json.id as string;
   t.db.prepare(`INSERT INTO general_meetings (id, tenant_id, building_id, type, date, quorum, status, created_at)
