@@ -81,7 +81,9 @@ export function MonthGrid({ month, byDay, today, selected, onSelect, focused, on
               {shown.map((entry) => (
                 <span key={entry.id} className="calendar-chip">
                   <span className="calendar-dot" style={{ background: dotColour(entry) }} />
-                  <span className="calendar-chip-title">{entry.title}</span>
+                  <span className="calendar-chip-title" title={entry.title}>
+                    {entry.title}
+                  </span>
                 </span>
               ))}
               {more > 0 && <span className="calendar-more">+{more}</span>}
