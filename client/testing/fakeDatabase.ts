@@ -1,6 +1,7 @@
 import { queryResultFromMapped, type SqliteRecord } from '@powersync/web';
 import type { CrudBatch, CrudEntry, PowerSyncBackendConnector, SQLWatchOptions, SyncOptions, SyncStatus, WatchHandler } from '@powersync/web';
 import type { ReplicaDatabase, ReplicaOptions } from '../core/replica/database';
+import { NOTE_SQL } from '../core/replica/fileNote';
 
 interface Watcher {
   sql: string;
@@ -49,6 +50,8 @@ export class FakeDatabase implements ReplicaDatabase {
   }
 
   watch(sql: string, parameters: unknown[], handler: WatchHandler, options: SQLWatchOptions): void {
+    // What the replica watches for itself is not a view's watch.
+    if (sql === NOTE_SQL) return;
     this.watchers.push({ sql, parameters, handler, signal: options.signal ?? new AbortController().signal });
   }
 
@@ -67,6 +70,10 @@ export class FakeDatabase implements ReplicaDatabase {
     await this.onConnect();
   }
 
+  async disconnect(): Promise<void> {
+    this.events.push('disconnect');
+  }
+
   async disconnectAndClear(): Promise<void> {
     this.events.push('disconnectAndClear');
     await this.onClear();
@@ -74,6 +81,10 @@ export class FakeDatabase implements ReplicaDatabase {
 
   async close(): Promise<void> {
     this.events.push('close');
+  }
+
+  endWorker(): void {
+    this.events.push('endWorker');
   }
 
   registerListener(listener: { statusChanged?: (status: SyncStatus) => void }): () => void {

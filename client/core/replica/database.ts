@@ -20,8 +20,15 @@ export interface ReplicaDatabase {
   /** Deliver a first result at once, then one after every change of a table the statement reads. */
   watch(sql: string, parameters: unknown[], handler: WatchHandler, options: SQLWatchOptions): void;
   connect(connector: PowerSyncBackendConnector, options?: SyncOptions): Promise<void>;
+  disconnect(): Promise<void>;
   disconnectAndClear(): Promise<void>;
   close(): Promise<void>;
+  /**
+   * End the replica's worker at once, whatever it is doing: for a module that trapped or
+   * never became ready, whose worker may answer nothing any more. Calls still waiting on
+   * it never settle.
+   */
+  endWorker(): void;
   registerListener(listener: Partial<PowerSyncDBListener>): () => void;
   readonly currentStatus: SyncStatus;
   getCrudBatch(limit?: number): Promise<CrudBatch | null>;

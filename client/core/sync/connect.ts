@@ -1,19 +1,57 @@
 import { SyncStreamConnectionMethod } from '@powersync/web';
-import { getDb } from '../replica';
+import { currentReplicaDatabase, getDb, subscribeReplicaDatabase, type ReplicaDatabase } from '../replica';
 import { createConnector } from './connector';
 import { cutServiceText } from '../text';
 import { setSyncError } from './syncError';
+
+// Whether the open replica should be connected: from the first connect until it closes.
+// A replica opened again (a new worker after a failure) is connected again.
+let wanted = false;
+let following = false;
+
+function followReopenings(): void {
+  if (following) return;
+  following = true;
+  subscribeReplicaDatabase(() => {
+    if (currentReplicaDatabase() === null) wanted = false;
+    else if (wanted) connectSync().catch(() => undefined);
+  });
+}
+
+/** Resolve with true once `db` is no longer the open replica's database. */
+function replaced(db: ReplicaDatabase): { promise: Promise<true>; stop: () => void } {
+  let stop = () => undefined as void;
+  const promise = new Promise<true>((resolve) => {
+    const unsubscribe = subscribeReplicaDatabase(() => {
+      if (currentReplicaDatabase() !== db) resolve(true);
+    });
+    stop = () => void unsubscribe();
+  });
+  return { promise, stop };
+}
 
 /**
  * Connect the open replica to the sync service over the WebSocket transport; a connect
  * while connected replaces the earlier connection. Resolve when the first attempt has
  * ended, connected or not (the sync client reports and retries failures of the stream
- * itself). When connecting throws, keep its message in the sync error store, log it and
- * throw it again.
+ * itself), or when the replica is opened again meanwhile (its new database is then
+ * connected in turn). When connecting throws, keep its message in the sync error store,
+ * log it and throw it again.
  */
 export async function connectSync(): Promise<void> {
+  followReopenings();
   try {
-    await getDb().connect(createConnector(), { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
+    const db = getDb();
+    wanted = true;
+    const reopened = replaced(db);
+    try {
+      const connected = db.connect(createConnector(), { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
+      // A database set aside meanwhile may still fail its connect: nobody waits for it then.
+      connected.catch(() => undefined);
+      if ((await Promise.race([connected, reopened.promise])) === true) return;
+    } finally {
+      reopened.stop();
+    }
   } catch (error) {
     setSyncError(cutServiceText(error instanceof Error ? error.message : String(error)));
     console.error('[tavrin] sync connect failed', error);
