@@ -45,8 +45,13 @@ export class FakeDatabase implements ReplicaDatabase {
     return { rowsAffected: 1 };
   }
 
-  async getAll<T>(): Promise<T[]> {
-    return [];
+  /** The rows a read answers, or the failure it raises; none unless a test says otherwise. */
+  onRead: (sql: string) => unknown[] | Error = () => [];
+
+  async getAll<T>(sql: string): Promise<T[]> {
+    const answer = this.onRead(sql);
+    if (answer instanceof Error) throw answer;
+    return answer as T[];
   }
 
   watch(sql: string, parameters: unknown[], handler: WatchHandler, options: SQLWatchOptions): void {

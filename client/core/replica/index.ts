@@ -1,6 +1,7 @@
 export { obtainDbKey } from './dbKey';
 export {
   NOT_OPENED,
+  OPEN_ATTEMPTS,
   closeAndClear,
   closeDb,
   currentPlainReplica,
@@ -14,6 +15,7 @@ export {
   subscribePlainReplica,
   subscribeReplicaDatabase,
   subscribeReplicaHealth,
+  whenUsable,
   type ReplicaHealth,
 } from './replica';
 export { replicaFailureKind } from './failure';

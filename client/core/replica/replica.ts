@@ -3,7 +3,7 @@ import { valueStore } from '../live/valueStore';
 import { followSyncStatus, resetSyncStatus } from '../sync/status';
 import type { ReplicaDatabase } from './database';
 import { forgetFileNote, NOTE_SQL, readFileNote, updateFileNote } from './fileNote';
-import { showReplicaNotice } from './notice';
+import { dismissReplicaNotice, showReplicaNotice } from './notice';
 import { checkOpening, READY_LIMIT_MS, withinTime } from './opening';
 import { createPowerSyncDatabase } from './powersync';
 import { readBackCount, readBackUnsent, restoreUnsent } from './readBack';
@@ -203,6 +203,30 @@ export function reopenReplica(): void {
   void supervise(again);
 }
 
+/**
+ * Resolve once `db` is open and trusted; reject with the failure when opening it was given
+ * up. A database set aside meanwhile (opened again with a new one) never settles: its
+ * watchers watch the new one instead.
+ */
+export function whenUsable(db: ReplicaDatabase): Promise<void> {
+  return new Promise<void>((resolve, reject) => {
+    let unsubscribe = () => undefined as unknown;
+    const check = () => {
+      const now = health.get();
+      if (open?.db !== db) unsubscribe();
+      else if (now.state === 'ready') {
+        unsubscribe();
+        resolve();
+      } else if (now.state === 'failed') {
+        unsubscribe();
+        reject(now.error);
+      }
+    };
+    unsubscribe = health.subscribe(check);
+    check();
+  });
+}
+
 /** Whether a replica is open (it may still be opening in the background). */
 export function hasReplica(): boolean {
   return open !== null;
@@ -216,6 +240,8 @@ export function getDb(): ReplicaDatabase {
 
 function drop(replica: OpenReplica): void {
   replica.stop();
+  // What was said of this user's replica is not the next one's.
+  dismissReplicaNotice();
   open = null;
   database.set(null);
   health.set({ state: 'opening' });

@@ -20,14 +20,13 @@ function followReopenings(): void {
 
 /** Resolve with true once `db` is no longer the open replica's database. */
 function replaced(db: ReplicaDatabase): { promise: Promise<true>; stop: () => void } {
-  let stop = () => undefined as void;
+  let unsubscribe: () => unknown = () => undefined;
   const promise = new Promise<true>((resolve) => {
-    const unsubscribe = subscribeReplicaDatabase(() => {
+    unsubscribe = subscribeReplicaDatabase(() => {
       if (currentReplicaDatabase() !== db) resolve(true);
     });
-    stop = () => void unsubscribe();
   });
-  return { promise, stop };
+  return { promise, stop: () => unsubscribe() };
 }
 
 /**
