@@ -73,6 +73,25 @@ describe('a replica that fails to open', () => {
     expect(replica.currentReplicaHealth()).toEqual({ state: 'ready' });
   });
 
+  it('is opened again, a few times, when its sync client meets a storage failure', async () => {
+    vi.useFakeTimers();
+    replica.openDb('u1', 'k');
+    await settle();
+    for (let n = 0; n <= replica.OPEN_ATTEMPTS; n++) {
+      act(() => created.at(-1)!.emitStatus({ dataFlowStatus: { downloadError: new Error('disk I/O error') } } as never));
+      await settle();
+    }
+    expect(created).toHaveLength(1 + replica.OPEN_ATTEMPTS);
+    expect(created.slice(0, -1).every((db) => db.events.includes('endWorker'))).toBe(true);
+    // A failure that is not the storage's is the sync client's to retry.
+    act(() => created.at(-1)!.emitStatus({ dataFlowStatus: { downloadError: new Error('HTTP 503') } } as never));
+    replica.reopenReplica();
+    await settle();
+    act(() => created.at(-1)!.emitStatus({ dataFlowStatus: { downloadError: new Error('database or disk is full') } } as never));
+    await settle();
+    expect(created).toHaveLength(3 + replica.OPEN_ATTEMPTS);
+  });
+
   it('is opened again when it is not ready in time, its worker ended', async () => {
     vi.useFakeTimers();
     prepare = (db, nth) => {

@@ -2,6 +2,7 @@ import { warn } from '../log';
 import { valueStore } from '../live/valueStore';
 import { followSyncStatus, resetSyncStatus } from '../sync/status';
 import type { ReplicaDatabase } from './database';
+import { replicaFailureKind } from './failure';
 import { forgetFileNote, NOTE_SQL, readFileNote, updateFileNote } from './fileNote';
 import { dismissReplicaNotice, showReplicaNotice } from './notice';
 import { checkOpening, READY_LIMIT_MS, withinTime } from './opening';
@@ -96,12 +97,43 @@ function retire(replica: OpenReplica): void {
   void replica.db.close().catch(() => undefined);
 }
 
+// Automatic openings again after a storage failure of the sync client, since the user's
+// last "Réessayer" or sign-in; then only "Réessayer" opens the replica again.
+let storageReopenings = 0;
+const STORAGE_REOPEN_DELAY_MS = 5_000;
+
+/**
+ * Open the replica again, a few times and further apart each time, when its sync client
+ * meets a storage failure (a disk full): the connection that met it keeps failing after
+ * the cause has passed.
+ */
+function reopenOnStorageFailure(replica: OpenReplica): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const stop = replica.db.registerListener({
+    statusChanged: (status) => {
+      const { downloadError, uploadError } = status.dataFlowStatus ?? {};
+      const storage = [downloadError, uploadError].some((error) => error !== undefined && replicaFailureKind(error) === 'storage');
+      if (!storage || timer !== undefined || storageReopenings >= OPEN_ATTEMPTS) return;
+      storageReopenings++;
+      timer = setTimeout(() => {
+        if (open === replica) reopen();
+      }, STORAGE_REOPEN_DELAY_MS * storageReopenings);
+    },
+  });
+  return () => {
+    stop();
+    clearTimeout(timer);
+  };
+}
+
 function whenReady(replica: OpenReplica): void {
   const stopStatus = replica.stop;
   const stopNotes = noteChanges(replica.db, replica.dbFilename);
+  const stopReopening = reopenOnStorageFailure(replica);
   replica.stop = () => {
     stopStatus();
     stopNotes();
+    stopReopening();
   };
   health.set({ state: 'ready' });
 }
@@ -185,6 +217,7 @@ async function rebuild(damaged: OpenReplica): Promise<void> {
 export function openDb(userId: string, key: string | null): void {
   if (open) return;
   const replica = create(replicaFileName(userId, key), key ?? undefined);
+  storageReopenings = 0;
   install(replica);
   plain.set(key === null);
   void supervise(replica);
@@ -195,6 +228,11 @@ export function openDb(userId: string, key: string | null): void {
  * storage failure that may have passed (a disk full, then freed). Nothing while none is open.
  */
 export function reopenReplica(): void {
+  storageReopenings = 0;
+  reopen();
+}
+
+function reopen(): void {
   if (!open) return;
   const previous = open;
   retire(previous);
