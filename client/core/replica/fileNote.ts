@@ -1,3 +1,5 @@
+import type { ReplicaDatabase } from './database';
+
 /**
  * What the page remembers of a replica file outside of it, in web storage: whether it was
  * ever synchronised and how many changes it held unsent. When the file comes back empty or
@@ -49,4 +51,33 @@ export function forgetFileNote(dbFilename: string): void {
   } catch {
     // Nothing to forget.
   }
+}
+
+/**
+ * Keep the note of an open replica in step: a synchronisation completed, and the unsent
+ * work after every change of it. Return the function that stops it.
+ */
+export function keepFileNote(db: ReplicaDatabase, dbFilename: string): () => void {
+  const stopSynced = db.registerListener({
+    statusChanged: (status) => {
+      if (status.hasSynced) updateFileNote(dbFilename, { synced: true });
+    },
+  });
+  const noting = new AbortController();
+  db.watch(
+    NOTE_SQL,
+    [],
+    {
+      onResult: (result) => {
+        const [row] = (result.rows?._array ?? []) as { unsent?: number }[];
+        if (row) updateFileNote(dbFilename, { unsent: Number(row.unsent ?? 0) });
+      },
+      onError: () => undefined,
+    },
+    { signal: noting.signal },
+  );
+  return () => {
+    stopSynced();
+    noting.abort();
+  };
 }

@@ -8,12 +8,18 @@ vi.mock('./powersync', async () => {
   const { FakeDatabase } = await import('../../testing/fakeDatabase');
   return { createPowerSyncDatabase: vi.fn((options) => new FakeDatabase(options)) };
 });
+// The web view's storage: the files removed, and whether it writes a database of its own.
+const deleted: string[] = [];
+let storageWrites = true;
+vi.mock('./storage', () => ({
+  deleteReplicaFile: async (name: string) => void deleted.push(name),
+  storageWritable: async () => storageWrites,
+}));
 
 let replica: typeof import('./index');
 let created: FakeDatabase[];
 // How each new database opens: the test decides, by the order they are created in.
 let prepare: (db: FakeDatabase, nth: number) => void;
-const deleted: string[] = [];
 
 beforeEach(async () => {
   vi.resetModules();
@@ -29,14 +35,7 @@ beforeEach(async () => {
     created.push(db);
     return db;
   });
-  vi.stubGlobal('indexedDB', {
-    deleteDatabase(name: string) {
-      deleted.push(name);
-      const request: { onsuccess?: () => void } = {};
-      queueMicrotask(() => request.onsuccess?.());
-      return request;
-    },
-  });
+  storageWrites = true;
   replica = await import('./index');
 });
 afterEach(() => {
@@ -71,6 +70,22 @@ describe('a replica that fails to open', () => {
     expect(created).toHaveLength(replica.OPEN_ATTEMPTS + 1);
     expect(replica.getDb()).toBe(created.at(-1));
     expect(replica.currentReplicaHealth()).toEqual({ state: 'ready' });
+  });
+
+  it.each([
+    ['the storage writes: the file is damaged, rebuilt', true, ['tavrin-u1.db'], 'ready'],
+    ['the storage writes nothing: the file is left as it is', false, [], 'failed'],
+  ])('that the storage will not open, attempt after attempt, when %s', async (_, writes, removed, state) => {
+    vi.useFakeTimers();
+    storageWrites = writes;
+    prepare = (db, nth) => {
+      if (nth < replica.OPEN_ATTEMPTS) db.openFailure = new Error('UnknownError: Unable to open database file on disk');
+    };
+    replica.openDb('u1', 'k');
+    await settle();
+    expect(deleted).toEqual(removed);
+    expect(replica.currentReplicaHealth().state).toBe(state);
+    expect(replica.currentReplicaNotice()?.cause).toBe(writes ? 'damaged' : undefined);
   });
 
   it('is opened again, a few times, when its sync client meets a storage failure', async () => {

@@ -3,12 +3,12 @@ import { valueStore } from '../live/valueStore';
 import { followSyncStatus, resetSyncStatus } from '../sync/status';
 import type { ReplicaDatabase } from './database';
 import { replicaFailureKind } from './failure';
-import { forgetFileNote, NOTE_SQL, readFileNote, updateFileNote } from './fileNote';
+import { forgetFileNote, keepFileNote, readFileNote, updateFileNote } from './fileNote';
 import { dismissReplicaNotice, showReplicaNotice } from './notice';
 import { checkOpening, READY_LIMIT_MS, withinTime } from './opening';
 import { createPowerSyncDatabase } from './powersync';
 import { readBackCount, readBackUnsent, restoreUnsent } from './readBack';
-import { deleteReplicaFile } from './storage';
+import { deleteReplicaFile, storageWritable } from './storage';
 
 export const NOT_OPENED = 'local database not opened — openDb must run before any read';
 
@@ -50,31 +50,6 @@ export function replicaFileName(userId: string, key: string | null): string {
   return `tavrin-${userId}${key === null ? '-plain' : ''}.db`;
 }
 
-
-function noteChanges(db: ReplicaDatabase, dbFilename: string): () => void {
-  const stopSynced = db.registerListener({
-    statusChanged: (status) => {
-      if (status.hasSynced) updateFileNote(dbFilename, { synced: true });
-    },
-  });
-  const noting = new AbortController();
-  db.watch(
-    NOTE_SQL,
-    [],
-    {
-      onResult: (result) => {
-        const [row] = (result.rows?._array ?? []) as { unsent?: number }[];
-        if (row) updateFileNote(dbFilename, { unsent: Number(row.unsent ?? 0) });
-      },
-      onError: () => undefined,
-    },
-    { signal: noting.signal },
-  );
-  return () => {
-    stopSynced();
-    noting.abort();
-  };
-}
 
 function create(dbFilename: string, encryptionKey: string | undefined): OpenReplica {
   const db = createPowerSyncDatabase({ dbFilename, ...(encryptionKey === undefined ? {} : { encryptionKey }) });
@@ -128,7 +103,7 @@ function reopenOnStorageFailure(replica: OpenReplica): () => void {
 
 function whenReady(replica: OpenReplica): void {
   const stopStatus = replica.stop;
-  const stopNotes = noteChanges(replica.db, replica.dbFilename);
+  const stopNotes = keepFileNote(replica.db, replica.dbFilename);
   const stopReopening = reopenOnStorageFailure(replica);
   replica.stop = () => {
     stopStatus();
@@ -151,6 +126,15 @@ function tellIfEmptied(dbFilename: string, opened: { synced: boolean; unsent: nu
 }
 
 /**
+ * Whether a replica the storage would not open, attempt after attempt, is a damaged file
+ * rather than a storage that refuses everything: the storage still writes a database of
+ * its own.
+ */
+async function unopenableFile(error: unknown): Promise<boolean> {
+  return /unable to open database file/i.test(describe(error)) && (await storageWritable());
+}
+
+/**
  * Open the installed replica until it can be trusted: opened again with a new worker when
  * its module fails or its storage refuses, rebuilt from the service when the file is
  * damaged, given up (its failure shown, "Réessayer" opening it again) after OPEN_ATTEMPTS.
@@ -165,6 +149,10 @@ async function supervise(replica: OpenReplica, attempt = 1): Promise<void> {
   }
   warn(`[tavrin] local database failed to open (${outcome.kind}, attempt ${attempt}): ${describe(outcome.error)}`).catch(() => undefined);
   if (outcome.kind === 'damage') return rebuild(replica);
+  if (attempt >= OPEN_ATTEMPTS && (await unopenableFile(outcome.error))) {
+    if (open === replica) await rebuild(replica);
+    return;
+  }
   if (attempt >= OPEN_ATTEMPTS) {
     health.set({ state: 'failed', error: outcome.error });
     return;

@@ -20,3 +20,50 @@ export function deleteReplicaFile(dbFilename: string): Promise<void> {
     };
   });
 }
+
+const PROBE = 'tavrin-storage-probe';
+const PROBE_LIMIT_MS = 10_000;
+
+function request<T>(started: IDBRequest<T>): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    started.onsuccess = () => resolve(started.result);
+    started.onerror = () => reject(started.error ?? new Error('storage request failed'));
+  });
+}
+
+async function writeProbe(): Promise<void> {
+  const opening = indexedDB.open(PROBE, 1);
+  opening.onupgradeneeded = () => opening.result.createObjectStore('probe');
+  const db = await request(opening);
+  try {
+    await new Promise<void>((resolve, reject) => {
+      const tx = db.transaction('probe', 'readwrite');
+      tx.objectStore('probe').put(new Uint8Array(4096), 'page');
+      tx.oncomplete = () => resolve();
+      tx.onerror = tx.onabort = () => reject(tx.error ?? new Error('probe write failed'));
+    });
+  } finally {
+    db.close();
+  }
+  await request(indexedDB.deleteDatabase(PROBE));
+}
+
+/**
+ * Whether the web view's storage opens and writes a database of its own: when it does, a
+ * replica file that cannot be opened is damaged; when it does not, the storage is (a disk
+ * full, a folder refused) and the replica is left as it is.
+ */
+export async function storageWritable(): Promise<boolean> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error('storage probe took too long')), PROBE_LIMIT_MS);
+  });
+  try {
+    await Promise.race([writeProbe(), late]);
+    return true;
+  } catch {
+    return false;
+  } finally {
+    clearTimeout(timer);
+  }
+}
