@@ -22,3 +22,4 @@ export { replicaFailureKind } from './failure';
 export { currentReplicaNotice, dismissReplicaNotice, replicaNoticeText, subscribeReplicaNotice, type ReplicaNotice } from './notice';
 export { usableDbKey } from './dbKey';
 export type { ReplicaDatabase } from './database';
+export type { SetAsideIntent } from './readBack';

@@ -11,10 +11,14 @@ export interface UnsentIntent {
 
 /** An intent the service refused for good, as the replica keeps it for the user. */
 export interface SetAsideIntent {
+  /** The id of the queue row it came from. */
   id: string;
   operation: string;
+  /** The payload's JSON text, as it was queued. */
   payload: string;
+  /** The HTTP status of the refusal. */
   status: number;
+  /** Why: the service's message, at most a few hundred characters of it. */
   message: string;
   failed_at: string;
 }

@@ -14,6 +14,8 @@ export const NOT_OPENED = 'local database not opened — openDb must run before 
 
 /** Times a replica is opened before its failure is shown (each time with a new worker). */
 export const OPEN_ATTEMPTS = 3;
+// How long reading back the unsent work of a damaged replica may take.
+const READ_BACK_LIMIT_MS = 15_000;
 // Between two attempts: the storage or the compiler gets a moment to settle.
 const ATTEMPT_PAUSE_MS = 500;
 
@@ -171,7 +173,7 @@ async function supervise(replica: OpenReplica, attempt = 1): Promise<void> {
  * into it, and tell the user what happened and what could not be read.
  */
 async function rebuild(damaged: OpenReplica): Promise<void> {
-  const read = await readBackUnsent(damaged.db);
+  const read = await withinTime(readBackUnsent(damaged.db), READ_BACK_LIMIT_MS).catch(() => ({ unsent: [], setAside: [] }));
   const expected = readFileNote(damaged.dbFilename).unsent;
   retire(damaged);
   await deleteReplicaFile(damaged.dbFilename).catch((error: unknown) =>
