@@ -257,7 +257,7 @@ describe('a synced row whose data is not JSON', () => {
     await run?.stop(true);
   });
 
-  it('is stored without breaking the synchronisation, and the rows after it arrive and are found', async () => {
+  it('is left out without breaking the synchronisation, and the rows after it arrive and are found', async () => {
     const { session } = run;
     await waitFor(() => loginViewShown(session), 'the login view');
     await signInThroughView(session, sophie, demoPassword);
@@ -267,9 +267,14 @@ describe('a synced row whose data is not JSON', () => {
     const after = `e2e-after-not-json-${stamp}`;
     await control('PUT', `/rows/actionable_items/${broken}/data`, { tenant_id: tenantId, data: '{"title": "Coupé' });
     await putServerRow('actionable_items', { id: after, tenant_id: tenantId, category: 'EMAIL', status: 'NEW', priority: '3', title: 'Zéphyrin après' });
-    await waitFor(async () => (await queryInPage(session, `SELECT id FROM ps_data__actionable_items WHERE id = '${after}'`)).length === 1, 'the row after it', 60000);
-    assert.equal((await queryInPage(session, `SELECT data FROM ps_data__actionable_items WHERE id = '${broken}'`)).length, 1, 'the unreadable row is kept as it came');
+    await waitFor(async () => (await queryInPage(session, `SELECT id FROM ps_data__actionable_items WHERE id = '${after}'`)).length === 1, 'the row after it', 60000).catch(async (error: unknown) => {
+      const bar = await session.execute<string>(`return document.querySelector('.status-bar')?.innerText ?? '';`);
+      throw new Error(`${(error as Error).message}; status bar: ${bar.replace(/\s+/g, ' ')}`);
+    });
+    // Left out: stored, it would fail every read of its table's view.
+    assert.deepEqual(await queryInPage(session, `SELECT id FROM actionable_items WHERE id IN ('${broken}', '${after}')`), [{ id: after }]);
     assert.deepEqual(await queryInPage(session, "SELECT count(*) AS n FROM palette_items WHERE palette_items MATCH 'zephyrin*'"), [{ n: 1 }]);
+    await waitFor(async () => (await session.findAll('.feed-row')).length > 0, 'the feed drawn', 30000);
     assert.equal(await statusWord(session), 'Connecté');
   });
 });

@@ -37,32 +37,19 @@ export const SEARCH_INDEXES = {
 
 export type SearchIndexName = keyof typeof SEARCH_INDEXES;
 
-// A row whose data is not a JSON text (a faulty service, a damaged page) is left out of the
-// index: reading its words would raise "malformed JSON" inside the sync client's own write
-// and fail the whole checkpoint.
-const readable = (row: string) => `json_valid(${row}.data)`;
-
-/**
- * The statements that create one index and its triggers. The triggers are made anew each
- * time, so that a replica indexed by an earlier version gets the current ones.
- */
+/** The statements that create one index and its triggers (all "IF NOT EXISTS"). */
 export function indexStatements({ table, fts, columns }: SearchIndex): string[] {
   const names = Object.keys(columns);
   const data = `ps_data__${table}`;
+  const values = (row: string) => [`${row}.rowid`, ...Object.values(columns).map((read) => read(row))].join(', ');
   const into = `INSERT INTO ${fts}(rowid, ${names.join(', ')})`;
-  const indexNew = `${into} SELECT NEW.rowid, ${Object.values(columns).map((read) => read('NEW')).join(', ')} WHERE ${readable('NEW')};`;
-  const triggers = {
-    insert: `AFTER INSERT ON ${data} BEGIN ${indexNew} END`,
-    update: `AFTER UPDATE ON ${data} BEGIN DELETE FROM ${fts} WHERE rowid = OLD.rowid; ${indexNew} END`,
-    delete: `AFTER DELETE ON ${data} BEGIN DELETE FROM ${fts} WHERE rowid = OLD.rowid; END`,
-  };
   return [
     `CREATE VIRTUAL TABLE IF NOT EXISTS ${fts} USING fts5(${names.join(', ')}, content='', contentless_delete=1, ` +
       `tokenize='unicode61 remove_diacritics 2', prefix='1 2 3')`,
-    ...Object.entries(triggers).flatMap(([event, body]) => [
-      `DROP TRIGGER IF EXISTS ${fts}_${event}`,
-      `CREATE TRIGGER ${fts}_${event} ${body}`,
-    ]),
+    `CREATE TRIGGER IF NOT EXISTS ${fts}_insert AFTER INSERT ON ${data} BEGIN ${into} VALUES (${values('NEW')}); END`,
+    `CREATE TRIGGER IF NOT EXISTS ${fts}_update AFTER UPDATE ON ${data} BEGIN ` +
+      `DELETE FROM ${fts} WHERE rowid = OLD.rowid; ${into} VALUES (${values('NEW')}); END`,
+    `CREATE TRIGGER IF NOT EXISTS ${fts}_delete AFTER DELETE ON ${data} BEGIN DELETE FROM ${fts} WHERE rowid = OLD.rowid; END`,
   ];
 }
 
@@ -70,7 +57,7 @@ export function indexStatements({ table, fts, columns }: SearchIndex): string[] 
 export function fillStatement({ table, fts, columns }: SearchIndex): string {
   const names = Object.keys(columns);
   const reads = Object.values(columns).map((read) => read('row'));
-  return `INSERT INTO ${fts}(rowid, ${names.join(', ')}) SELECT row.rowid, ${reads.join(', ')} FROM ps_data__${table} row WHERE ${readable('row')}`;
+  return `INSERT INTO ${fts}(rowid, ${names.join(', ')}) SELECT row.rowid, ${reads.join(', ')} FROM ps_data__${table} row`;
 }
 
 interface IndexTarget {

@@ -1,6 +1,7 @@
 import { WebPowerSyncDatabase, type Schema, type WebPowerSyncDatabaseOptions } from '@powersync/web';
 import { prepareSearchIndexes } from '../palette/replicaIndex';
 import { appSchema } from '../sync/schema';
+import { skipUnreadableRows } from './unreadableRows';
 import type { ReplicaDatabase, ReplicaOptions } from './database';
 
 /**
@@ -57,12 +58,14 @@ class ReplicaPowerSyncDatabase extends WebPowerSyncDatabase {
   }
 
   /**
-   * Once the SDK has made its tables, and before it writes a synced row, the palette's
-   * search indexes and their triggers. Without them the palette still finds modules and
-   * what the views have listed; the replica itself is not affected.
+   * Once the SDK has made its tables, and before it writes a synced row: the guard that
+   * leaves out rows whose data is not JSON, then the palette's search indexes and their
+   * triggers. Without the indexes the palette still finds modules and what the views have
+   * listed; the replica itself is not affected.
    */
   override async updateSchema(schema: Schema): Promise<void> {
     await super.updateSchema(schema);
+    await skipUnreadableRows(this.database);
     await prepareSearchIndexes(this.database).catch((error: unknown) => console.error('[tavrin] search index unavailable:', error));
   }
 
