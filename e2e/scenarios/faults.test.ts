@@ -5,7 +5,7 @@
 
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, statSync, truncateSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -196,7 +196,7 @@ describe('a damaged replica', () => {
   }
 
   for (const [name, damage] of damages) {
-    it(`${name}: rebuilt from the service, the user told what could not be read back`, async () => {
+    it(`${name}: rebuilt from the service, the user told what could not be read back`, async (t) => {
       let run: Run | undefined = await startApp();
       try {
         const { session, home } = run;
@@ -222,7 +222,12 @@ describe('a damaged replica', () => {
 
         run = await startApp({ home });
         const again = run.session;
-        const told = await waitFor(() => noticeText(again), 'what the user is told', 90000);
+        const told = await waitFor(() => noticeText(again), 'what the user is told', 90000).catch(async (error: unknown) => {
+          const page = await again.execute<string>('return document.body.innerText;').catch(() => '?');
+          const log = readFileSync(join(home, 'program.log'), 'utf8').split('\n').filter((line) => line.includes('[tavrin]'));
+          throw new Error(`${(error as Error).message}; page: ${page.replace(/\s+/g, ' ').slice(0, 400)}; log: ${log.slice(-8).join(' | ')}`);
+        });
+        t.diagnostic(`told: ${told}`);
         assert.match(told, /^Les données locales de ce poste (étaient endommagées|ont disparu)/);
         assert.match(told, /2 modifications non envoyées n’ont pas pu être relues : refaites-les\.$/);
         // It recovered by itself: the organisation's rows back, connected, no error left standing.
@@ -312,7 +317,7 @@ describe('a full disk freed', () => {
       await signInThroughView(session, marc, demoPassword);
       const page = () => session.execute<string>('return document.body.innerText;');
       const shown = await waitFor(async () => STORAGE_ERROR.exec(await page())?.[0], 'the storage error shown', 90000);
-      assert.ok(shown);
+      t.diagnostic(`shown: ${shown}`);
 
       rmSync(filler);
       const retry = await session.findAll('.error-view-retry');

@@ -11,9 +11,11 @@ vi.mock('./powersync', async () => {
 // The web view's storage: the files removed, and whether it writes a database of its own.
 const deleted: string[] = [];
 let storageWrites = true;
+let fileOpens = true;
 vi.mock('./storage', () => ({
   deleteReplicaFile: async (name: string) => void deleted.push(name),
   storageWritable: async () => storageWrites,
+  storeOpens: async () => fileOpens,
 }));
 
 let replica: typeof import('./index');
@@ -36,6 +38,7 @@ beforeEach(async () => {
     return db;
   });
   storageWrites = true;
+  fileOpens = true;
   replica = await import('./index');
 });
 afterEach(() => {
@@ -73,17 +76,20 @@ describe('a replica that fails to open', () => {
   });
 
   it.each([
-    ['the storage writes: the file is damaged, rebuilt', true, ['tavrin-u1.db'], 'ready'],
-    ['the storage writes nothing: the file is left as it is', false, [], 'failed'],
-  ])('that the storage will not open, attempt after attempt, when %s', async (_, writes, removed, state) => {
+    ['the storage writes: the file is damaged, rebuilt at once', true, ['tavrin-u1.db'], 'ready', 2],
+    // Given up after every attempt (OPEN_ATTEMPTS databases).
+    ['the storage writes nothing: the file is left as it is', false, [], 'failed', 3],
+  ])('whose own file the storage does not open, when %s', async (_, writes, removed, state, databases) => {
     vi.useFakeTimers();
     storageWrites = writes;
+    fileOpens = false;
     prepare = (db, nth) => {
-      if (nth < replica.OPEN_ATTEMPTS) db.openFailure = new Error('UnknownError: Unable to open database file on disk');
+      if (nth === 0 || !writes) db.openFailure = new Error('UnknownError: Unable to open database file on disk');
     };
     replica.openDb('u1', 'k');
     await settle();
     expect(deleted).toEqual(removed);
+    expect(created).toHaveLength(databases);
     expect(replica.currentReplicaHealth().state).toBe(state);
     expect(replica.currentReplicaNotice()?.cause).toBe(writes ? 'damaged' : undefined);
   });

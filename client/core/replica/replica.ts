@@ -7,8 +7,8 @@ import { forgetFileNote, keepFileNote, readFileNote, updateFileNote } from './fi
 import { dismissReplicaNotice, showReplicaNotice } from './notice';
 import { checkOpening, READY_LIMIT_MS, withinTime } from './opening';
 import { createPowerSyncDatabase } from './powersync';
-import { readBackCount, readBackUnsent, restoreUnsent } from './readBack';
-import { deleteReplicaFile, storageWritable } from './storage';
+import { readBackCount, readBackUnsent, restoreUnsent, type ReadBack } from './readBack';
+import { deleteReplicaFile, storageWritable, storeOpens } from './storage';
 
 export const NOT_OPENED = 'local database not opened — openDb must run before any read';
 
@@ -128,12 +128,14 @@ function tellIfEmptied(dbFilename: string, opened: { synced: boolean; unsent: nu
 }
 
 /**
- * Whether a replica the storage would not open, attempt after attempt, is a damaged file
- * rather than a storage that refuses everything: the storage still writes a database of
- * its own.
+ * Whether a replica that failed to open is a damaged file rather than a module or a
+ * storage failing: the storage does not open the file's own database, yet still writes a
+ * database of its own. The replica's worker is ended first, so that nothing of it holds
+ * the file.
  */
-async function unopenableFile(error: unknown): Promise<boolean> {
-  return /unable to open database file/i.test(describe(error)) && (await storageWritable());
+async function damagedFile(replica: OpenReplica): Promise<boolean> {
+  retire(replica);
+  return !(await storeOpens(replica.dbFilename)) && (await storageWritable());
 }
 
 /**
@@ -150,16 +152,17 @@ async function supervise(replica: OpenReplica, attempt = 1): Promise<void> {
     return;
   }
   warn(`[tavrin] local database failed to open (${outcome.kind}, attempt ${attempt}): ${describe(outcome.error)}`).catch(() => undefined);
-  if (outcome.kind === 'damage') return rebuild(replica);
-  if (attempt >= OPEN_ATTEMPTS && (await unopenableFile(outcome.error))) {
-    if (open === replica) await rebuild(replica);
+  if (outcome.kind === 'damage') return rebuild(replica, readBackUnsent);
+  if (await damagedFile(replica)) {
+    // Its worker ended and its file unopened: nothing of it can be read back.
+    if (open === replica) await rebuild(replica, async () => ({ unsent: [], setAside: [] }));
     return;
   }
+  if (open !== replica) return;
   if (attempt >= OPEN_ATTEMPTS) {
     health.set({ state: 'failed', error: outcome.error });
     return;
   }
-  retire(replica);
   await pause();
   if (open !== replica) return;
   const again = create(replica.dbFilename, replica.encryptionKey);
@@ -172,8 +175,8 @@ async function supervise(replica: OpenReplica, attempt = 1): Promise<void> {
  * be read of its unsent work, remove the file, open a new one, put the work read back
  * into it, and tell the user what happened and what could not be read.
  */
-async function rebuild(damaged: OpenReplica): Promise<void> {
-  const read = await withinTime(readBackUnsent(damaged.db), READ_BACK_LIMIT_MS).catch(() => ({ unsent: [], setAside: [] }));
+async function rebuild(damaged: OpenReplica, readBack: (db: ReplicaDatabase) => Promise<ReadBack>): Promise<void> {
+  const read = await withinTime(readBack(damaged.db), READ_BACK_LIMIT_MS).catch(() => ({ unsent: [], setAside: [] }));
   const expected = readFileNote(damaged.dbFilename).unsent;
   retire(damaged);
   await deleteReplicaFile(damaged.dbFilename).catch((error: unknown) =>
@@ -260,9 +263,14 @@ export function hasReplica(): boolean {
   return open !== null;
 }
 
-/** The open replica. Throw "local database not opened — …" when there is none. */
+/**
+ * The open replica. Throw "local database not opened — …" when there is none, and the
+ * failure that made it given up while it is (until "Réessayer" opens it again).
+ */
 export function getDb(): ReplicaDatabase {
   if (!open) throw new Error(NOT_OPENED);
+  const now = health.get();
+  if (now.state === 'failed') throw now.error;
   return open.db;
 }
 

@@ -21,6 +21,39 @@ export function deleteReplicaFile(dbFilename: string): Promise<void> {
   });
 }
 
+const STORE_OPEN_LIMIT_MS = 10_000;
+
+/**
+ * Whether the web view's storage opens the IndexedDB database of a replica file, as the
+ * replica's worker would, within a few seconds. A file the storage does not hold yet counts
+ * as opened (and is not created here).
+ */
+export function storeOpens(dbFilename: string): Promise<boolean> {
+  return new Promise<boolean>((resolve) => {
+    const timer = setTimeout(() => resolve(false), STORE_OPEN_LIMIT_MS);
+    const settle = (opens: boolean) => {
+      clearTimeout(timer);
+      resolve(opens);
+    };
+    let opening: IDBOpenDBRequest;
+    try {
+      opening = indexedDB.open(dbFilename);
+    } catch {
+      settle(false);
+      return;
+    }
+    opening.onupgradeneeded = () => {
+      opening.transaction?.abort();
+      settle(true);
+    };
+    opening.onsuccess = () => {
+      opening.result.close();
+      settle(true);
+    };
+    opening.onerror = () => settle(false);
+  });
+}
+
 const PROBE = 'tavrin-storage-probe';
 const PROBE_LIMIT_MS = 10_000;
 
