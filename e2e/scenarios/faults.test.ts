@@ -320,9 +320,16 @@ describe('a full disk freed', () => {
       t.diagnostic(`shown: ${shown}`);
 
       rmSync(filler);
-      const retry = await session.findAll('.error-view-retry');
-      if (retry.length > 0) await session.click(retry[0]!);
-      await waitForCounts(session, (c) => c.items > 0 && c.leases > 0, 'the first synchronisation after space was freed', 120000);
+      // The program opens its replica again a few times by itself; after that the user's
+      // "Réessayer", beside the error, does.
+      await waitFor(async () => {
+        const counts = await readCounts(session);
+        if (counts && counts.items > 0 && counts.leases > 0) return true;
+        const retry = await session.findAll('.status-reason-retry, .error-view-retry');
+        if (retry.length > 0) await session.click(retry[0]!);
+        await new Promise((resolve) => setTimeout(resolve, 2000));
+        return false;
+      }, 'the first synchronisation after space was freed', 120000);
       await waitFor(async () => (await statusWord(session)) === 'Connecté', 'the status bar at "Connecté"', 60000);
       await waitFor(async () => !STORAGE_ERROR.test(await page()), 'the storage error gone', 30000);
     } finally {

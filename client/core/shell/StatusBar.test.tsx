@@ -47,6 +47,7 @@ const base: StatusBarInputs = {
   failedIntents: [],
   onRetryFailed: () => undefined,
   onDropFailed: () => undefined,
+  onReopenReplica: () => undefined,
   tenantName: '',
   email: 'claire@example.test',
   now: new Date(2026, 2, 29, 14, 5, 9),
@@ -90,6 +91,19 @@ describe('status bar items', () => {
     render(<StatusBarView {...base} {...inputs} />);
     const shown = items();
     for (const [tooltip, text] of Object.entries(expected)) expect(shown[tooltip], tooltip).toBe(text);
+  });
+
+  it.each([
+    ['a storage failure', 'disk I/O error', true],
+    ['a module that trapped', 'RuntimeError: Unreachable code should not be executed', true],
+    ['a stream refused', 'stream closed: 503', false],
+  ])('offers "Réessayer" beside %s of the replica only, which opens it again', (_, text, offered) => {
+    const onReopenReplica = vi.fn();
+    render(<StatusBarView {...base} status={status({ downloadError: new Error(text) })} onReopenReplica={onReopenReplica} />);
+    const retry = screen.queryByRole('button', { name: 'Réessayer' });
+    expect(retry !== null).toBe(offered);
+    if (retry) fireEvent.click(retry);
+    expect(onReopenReplica).toHaveBeenCalledTimes(offered ? 1 : 0);
   });
 
   it('draws the sync dot in the colour of the state and the reason in critical', () => {

@@ -1,7 +1,7 @@
 import { useSyncExternalStore, type ReactNode } from 'react';
 import { useTenantName } from '../api/useTenantName';
 import { dropFailedIntent, retryFailedIntent, useFailedIntents, useQueueDepth, type FailedIntent } from '../queue';
-import { currentPlainReplica, subscribePlainReplica } from '../replica';
+import { currentPlainReplica, reopenReplica, replicaFailureKind, subscribePlainReplica } from '../replica';
 import { useSyncError, useSyncStatus, type SyncStatusView } from '../sync';
 import { cutServiceText } from '../text';
 import { Icon } from '../views';
@@ -21,6 +21,8 @@ export interface StatusBarInputs {
   failedIntents: readonly FailedIntent[];
   onRetryFailed: (intent: FailedIntent) => void;
   onDropFailed: (intent: FailedIntent) => void;
+  /** Open the replica again: offered with a reason that is the replica's own failure (its storage, its module). */
+  onReopenReplica: () => void;
   /** '' while unknown. */
   tenantName: string;
   /** The signed-in user's e-mail; null when nobody is signed in. */
@@ -38,8 +40,21 @@ function Item({ icon, tooltip, className, children }: { icon?: string; tooltip: 
 }
 
 /** The status bar drawn from its inputs. */
-export function StatusBarView({ status, syncError, queueDepth, plainReplica, failedIntents, onRetryFailed, onDropFailed, tenantName, email, now }: StatusBarInputs) {
+export function StatusBarView({
+  status,
+  syncError,
+  queueDepth,
+  plainReplica,
+  failedIntents,
+  onRetryFailed,
+  onDropFailed,
+  onReopenReplica,
+  tenantName,
+  email,
+  now,
+}: StatusBarInputs) {
   const sync = syncIndicator(status, syncError);
+  const replicaFailing = sync.reason !== null && replicaFailureKind(sync.reason) !== null;
   return (
     <footer className="status-bar">
       <Item tooltip={sync.tooltip} className="status-sync">
@@ -49,6 +64,11 @@ export function StatusBarView({ status, syncError, queueDepth, plainReplica, fai
       {sync.reason !== null && (
         <Item icon="triangle-alert" tooltip={sync.reason} className="status-reason">
           <span className="status-reason-text">{sync.reason}</span>
+          {replicaFailing && (
+            <button type="button" className="status-reason-retry" onClick={onReopenReplica}>
+              Réessayer
+            </button>
+          )}
         </Item>
       )}
       {queueDepth > 0 && (
@@ -110,6 +130,7 @@ export function StatusBar({ email }: { email: string }) {
       failedIntents={failed.state === 'ready' ? failed.rows : []}
       onRetryFailed={retry}
       onDropFailed={drop}
+      onReopenReplica={reopenReplica}
       tenantName={useTenantName()}
       email={email}
       now={useNow()}
