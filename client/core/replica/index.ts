@@ -14,7 +14,6 @@ export {
   replicaFileName,
   subscribePlainReplica,
   subscribeReplicaDatabase,
-  subscribeReplicaHealth,
   whenUsable,
   type ReplicaHealth,
 } from './replica';

@@ -85,8 +85,7 @@ class ReplicaPowerSyncDatabase extends WebPowerSyncDatabase {
 export function createPowerSyncDatabase({ dbFilename, encryptionKey }: ReplicaOptions): ReplicaDatabase {
   // The SDK asks for its worker while the database is being constructed.
   const started: { worker: Worker | null } = { worker: null };
-  const db = new ReplicaPowerSyncDatabase(
-    {
+  const options: WebPowerSyncDatabaseOptions = {
     schema: appSchema,
     database: {
       dbFilename,
@@ -103,8 +102,6 @@ export function createPowerSyncDatabase({ dbFilename, encryptionKey }: ReplicaOp
       },
       ...(encryptionKey === undefined ? {} : { encryptionKey }),
     },
-  },
-    started,
-  );
-  return db as unknown as ReplicaDatabase;
+  };
+  return new ReplicaPowerSyncDatabase(options, started) as unknown as ReplicaDatabase;
 }

@@ -44,14 +44,13 @@ export const subscribePlainReplica = plain.subscribe;
 /** The database of the open replica, or null; it changes when the replica is opened again. */
 export const currentReplicaDatabase = database.get;
 export const subscribeReplicaDatabase = database.subscribe;
+/** Where the open replica stands now. */
 export const currentReplicaHealth = health.get;
-export const subscribeReplicaHealth = health.subscribe;
 
 /** The replica file of a user: one file with a key, another without, never mixed. */
 export function replicaFileName(userId: string, key: string | null): string {
   return `tavrin-${userId}${key === null ? '-plain' : ''}.db`;
 }
-
 
 function create(dbFilename: string, encryptionKey: string | undefined): OpenReplica {
   const db = createPowerSyncDatabase({ dbFilename, ...(encryptionKey === undefined ? {} : { encryptionKey }) });
