@@ -39,6 +39,19 @@ export default defineConfig({
     assetsInlineLimit: 0,
     target: 'es2022',
   },
+  resolve: {
+    alias: [
+      // Every replica, encrypted or not, runs on the SQLite3 Multiple Ciphers build, which
+      // opens a plain file as plain SQLite when no key is given. With two builds in one page,
+      // the plain module was seen to corrupt its own memory on its first statements after
+      // the cipher build had run (a sign-out of an encrypted replica, then a sign-in with
+      // none); with one build that never happens, and the plain build is not shipped.
+      {
+        find: /^@journeyapps\/wa-sqlite\/dist\/wa-sqlite-async\.mjs$/,
+        replacement: '@journeyapps/wa-sqlite/dist/mc-wa-sqlite-async.mjs',
+      },
+    ],
+  },
   // The sync SDK ships its own workers and wasm; pre-bundling breaks their URLs.
   optimizeDeps: { exclude: ['@powersync/web', '@journeyapps/wa-sqlite'] },
   worker: { format: 'es' },

@@ -1,6 +1,7 @@
 import { queryResultFromMapped, type SqliteRecord } from '@powersync/web';
 import type { CrudBatch, CrudEntry, PowerSyncBackendConnector, SQLWatchOptions, SyncOptions, SyncStatus, WatchHandler } from '@powersync/web';
 import type { ReplicaDatabase, ReplicaOptions } from '../core/replica/database';
+import { NOTE_SQL } from '../core/replica/fileNote';
 
 interface Watcher {
   sql: string;
@@ -44,11 +45,18 @@ export class FakeDatabase implements ReplicaDatabase {
     return { rowsAffected: 1 };
   }
 
-  async getAll<T>(): Promise<T[]> {
-    return [];
+  /** The rows a read answers, or the failure it raises; none unless a test says otherwise. */
+  onRead: (sql: string) => unknown[] | Error = () => [];
+
+  async getAll<T>(sql: string): Promise<T[]> {
+    const answer = this.onRead(sql);
+    if (answer instanceof Error) throw answer;
+    return answer as T[];
   }
 
   watch(sql: string, parameters: unknown[], handler: WatchHandler, options: SQLWatchOptions): void {
+    // What the replica watches for itself is not a view's watch.
+    if (sql === NOTE_SQL) return;
     this.watchers.push({ sql, parameters, handler, signal: options.signal ?? new AbortController().signal });
   }
 
@@ -78,6 +86,10 @@ export class FakeDatabase implements ReplicaDatabase {
 
   async close(): Promise<void> {
     this.events.push('close');
+  }
+
+  endWorker(): void {
+    this.events.push('endWorker');
   }
 
   registerListener(listener: { statusChanged?: (status: SyncStatus) => void }): () => void {

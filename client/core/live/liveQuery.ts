@@ -1,4 +1,4 @@
-import { getDb } from '../replica';
+import { getDb, whenUsable } from '../replica';
 
 export type Row = Record<string, unknown>;
 
@@ -35,8 +35,8 @@ export function watchQuery<T = Row>(sql: string, parameters: readonly unknown[],
       { signal: abort.signal },
     );
     // A replica that failed to open never reports it to its watchers: they would wait
-    // for it for ever. Its opening failure ends the watching like any other.
-    db.waitForReady().catch(fail);
+    // for it for ever. Its opening given up ends the watching like any other failure.
+    whenUsable(db).catch(fail);
   } catch (error) {
     // Raised before watching began, so no cancellation can be on its way: report it
     // after the caller has its cancel function, like any other delivery.

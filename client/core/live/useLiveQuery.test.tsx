@@ -1,7 +1,6 @@
-import { act, render, renderHook, screen } from '@testing-library/react';
+import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FakeDatabase } from '../../testing/fakeDatabase';
-import { ErrorView } from '../views';
 
 vi.mock('../replica/powersync', async () => {
   const { FakeDatabase } = await import('../../testing/fakeDatabase');
@@ -74,19 +73,6 @@ describe('live query', () => {
     const refused = new Error('no such column: statut');
     act(() => db.watchers[0]!.handler.onError!(refused));
     expect(result.current).toEqual({ state: 'error', error: refused });
-  });
-
-  it('ends in the error state when the replica failed to open, and the view shows it', async () => {
-    const failure = new Error('file is not a database');
-    db.openFailure = failure;
-    function Leases() {
-      const result = live.useLiveQuery(SQL, ['active']);
-      return result.state === 'error' ? <ErrorView error={result.error} /> : <p>Chargement…</p>;
-    }
-    render(<Leases />);
-    await act(async () => undefined);
-    expect(screen.getByRole('alert').textContent).toContain('Les données locales n’ont pas pu être lues');
-    expect(screen.queryByText('Chargement…')).toBeNull();
   });
 
   it('ends in the error state when no replica is open', async () => {

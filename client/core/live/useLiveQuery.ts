@@ -1,4 +1,5 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
+import { currentReplicaDatabase, reopenReplica, replicaFailureKind, subscribeReplicaDatabase } from '../replica';
 import type { LiveQueryState, Row } from './liveQuery';
 import { followQuery, keptState } from './sharedQuery';
 
@@ -16,9 +17,17 @@ export interface LiveAnswer<T> {
 export function useLiveAnswer<T = Row>(sql: string, parameters: readonly unknown[] = [], attempt = 0, keep = true): LiveAnswer<T> {
   const parametersText = JSON.stringify(parameters);
   const [answer, setAnswer] = useState<LiveAnswer<T>>(() => ({ state: keptState<T>(sql, parametersText), parametersText }));
+  const replica = useSyncExternalStore(subscribeReplicaDatabase, currentReplicaDatabase);
+  const failure = useRef<unknown>(null);
+  useEffect(() => {
+    failure.current = answer.state.state === 'error' ? answer.state.error : null;
+  }, [answer]);
+  useEffect(() => {
+    if (attempt > 0 && failure.current !== null && replicaFailureKind(failure.current) !== null) reopenReplica();
+  }, [attempt]);
   useEffect(
     () => followQuery<T>(sql, parametersText, (state) => setAnswer({ state, parametersText }), keep),
-    [sql, parametersText, attempt, keep],
+    [sql, parametersText, attempt, keep, replica],
   );
   return answer;
 }
@@ -26,10 +35,12 @@ export function useLiveAnswer<T = Row>(sql: string, parameters: readonly unknown
 /**
  * The live state of a statement for as long as the view is shown, starting from the rows
  * kept since an earlier view of it when there are some. Watching starts again only when
- * the SQL text or the JSON text of the parameters changes; until the new statement's first
- * result the previous rows (or error) stay. Rows that did not change between two results
- * stay the same objects. A new `attempt` (a view's "Réessayer") watches the statement
- * again; a watch that ended in an error is then started afresh.
+ * the SQL text or the JSON text of the parameters changes, or when the replica is opened
+ * again; until the new statement's first result the previous rows (or error) stay. Rows
+ * that did not change between two results stay the same objects. A new `attempt` (a
+ * view's "Réessayer") watches the statement again; a watch that ended in an error is then
+ * started afresh, and a failure of the replica itself (its module, its storage, its
+ * opening given up) opens the replica again first.
  */
 export function useLiveQuery<T = Row>(sql: string, parameters: readonly unknown[] = [], attempt = 0): LiveQueryState<T> {
   return useLiveAnswer<T>(sql, parameters, attempt).state;

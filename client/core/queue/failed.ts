@@ -1,22 +1,11 @@
 import { ApiError } from '../api';
 import { useLiveQuery, type LiveQueryState } from '../live';
-import { getDb } from '../replica';
+import { getDb, type SetAsideIntent } from '../replica';
 import { cutServiceText, SERVICE_TEXT_LIMIT } from '../text';
 import { enqueue } from './enqueue';
 
 /** An intent the service refused for good, as the replica keeps it. */
-export interface FailedIntent {
-  /** The id of the queue row it came from. */
-  id: string;
-  operation: string;
-  /** The payload's JSON text, as it was queued. */
-  payload: string;
-  /** The HTTP status of the refusal. */
-  status: number;
-  /** Why: the service's message, at most a few hundred characters of it. */
-  message: string;
-  failed_at: string;
-}
+export type FailedIntent = SetAsideIntent;
 
 // The 4xx statuses that say "not now" rather than "not this": a request timed out (408),
 // sent too early (425), too many at once (429), or a session to renew (401, which the

@@ -24,6 +24,12 @@ export interface ReplicaDatabase {
   disconnect(): Promise<void>;
   disconnectAndClear(): Promise<void>;
   close(): Promise<void>;
+  /**
+   * End the replica's worker at once, whatever it is doing: for a module that trapped or
+   * never became ready, whose worker may answer nothing any more. Calls still waiting on
+   * it never settle.
+   */
+  endWorker(): void;
   registerListener(listener: Partial<PowerSyncDBListener>): () => void;
   readonly currentStatus: SyncStatus;
   getCrudBatch(limit?: number): Promise<CrudBatch | null>;

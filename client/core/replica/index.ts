@@ -1,5 +1,25 @@
 export { obtainDbKey } from './dbKey';
-export { NOT_OPENED, closeAndClear, closeDb, currentPlainReplica, getDb, hasReplica, openDb, replicaFileName, subscribePlainReplica } from './replica';
+export {
+  NOT_OPENED,
+  OPEN_ATTEMPTS,
+  closeAndClear,
+  closeDb,
+  currentPlainReplica,
+  currentReplicaDatabase,
+  currentReplicaHealth,
+  getDb,
+  hasReplica,
+  openDb,
+  reopenReplica,
+  replicaFileName,
+  subscribePlainReplica,
+  subscribeReplicaDatabase,
+  whenUsable,
+  type ReplicaHealth,
+} from './replica';
+export { replicaFailureKind } from './failure';
+export { currentReplicaNotice, dismissReplicaNotice, replicaNoticeText, subscribeReplicaNotice, type ReplicaNotice } from './notice';
 export { usableDbKey } from './dbKey';
 export type { ReplicaDatabase } from './database';
 export { currentUnremembered, keepInCredentialStore, resetUnremembered, subscribeUnremembered } from './credentialStore';
+export type { SetAsideIntent } from './readBack';

@@ -1,6 +1,7 @@
-import { WebPowerSyncDatabase, type Schema } from '@powersync/web';
+import { WebPowerSyncDatabase, type Schema, type WebPowerSyncDatabaseOptions } from '@powersync/web';
 import { prepareSearchIndexes } from '../palette/replicaIndex';
 import { appSchema } from '../sync/schema';
+import { skipUnreadableRows } from './unreadableRows';
 import type { ReplicaDatabase, ReplicaOptions } from './database';
 
 /**
@@ -44,36 +45,63 @@ export async function prepareReplicaConnection(db: PragmaTarget): Promise<void> 
  * narrower.)
  */
 class ReplicaPowerSyncDatabase extends WebPowerSyncDatabase {
+  constructor(
+    options: WebPowerSyncDatabaseOptions,
+    private readonly started: { worker: Worker | null },
+  ) {
+    super(options);
+  }
+
   override async _initialize(): Promise<void> {
     await super._initialize();
     await prepareReplicaConnection(this.database);
   }
 
   /**
-   * Once the SDK has made its tables, and before it writes a synced row, the palette's
-   * search indexes and their triggers. Without them the palette still finds modules and
-   * what the views have listed; the replica itself is not affected.
+   * Once the SDK has made its tables, and before it writes a synced row: the guard that
+   * leaves out rows whose data is not JSON, then the palette's search indexes and their
+   * triggers. Without the indexes the palette still finds modules and what the views have
+   * listed; the replica itself is not affected.
    */
   override async updateSchema(schema: Schema): Promise<void> {
     await super.updateSchema(schema);
+    await skipUnreadableRows(this.database);
     await prepareSearchIndexes(this.database).catch((error: unknown) => console.error('[tavrin] search index unavailable:', error));
+  }
+
+  endWorker(): void {
+    this.started.worker?.terminate();
+    this.started.worker = null;
   }
 }
 
 /**
  * The sync client's database for one replica file, in the web view's private IndexedDB
  * storage with the SDK's other storage defaults. With a key the SDK opens the file
- * through SQLite3 Multiple Ciphers and keys it right after opening.
+ * through SQLite3 Multiple Ciphers and keys it right after opening; without one the same
+ * build opens the file as plain SQLite (the build has one module for both: see
+ * vite.config.ts).
  */
 export function createPowerSyncDatabase({ dbFilename, encryptionKey }: ReplicaOptions): ReplicaDatabase {
-  return new ReplicaPowerSyncDatabase({
+  // The SDK asks for its worker while the database is being constructed.
+  const started: { worker: Worker | null } = { worker: null };
+  const options: WebPowerSyncDatabaseOptions = {
     schema: appSchema,
     database: {
       dbFilename,
       // WebKitGTK has SharedWorker, so the SDK would pick its shared mode; this page is
       // the replica's only user.
       enableMultiTabs: false,
+      // The SDK's own worker, started here so that the replica can end it.
+      worker: () => {
+        started.worker = new Worker(new URL('../../node_modules/@powersync/web/lib/worker/worker.js', import.meta.url), {
+          type: 'module',
+          name: `powersync-${dbFilename}`,
+        });
+        return started.worker;
+      },
       ...(encryptionKey === undefined ? {} : { encryptionKey }),
     },
-  }) as unknown as ReplicaDatabase;
+  };
+  return new ReplicaPowerSyncDatabase(options, started) as unknown as ReplicaDatabase;
 }

@@ -250,7 +250,10 @@ describe('restore', () => {
     vi.mocked(createPowerSyncDatabase).mockImplementationOnce((options) => {
       const { FakeDatabase } = fakeDatabaseModule;
       const left = new FakeDatabase(options);
-      vi.spyOn(left, 'getAll').mockResolvedValue([{ n: 3 }] as never[]);
+      // The unsent work counted in it; the opening's own checks read it as they are.
+      const read = left.getAll.bind(left);
+      vi.spyOn(left, 'getAll').mockImplementation(((sql: string, parameters?: unknown[]) =>
+        /count\(/i.test(sql) ? Promise.resolve([{ n: 3 }]) : read(sql, parameters)) as typeof left.getAll);
       return left;
     });
     await session.restoreSession();

@@ -5,6 +5,7 @@ import { Palette } from '../palette';
 import { usePublicSession } from '../session';
 import { LayoutTitleBar } from './LayoutTitleBar';
 import { ModuleBar } from './ModuleBar';
+import { ReplicaNoticeBanner } from './ReplicaNoticeBanner';
 import { RightRail } from './RightRail';
 import { SidePanel } from './SidePanel';
 import { SessionExpiredDialog } from './SessionExpiredDialog';
@@ -53,6 +54,7 @@ export function AuthenticatedLayout({ email }: { email: string }) {
   return (
     <div className="layout">
       <LayoutTitleBar active={active} onTogglePanel={togglePanel} onSearch={() => setPaletteOpen(true)} />
+      <ReplicaNoticeBanner />
       <div className="layout-row">
         <ModuleBar modules={modules} active={active} />
         {panelOpen && <SidePanel active={active} path={path} />}

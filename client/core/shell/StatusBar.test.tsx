@@ -58,6 +58,7 @@ const UNREMEMBERED_TOOLTIP = 'Le trousseau du système n’est pas disponible : 
 const base: StatusBarInputs = {
   status: status({ connected: true, hasSynced: true }),
   syncError: null,
+  syncErrorFromReplica: false,
   connectAttempted: true,
   queueDepth: 0,
   plainReplica: false,
@@ -65,6 +66,7 @@ const base: StatusBarInputs = {
   failedIntents: [],
   onRetryFailed: () => undefined,
   onDropFailed: () => undefined,
+  onReopenReplica: () => undefined,
   tenantName: '',
   email: 'claire@example.test',
   now: new Date(2026, 2, 29, 14, 5, 9),
@@ -111,6 +113,27 @@ describe('status bar items', () => {
     render(<StatusBarView {...base} {...inputs} />);
     const shown = items();
     for (const [tooltip, text] of Object.entries(expected)) expect(shown[tooltip], tooltip).toBe(text);
+  });
+
+  it.each([
+    ['a storage failure', 'disk I/O error', true],
+    ['a module that trapped', 'RuntimeError: Unreachable code should not be executed', true],
+    ['a stream refused', 'stream closed: 503', false],
+  ])('offers "Réessayer" beside %s of the replica only, which opens it again', (_, text, offered) => {
+    const onReopenReplica = vi.fn();
+    render(<StatusBarView {...base} status={status({ downloadError: new Error(text) })} onReopenReplica={onReopenReplica} />);
+    const retry = screen.queryByRole('button', { name: 'Réessayer' });
+    expect(retry !== null).toBe(offered);
+    if (retry) fireEvent.click(retry);
+    expect(onReopenReplica).toHaveBeenCalledTimes(offered ? 1 : 0);
+  });
+
+  it.each([
+    ['of the replica', true],
+    ['of the service', false],
+  ])('offers "Réessayer" beside a failed connect %s only, its reason in French', (_, fromReplica) => {
+    render(<StatusBarView {...base} status={status({ hasSynced: true })} syncError="L’espace de stockage local est plein" syncErrorFromReplica={fromReplica} />);
+    expect(screen.queryByRole('button', { name: 'Réessayer' }) !== null).toBe(fromReplica);
   });
 
   it('draws the sync dot in the colour of the state and the reason in critical', () => {

@@ -1,8 +1,15 @@
 import { useSyncExternalStore, type ReactNode } from 'react';
 import { useTenantName } from '../api/useTenantName';
 import { dropFailedIntent, retryFailedIntent, useFailedIntents, useQueueDepth, type FailedIntent } from '../queue';
-import { currentPlainReplica, currentUnremembered, subscribePlainReplica, subscribeUnremembered } from '../replica';
-import { useConnectAttempted, useSyncError, useSyncStatus, type SyncStatusView } from '../sync';
+import { currentPlainReplica, currentUnremembered, reopenReplica, replicaFailureKind, subscribePlainReplica, subscribeUnremembered } from '../replica';
+import {
+  currentSyncErrorFromReplica,
+  subscribeSyncErrorFromReplica,
+  useConnectAttempted,
+  useSyncError,
+  useSyncStatus,
+  type SyncStatusView,
+} from '../sync';
 import { cutServiceText } from '../text';
 import { Icon } from '../views';
 import { formatTime, useNow } from './clock';
@@ -13,6 +20,8 @@ import './statusbar.css';
 export interface StatusBarInputs {
   status: SyncStatusView;
   syncError: string | null;
+  /** Whether the sync error is the replica's own failure (its storage, its module). */
+  syncErrorFromReplica: boolean;
   /** Whether a connect has ended since the replica opened. */
   connectAttempted: boolean;
   /** Rows waiting in the offline queue. */
@@ -25,6 +34,8 @@ export interface StatusBarInputs {
   failedIntents: readonly FailedIntent[];
   onRetryFailed: (intent: FailedIntent) => void;
   onDropFailed: (intent: FailedIntent) => void;
+  /** Open the replica again: offered with a reason that is the replica's own failure (its storage, its module). */
+  onReopenReplica: () => void;
   /** '' while unknown. */
   tenantName: string;
   /** The signed-in user's e-mail; null when nobody is signed in. */
@@ -42,8 +53,26 @@ function Item({ icon, tooltip, className, children }: { icon?: string; tooltip: 
 }
 
 /** The status bar drawn from its inputs. */
-export function StatusBarView({ status, syncError, connectAttempted, queueDepth, plainReplica, unremembered, failedIntents, onRetryFailed, onDropFailed, tenantName, email, now }: StatusBarInputs) {
+export function StatusBarView({
+  status,
+  syncError,
+  syncErrorFromReplica,
+  connectAttempted,
+  queueDepth,
+  plainReplica,
+  unremembered,
+  failedIntents,
+  onRetryFailed,
+  onDropFailed,
+  onReopenReplica,
+  tenantName,
+  email,
+  now,
+}: StatusBarInputs) {
   const sync = syncIndicator(status, syncError, connectAttempted);
+  // The reason is the user's French; whether the replica itself failed is read from the failure.
+  const replicaFailing =
+    sync.reason !== null && ((syncError !== null && syncErrorFromReplica) || replicaFailureKind(status.dataFlowStatus.downloadError) !== null);
   return (
     <footer className="status-bar">
       <Item tooltip={sync.tooltip} className="status-sync">
@@ -53,6 +82,11 @@ export function StatusBarView({ status, syncError, connectAttempted, queueDepth,
       {sync.reason !== null && (
         <Item icon="triangle-alert" tooltip={sync.reason} className="status-reason">
           <span className="status-reason-text">{sync.reason}</span>
+          {replicaFailing && (
+            <button type="button" className="status-reason-retry" onClick={onReopenReplica}>
+              Réessayer
+            </button>
+          )}
         </Item>
       )}
       {queueDepth > 0 && (
@@ -118,6 +152,7 @@ export function StatusBar({ email }: { email: string }) {
     <StatusBarView
       status={useSyncStatus()}
       syncError={useSyncError()}
+      syncErrorFromReplica={useSyncExternalStore(subscribeSyncErrorFromReplica, currentSyncErrorFromReplica)}
       connectAttempted={useConnectAttempted()}
       queueDepth={useQueueDepth()}
       plainReplica={useSyncExternalStore(subscribePlainReplica, currentPlainReplica)}
@@ -125,6 +160,7 @@ export function StatusBar({ email }: { email: string }) {
       failedIntents={failed.state === 'ready' ? failed.rows : []}
       onRetryFailed={retry}
       onDropFailed={drop}
+      onReopenReplica={reopenReplica}
       tenantName={useTenantName()}
       email={email}
       now={useNow()}

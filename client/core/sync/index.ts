@@ -4,4 +4,4 @@ export { firstSync, type FirstSync } from './firstSync';
 export { useConnectAttempted, useFirstSync, useSyncError, useSyncStatus } from './hooks';
 export { appSchema, OFFLINE_QUEUE_TABLE, SERVER_OWNED_TABLES, type ReplicaTables } from './schema';
 export { INITIAL_SYNC_STATUS, currentSyncStatus, subscribeSyncStatus, type SyncStatusView } from './status';
-export { currentSyncError, subscribeSyncError, SYNC_FAILED } from './syncError';
+export { currentSyncError, currentSyncErrorFromReplica, subscribeSyncError, subscribeSyncErrorFromReplica, SYNC_FAILED } from './syncError';

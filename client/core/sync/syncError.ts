@@ -10,3 +10,10 @@ export const currentSyncError = lastError.get;
 /** Call `listener` after every change of the sync error; return the unsubscribe function. */
 export const subscribeSyncError = lastError.subscribe;
 export const setSyncError = lastError.set;
+
+const fromReplica = valueStore<boolean>(false);
+
+/** Whether the last failed connect was the replica's own failure (its storage, its module). */
+export const currentSyncErrorFromReplica = fromReplica.get;
+export const subscribeSyncErrorFromReplica = fromReplica.subscribe;
+export const setSyncErrorFromReplica = fromReplica.set;

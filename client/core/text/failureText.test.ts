@@ -17,6 +17,8 @@ describe('the French text of a failure', () => {
     ['an abort', new DOMException('The operation was aborted.', 'AbortError'), 'Opération annulée'],
     ['a time-out', new DOMException('The operation timed out.', 'TimeoutError'), 'Le serveur n’a pas répondu à temps : réessayez'],
     ['storage full', new DOMException('The quota has been exceeded.', 'QuotaExceededError'), 'L’espace de stockage local de ce poste est plein'],
+    ['SQLite on a full disk', new Error('disk I/O error'), 'Le stockage local de ce poste a refusé l’écriture (disque plein ou inaccessible) : libérez de la place, puis réessayez'],
+    ['WebKit refusing the storage file', new Error('UnknownError: Unable to open database file on disk'), 'Le stockage local de ce poste a refusé l’écriture (disque plein ou inaccessible) : libérez de la place, puis réessayez'],
     ['clipboard refused', new DOMException('Write permission denied.', 'NotAllowedError'), 'Le système a refusé l’opération'],
     ['WebKit’s JSON failure', new SyntaxError('The string did not match the expected pattern.'), 'La réponse du serveur est illisible : réessayez'],
     ['Chromium’s JSON failure', new SyntaxError('Unexpected token < in JSON at position 0'), 'La réponse du serveur est illisible : réessayez'],

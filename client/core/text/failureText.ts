@@ -37,6 +37,7 @@ const KNOWN_ENGLISH: readonly (readonly [RegExp, string])[] = [
   [/timed? ?out|timeout/i, 'Le serveur n’a pas répondu à temps : réessayez'],
   [/abort|cancel/i, 'Opération annulée'],
   [/quota/i, 'L’espace de stockage local de ce poste est plein'],
+  [/disk i\/o error|database or disk is full|sqlite_(full|ioerr)|unable to open database file/i, 'Le stockage local de ce poste a refusé l’écriture (disque plein ou inaccessible) : libérez de la place, puis réessayez'],
   [/local database not opened|database (is )?(closed|locked)|not a database|malformed|sqlite|no such (table|column)/i, 'Les données locales n’ont pas pu être lues : déconnectez-vous puis reconnectez-vous'],
   [/sync token|powersync|checkpoint|bucket/i, 'La synchronisation a échoué : elle reprendra d’elle-même'],
   [/host bridge|not allowed|permission|denied|notallowederror|securityerror/i, 'Le système a refusé l’opération'],

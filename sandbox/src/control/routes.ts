@@ -4,13 +4,16 @@ import type { Context, Route } from "../util/router.js";
 import { isObject, readJson, sendEmpty, sendJson } from "../util/http.js";
 import { defaultLifetimes, type Lifetimes } from "../config.js";
 import { isSyncedTable, syncedColumns } from "../db/schema.js";
-import { getRow, putRow, removeRow } from "../store/rows.js";
+import { getRow, putRawData, putRow, removeRow } from "../store/rows.js";
 import { revokeSessions } from "../identity/repo.js";
 import { forgetReceived, receivedUnder } from "../api/journal.js";
 import { demoSignIns, resetData, seedDemo } from "../seed/demo.js";
 import { publish } from "../updates/publish.js";
 import { faultKinds, fillMarker, maxFillBytes, type FaultKind } from "./faults.js";
 import { unpublish } from "../updates/manifest.js";
+
+// A row's data text sent as it is: long enough for any row the tests write.
+const maxRawDataLength = 64 * 1024;
 
 export class ControlError extends Error {
   constructor(readonly status: number, message: string) {
@@ -151,6 +154,17 @@ export function controlRoutes(env: Env, services: Record<string, Service>): Rout
         const merged = { ...getRow(env.db, name, row.id), ...row } as Parameters<typeof putRow>[2];
         const changed = putRow(env.db, name, merged);
         sendJson(ctx.res, 200, { changed, row: getRow(env.db, name, row.id) });
+      },
+    },
+    {
+      method: "PUT", path: "/rows/:table/:id/data",
+      handler: async (ctx) => {
+        const name = table(ctx.params.table);
+        const { tenant_id: tenantId, data } = await body(ctx);
+        if (typeof tenantId !== "string" || typeof data !== "string") throw new ControlError(400, "tenant_id and data are required texts");
+        if (data.length > maxRawDataLength) throw new ControlError(400, `data longer than ${maxRawDataLength} characters`);
+        putRawData(env.db, name, ctx.params.id, tenantId, data);
+        sendEmpty(ctx.res, 204);
       },
     },
     {

@@ -37,6 +37,15 @@ export function putRow(db: Db, table: SyncedTable, row: Row & { id: string; tena
   return changed;
 }
 
+/**
+ * Sends `data` as the sync line's `data` text of a row, as it is, whatever it holds: what a
+ * faulty service would stream. The service's own table is left as it was.
+ */
+export function putRawData(db: Db, table: SyncedTable, id: string, tenantId: string, data: string): void {
+  db.transaction(() => appendOp(db, bucketFor(db, tenantId), "PUT", table, id, data))();
+  changes.emit("ops");
+}
+
 export function removeRow(db: Db, table: SyncedTable, id: string): boolean {
   const remove = db.transaction(() => {
     const before = getRow(db, table, id);

@@ -94,6 +94,10 @@ test("rows written through the control port are the service's own changes", asyn
   assert.equal((await control(t.urls, "PUT", "/rows/leases", { id, tenant_id: tenant, bogus: 1 })).status, 400);
   assert.equal((await control(t.urls, "DELETE", `/rows/actionable_items/${id}`)).status, 204);
   assert.equal((await control(t.urls, "GET", `/rows/actionable_items/${id}`)).status, 404);
+  // A data text sent as it is, as a faulty service would: the service's table is left alone.
+  assert.equal((await control(t.urls, "PUT", `/rows/actionable_items/${id}/data`, { tenant_id: tenant, data: "{pas du JSON" })).status, 204);
+  assert.equal((await control(t.urls, "GET", `/rows/actionable_items/${id}`)).status, 404);
+  assert.equal((await control(t.urls, "PUT", `/rows/actionable_items/${id}/data`, { tenant_id: tenant })).status, 400);
 });
 
 test("reset reseeds and ends every session; browser requests are refused", async () => {
