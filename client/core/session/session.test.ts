@@ -252,8 +252,8 @@ describe('restore', () => {
       const left = new FakeDatabase(options);
       // The unsent work counted in it; the opening's own checks read it as they are.
       const read = left.getAll.bind(left);
-      vi.spyOn(left, 'getAll').mockImplementation(((sql: string, parameters?: unknown[]) =>
-        /count\(/i.test(sql) ? Promise.resolve([{ n: 3 }]) : read(sql, parameters)) as typeof left.getAll);
+      vi.spyOn(left, 'getAll').mockImplementation(((sql: string) =>
+        /count\(/i.test(sql) ? Promise.resolve([{ n: 3 }]) : read(sql)) as typeof left.getAll);
       return left;
     });
     await session.restoreSession();
