@@ -629,7 +629,8 @@ describe('a synced row whose data is not JSON', () => {
 // its own; where nothing can be mounted (no privilege for it), the scenario is skipped.
 describe('a full disk freed', { skip: drivesTheProgram }, () => {
   const marc = 'marc.lefebvre@horizon-syndic.test';
-  const STORAGE_ERROR = /disk I\/O error|database or disk is full|QuotaExceeded|UnknownError/;
+  // What the user reads of it, in French: never SQLite's or the engine's own text.
+  const STORAGE_ERROR = /Le stockage local de ce poste a refusé l’écriture|L’espace de stockage local de ce poste est plein/;
   let home = '';
   let storage = '';
   let mounted = false;
