@@ -2,6 +2,8 @@
 // from a custom scheme. Prints "painted" on standard output when the page has drawn its
 // first frame, as the program under test prints its start-up record; the page also shows
 // a block of the accent colour where the program's module bar draws its active module.
+// With --sandbox its web process runs in the sandbox the program enables, so that the two
+// start the same kind of web process.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -34,6 +36,7 @@ void painted(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_new();
+    if (argc > 1 && std::strcmp(argv[1], "--sandbox") == 0) webkit_web_context_set_sandbox_enabled(context, TRUE);
     webkit_web_context_register_uri_scheme(context, "bench", serve, nullptr, nullptr);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler(content, "bench");

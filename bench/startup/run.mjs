@@ -55,11 +55,11 @@ function treePssKiB(root) {
   return total;
 }
 
-function launch(command, readyPattern, home) {
+function launch([command, ...commandArgs], readyPattern, home) {
   return new Promise((resolveRun, reject) => {
     const started = process.hrtime.bigint();
     const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache') };
-    const child = spawn(command, [], { env, stdio: ['ignore', 'pipe', 'ignore'], detached: true });
+    const child = spawn(command, commandArgs, { env, stdio: ['ignore', 'pipe', 'ignore'], detached: true });
     let buffered = '';
     const timer = setTimeout(() => {
       process.kill(-child.pid, 'SIGKILL');
@@ -83,11 +83,12 @@ function launch(command, readyPattern, home) {
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-const results = { program: [], minimal: [] };
+const results = { program: [], minimal: [], sandboxed: [] };
 for (let i = 0; i < runs; i++) {
   for (const [name, command, pattern] of [
-    ['minimal', minimal, /painted/],
-    ['program', program, /TAVRIN started/],
+    ['minimal', [minimal], /painted/],
+    ['sandboxed', [minimal, '--sandbox'], /painted/],
+    ['program', [program], /TAVRIN started/],
   ]) {
     const home = mkdtempSync(join(tmpdir(), 'tavrin-bench-'));
     try {
@@ -104,14 +105,15 @@ const summary = (name) => ({
 });
 const p = summary('program');
 const m = summary('minimal');
+const s = summary('sandboxed');
 console.log(`runs: ${runs} each, alternating; display ${process.env.DISPLAY}`);
-console.log(`minimal window : first paint ${m.paintedMs.toFixed(0)} ms, PSS ${m.pssMiB.toFixed(0)} MiB`);
-console.log(`TAVRIN         : first paint ${p.paintedMs.toFixed(0)} ms, PSS ${p.pssMiB.toFixed(0)} MiB`);
-console.log(`ratio time ${(p.paintedMs / m.paintedMs).toFixed(2)}x (goal <= 1.15x), memory ${(p.pssMiB / m.pssMiB).toFixed(2)}x (goal <= 1.2x)`);
+console.log(`minimal window            : first paint ${m.paintedMs.toFixed(0)} ms, PSS ${m.pssMiB.toFixed(0)} MiB`);
+console.log(`minimal window, sandboxed : first paint ${s.paintedMs.toFixed(0)} ms, PSS ${s.pssMiB.toFixed(0)} MiB`);
+console.log(`TAVRIN                    : first paint ${p.paintedMs.toFixed(0)} ms, PSS ${p.pssMiB.toFixed(0)} MiB`);
+console.log(`ratio time ${(p.paintedMs / s.paintedMs).toFixed(2)}x the sandboxed window (goal <= 1.15x), memory ${(p.pssMiB / m.pssMiB).toFixed(2)}x (goal <= 1.2x)`);
 reportGoal({
   key: '2a',
-  figure: `${(p.paintedMs / m.paintedMs).toFixed(2)}× (${p.paintedMs.toFixed(0)} ms)`,
-  // The minimal window's web process runs without the sandbox the program enables.
-  anchor: `minimal window ${m.paintedMs.toFixed(0)} ms, unsandboxed`,
-  met: p.paintedMs / m.paintedMs <= 1.15,
+  figure: `${(p.paintedMs / s.paintedMs).toFixed(2)}× (${p.paintedMs.toFixed(0)} ms)`,
+  anchor: `minimal window with the program's web-process sandbox ${s.paintedMs.toFixed(0)} ms (unsandboxed ${m.paintedMs.toFixed(0)} ms)`,
+  met: p.paintedMs / s.paintedMs <= 1.15,
 });
