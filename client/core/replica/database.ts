@@ -4,7 +4,6 @@ import type {
   PowerSyncDBListener,
   SQLWatchOptions,
   SyncOptions,
-  SyncStatus,
   WatchHandler,
 } from '@powersync/web';
 
@@ -25,7 +24,6 @@ export interface ReplicaDatabase {
   disconnectAndClear(): Promise<void>;
   close(): Promise<void>;
   registerListener(listener: Partial<PowerSyncDBListener>): () => void;
-  readonly currentStatus: SyncStatus;
   getCrudBatch(limit?: number): Promise<CrudBatch | null>;
 }
 

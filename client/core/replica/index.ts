@@ -1,4 +1,4 @@
-export { obtainDbKey } from './dbKey';
+export { obtainDbKey, readStoredDbKey } from './dbKey';
 export { NOT_OPENED, closeAndClear, closeDb, currentPlainReplica, getDb, hasReplica, openDb, replicaFileName, subscribePlainReplica } from './replica';
 export { usableDbKey } from './dbKey';
 export type { ReplicaDatabase } from './database';

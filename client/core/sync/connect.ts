@@ -1,4 +1,3 @@
-import { SyncStreamConnectionMethod } from '@powersync/web';
 import { getDb } from '../replica';
 import { createConnector } from './connector';
 import { failureText } from '../text';
@@ -14,7 +13,10 @@ import { setSyncError, SYNC_FAILED } from './syncError';
  */
 export async function connectSync(): Promise<void> {
   try {
-    await getDb().connect(createConnector(), { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
+    const db = getDb();
+    // The sync client's code loads with the replica, not with the page.
+    const { SyncStreamConnectionMethod } = await import('@powersync/web');
+    await db.connect(createConnector(), { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
   } catch (error) {
     setSyncError(failureText(error, SYNC_FAILED));
     markConnectAttempted();
