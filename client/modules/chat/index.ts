@@ -1,3 +1,5 @@
+// Gives the conversations kept from before to their owner, before the session is restored.
+import './conversations';
 import './chat.css';
 import type { ModuleRecord } from '../../core/catalog';
 import { lazyView } from '../../core/views';

@@ -1,3 +1,5 @@
+// Loading the module registers its intent, before boot registers any module.
+import './removals';
 import './contacts.css';
 import './search';
 import type { ModuleRecord } from '../../core/catalog';

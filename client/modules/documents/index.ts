@@ -1,3 +1,5 @@
+// Loading the module registers its intent, before boot registers any module.
+import './removals';
 import './documents.css';
 import type { ModuleRecord } from '../../core/catalog';
 import { lazyView } from '../../core/views';

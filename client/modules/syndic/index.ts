@@ -1,3 +1,5 @@
+// Loading the module registers its intent, before boot registers any module.
+import './removals';
 import './syndic.css';
 import './search';
 import type { ModuleRecord } from '../../core/catalog';
