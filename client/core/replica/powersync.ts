@@ -1,11 +1,25 @@
 import type { ReplicaDatabase, ReplicaOptions } from './database';
 import { deferredDatabase } from './deferredDatabase';
 
+let loading: Promise<typeof import('./sdkDatabase')> | null = null;
+
+/**
+ * Load the sync client's code, once: with the first replica opened, or earlier when a
+ * stored session is about to open one. A failed load is tried again by the next call.
+ */
+export function loadSyncClient(): Promise<typeof import('./sdkDatabase')> {
+  loading ??= import('./sdkDatabase').catch((error: unknown) => {
+    loading = null;
+    throw error;
+  });
+  return loading;
+}
+
 /**
  * The sync client's database for one replica file (see sdkDatabase.ts), usable at once.
- * The SDK's code, a large part of the client, is loaded with the first replica opened:
- * the login view never waits for it.
+ * The SDK's code, a large part of the client, is not loaded with the page: the login view
+ * never waits for it.
  */
 export function createPowerSyncDatabase(options: ReplicaOptions): ReplicaDatabase {
-  return deferredDatabase(import('./sdkDatabase').then(({ createSdkDatabase }) => createSdkDatabase(options)));
+  return deferredDatabase(loadSyncClient().then(({ createSdkDatabase }) => createSdkDatabase(options)));
 }

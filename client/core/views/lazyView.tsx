@@ -16,6 +16,14 @@ function withinLimit<T>(loading: Promise<T>): Promise<T> {
   return Promise.race([loading, late]).finally(() => clearTimeout(timer));
 }
 
+// How to start loading each lazy view's code before it is drawn.
+const preloads = new WeakMap<ComponentType, () => void>();
+
+/** Start loading `view`'s code now, when it is a lazy view whose code is not there yet. */
+export function preloadView(view: ComponentType | undefined): void {
+  if (view) preloads.get(view)?.();
+}
+
 /**
  * A view whose code is loaded on its first draw rather than with the page: "Chargement…"
  * until it is there, then the view itself (at once on every later draw). When it cannot
@@ -39,7 +47,7 @@ export function lazyView(load: () => Promise<ComponentType>): ComponentType {
     return loading;
   };
 
-  return function LazyView() {
+  function LazyView() {
     const [view, setView] = useState<ComponentType | null>(() => loaded);
     const [failure, setFailure] = useState<{ error: unknown } | null>(null);
     const [attempt, setAttempt] = useState(0);
@@ -72,5 +80,7 @@ export function lazyView(load: () => Promise<ComponentType>): ComponentType {
         <p className="centred-view-hint">Chargement…</p>
       </div>
     );
-  };
+  }
+  preloads.set(LazyView, () => void loadOnce().catch(() => undefined));
+  return LazyView;
 }
