@@ -38,6 +38,14 @@ export default defineConfig({
     cssCodeSplit: false,
     assetsInlineLimit: 0,
     target: 'es2022',
+    rolldownOptions: {
+      output: {
+        // What the start page runs is one script: the web view keeps no copy of what it
+        // fetched, so every extra file is a request of its own, and a preloaded one is
+        // fetched twice. What loads later (the modules' views, the sync client) stays apart.
+        codeSplitting: { groups: [{ name: 'index', tags: ['$initial'] }] },
+      },
+    },
   },
   resolve: {
     alias: [

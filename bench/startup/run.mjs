@@ -114,6 +114,6 @@ console.log(`ratio time ${(p.paintedMs / s.paintedMs).toFixed(2)}x the sandboxed
 reportGoal({
   key: '2a',
   figure: `${(p.paintedMs / s.paintedMs).toFixed(2)}× (${p.paintedMs.toFixed(0)} ms)`,
-  anchor: `minimal window in the same web-process sandbox ${s.paintedMs.toFixed(0)} ms`,
+  anchor: `minimal window with the program's web-process sandbox ${s.paintedMs.toFixed(0)} ms (unsandboxed ${m.paintedMs.toFixed(0)} ms)`,
   met: p.paintedMs / s.paintedMs <= 1.15,
 });

@@ -4,7 +4,6 @@ import { followSyncStatus } from '../core/sync/status';
 /** Put the sync status of a replica complete once and connected: its empty lists are truly empty. */
 export function replicaSyncedOnce(): void {
   followSyncStatus({
-    currentStatus: INITIAL_SYNC_STATUS as never,
     registerListener: ({ statusChanged }) => {
       statusChanged?.({ ...INITIAL_SYNC_STATUS, connected: true, hasSynced: true } as never);
       return () => undefined;

@@ -1,6 +1,6 @@
-import { UpdateType, type CrudBatch } from '@powersync/web';
+import type { CrudBatch } from '@powersync/web';
 import { currentBearer, SessionEnded, type Bearer } from '../api';
-import { OFFLINE_QUEUE_TABLE } from '../sync/schema';
+import { OFFLINE_QUEUE_TABLE } from '../sync/tables';
 import { refusedForGood, setAside, setAsideIds } from './failed';
 import { dispatchIntent } from './intents';
 import { countServerFailure, forgetServerFailures, serverFailed } from './serverFailures';
@@ -43,6 +43,8 @@ export async function uploadData(database: UploadSource, bearer: Bearer | null =
   if (bearer === null) throw new SessionEnded();
   const batch = await database.getCrudBatch(BATCH_LIMIT);
   if (!batch) return;
+  // Loaded with the replica already: the sync client hands the batch over.
+  const { UpdateType } = await import('@powersync/web');
   const setAsideBefore = await setAsideIds(database);
   for (const entry of batch.crud) {
     if (entry.table !== OFFLINE_QUEUE_TABLE) {

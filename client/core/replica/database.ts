@@ -4,7 +4,6 @@ import type {
   PowerSyncDBListener,
   SQLWatchOptions,
   SyncOptions,
-  SyncStatus,
   WatchHandler,
 } from '@powersync/web';
 
@@ -31,7 +30,6 @@ export interface ReplicaDatabase {
    */
   endWorker(): void;
   registerListener(listener: Partial<PowerSyncDBListener>): () => void;
-  readonly currentStatus: SyncStatus;
   getCrudBatch(limit?: number): Promise<CrudBatch | null>;
 }
 

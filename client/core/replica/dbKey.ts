@@ -28,16 +28,21 @@ function noKey(reason: unknown): null {
   return null;
 }
 
+/** The credential store's answer for the database key of `userId`, null when it fails; never rejects. */
+export function readStoredDbKey(userId: string): Promise<unknown> {
+  return invoke<unknown>('load_db_key', { keyId: userId }).catch(() => null);
+}
+
 /**
- * The database key of `userId`: from the credential store, else from the API (and then
- * saved in the store). Return null when neither gives a usable one, after logging why;
- * never throw. The key is opaque: it is passed on as the replica's passphrase and never
- * parsed or logged.
+ * The database key of `userId`: from the credential store (its answer `stored`, when the
+ * caller has already asked for it), else from the API (and then saved in the store).
+ * Return null when neither gives a usable one, after logging why; never throw. The key is
+ * opaque: it is passed on as the replica's passphrase and never parsed or logged.
  */
-export async function obtainDbKey(userId: string): Promise<string | null> {
-  const stored = await invoke<unknown>('load_db_key', { keyId: userId }).catch(() => null);
-  if (usableDbKey(stored)) return stored;
-  if (stored !== null && stored !== undefined) {
+export async function obtainDbKey(userId: string, stored: Promise<unknown> = readStoredDbKey(userId)): Promise<string | null> {
+  const answer = await stored;
+  if (usableDbKey(answer)) return answer;
+  if (answer !== null && answer !== undefined) {
     warn('[tavrin] the stored db encryption key is not usable — asking the service for it').catch(() => undefined);
   }
 

@@ -1,4 +1,4 @@
-export { obtainDbKey } from './dbKey';
+export { obtainDbKey, readStoredDbKey } from './dbKey';
 export {
   NOT_OPENED,
   OPEN_ATTEMPTS,
@@ -20,6 +20,7 @@ export {
 export { replicaFailureKind } from './failure';
 export { currentReplicaNotice, dismissReplicaNotice, replicaNoticeText, subscribeReplicaNotice, type ReplicaNotice } from './notice';
 export { usableDbKey } from './dbKey';
+export { loadSyncClient } from './powersync';
 export type { ReplicaDatabase } from './database';
 export { currentUnremembered, keepInCredentialStore, resetUnremembered, subscribeUnremembered } from './credentialStore';
 export type { SetAsideIntent } from './readBack';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { prepareReplicaConnection, REPLICA_PAGE_SIZE } from './powersync';
+import { prepareReplicaConnection, REPLICA_PAGE_SIZE } from './sdkDatabase';
 
 describe('the replica connection set up before the first write', () => {
   const kept = ['PRAGMA locking_mode = EXCLUSIVE', 'PRAGMA journal_mode = MEMORY'];

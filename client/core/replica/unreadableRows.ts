@@ -1,4 +1,4 @@
-import { SERVER_OWNED_TABLES } from '../sync/schema';
+import { SERVER_OWNED_TABLES } from '../sync/tables';
 
 /**
  * Rows the sync service sends whose data is not a JSON text are not stored. The sync client

@@ -3,12 +3,12 @@ import { invoke } from '../bridge';
 import { forgetLiveQueries } from '../live';
 import { forgetListedRecords, forgetOpenTarget } from '../palette';
 import { countUnsent } from '../queue/unsent';
-import { closeAndClear, closeDb, getDb, hasReplica, obtainDbKey, openDb, resetUnremembered, usableDbKey } from '../replica';
+import { closeAndClear, closeDb, getDb, hasReplica, obtainDbKey, openDb, readStoredDbKey, resetUnremembered, usableDbKey } from '../replica';
 import { forgetRemovals, settleRemovals, SETTLE_REMOVALS_MS } from '../views/undo';
 import { connectSync, pauseSync } from '../sync';
 import { AuthError } from './AuthError';
 import { logout, passwordLogin, whoami } from './kratos';
-import type { SessionRecord } from './record';
+import { sameSessionRecord, type SessionRecord } from './record';
 import { currentExpiredSession, currentSession, setAnon, setAuthed, setExpiredSession } from './store';
 import { forgetWaitingWork, rememberWaitingWork } from './waitingWork';
 import {
@@ -17,6 +17,7 @@ import {
   loadSessionToken,
   readStoredSession,
   rememberSession,
+  storedSessionOwner,
   storeSessionToken,
 } from './stored';
 
@@ -52,19 +53,30 @@ function unlessAbandoned<T>(work: Promise<T>, signal: AbortSignal): Promise<T> {
   });
 }
 
-async function activateNow(record: SessionRecord, signal: AbortSignal): Promise<void> {
+/** What a restore has already read from the credential store for the session it activates. */
+interface Restored {
+  /** The store's answer for the database key, asked for together with the token. */
+  storedKey: Promise<unknown>;
+  /** Whether the token came from the store: it then has nothing to be written back to. */
+  tokenInStore: boolean;
+}
+
+async function activateNow(record: SessionRecord, signal: AbortSignal, restored?: Restored): Promise<void> {
   if (signal.aborted) throw new AbandonedActivation();
   const step = <T>(work: Promise<T>) => unlessAbandoned(work, signal);
   setBearerToken(record.token);
   const openedHere = !hasReplica();
   try {
     resetUnremembered();
-    const key = await step(obtainDbKey(record.userId));
+    const key = await step(obtainDbKey(record.userId, restored?.storedKey));
     openDb(record.userId, key);
     // A record without its token would sign the user out at the next start: without a
     // usable credential store, this session is for this run only (the status bar says so).
-    if (await step(storeSessionToken(record.token))) rememberSession(record);
-    else forgetSessionRecord();
+    // A token just read from the store, and its record, are stored already.
+    if (!restored?.tokenInStore) {
+      if (await step(storeSessionToken(record.token))) rememberSession(record);
+      else forgetSessionRecord();
+    }
   } catch (error) {
     // Given up: the sign-out has emptied the token and clears the replica itself.
     if (!signal.aborted) {
@@ -81,12 +93,10 @@ async function activateNow(record: SessionRecord, signal: AbortSignal): Promise<
   await step(connectSync().catch(() => undefined));
 }
 
-function activation(record: SessionRecord, shouldRun: () => boolean = () => true): Promise<void> {
+function activation(record: SessionRecord, restored?: Restored): Promise<void> {
   const abandon = new AbortController();
   activations.add(abandon);
-  return serialised(() => (shouldRun() ? activateNow(record, abandon.signal) : Promise.resolve())).finally(() =>
-    activations.delete(abandon),
-  );
+  return serialised(() => activateNow(record, abandon.signal, restored)).finally(() => activations.delete(abandon));
 }
 
 /**
@@ -217,6 +227,17 @@ export async function renewSession(password: string): Promise<void> {
   await activateSession(record);
 }
 
+// The identity check's record of the session signed in: stored and shown when it says
+// something new. The replica, the key and the sync connection are the same user's already.
+// A session the service refused meanwhile stays expired: the user signs in again.
+function takeFreshRecord(fresh: SessionRecord): void {
+  const current = currentSession();
+  if (current === null || currentExpiredSession() !== null || sameSessionRecord(current, fresh)) return;
+  // Kept only where it was: a session for this run only stays so.
+  if (storedSessionOwner() !== null) rememberSession(fresh);
+  setAuthed(fresh);
+}
+
 /**
  * Restore the stored session at start-up: the layout at once from the stored record,
  * then the identity check. A refused session signs out keeping the user's unsent work; an
@@ -229,14 +250,17 @@ export async function restoreSession(): Promise<void> {
     return;
   }
   const { token: legacyToken, ...record } = stored;
-  const token = typeof legacyToken === 'string' && legacyToken !== '' ? legacyToken : await loadSessionToken();
+  const legacy = typeof legacyToken === 'string' && legacyToken !== '' ? legacyToken : null;
+  // Asked for together: the start waits for the credential store once, not twice.
+  const storedKey = readStoredDbKey(record.userId);
+  const token = legacy ?? (await loadSessionToken());
   if (token === null) {
     await signOutKeepingWork();
     await serialised(() => countLeftBehind(record)).catch(() => undefined);
     return;
   }
   try {
-    await activateSession({ ...record, token });
+    await activation({ ...record, token }, { storedKey, tokenInStore: legacy === null });
   } catch (error) {
     // Given up by a sign-out, which has done the rest.
     if (!(error instanceof AbandonedActivation)) await signOutKeepingWork();
@@ -247,11 +271,10 @@ export async function restoreSession(): Promise<void> {
   const stillCurrent = () => currentSession()?.token === token;
   try {
     const fresh = await whoami(token);
-    if (fresh === null) {
-      if (stillCurrent()) await signOutKeepingWork();
-    } else {
-      await activation(fresh, stillCurrent);
-    }
+    if (!stillCurrent()) return;
+    // Refused, or now naming someone else than the user whose replica is open.
+    if (fresh === null || fresh.userId !== record.userId) await signOutKeepingWork();
+    else takeFreshRecord(fresh);
   } catch {
     // Offline or the identity server failing: work on from the stored record.
   }

@@ -9,6 +9,19 @@ export interface SessionRecord {
   token: string;
 }
 
+/** Whether `a` and `b` say the same of the session, member by member. */
+export function sameSessionRecord(a: SessionRecord, b: SessionRecord): boolean {
+  return (
+    a.userId === b.userId &&
+    a.tenantId === b.tenantId &&
+    a.email === b.email &&
+    a.expiresAt === b.expiresAt &&
+    a.token === b.token &&
+    a.roles.length === b.roles.length &&
+    a.roles.every((role, i) => role === b.roles[i])
+  );
+}
+
 export type SessionState = { status: 'loading' } | { status: 'anon' } | { status: 'authed'; session: SessionRecord };
 
 /** What modules may know of the signed-in user: no token, no expiry. */

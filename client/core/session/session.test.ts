@@ -207,9 +207,9 @@ describe('restore', () => {
     expect(session.currentWaitingWork()).toEqual([{ userId: 'u-1', email: 'claire@martin.test', count: 2 }]);
   });
 
-  it('shows the layout before the identity check, then takes its fresh record', async () => {
+  it('asks the store for the token and the key together, writes neither back, and shows the layout before the identity check', async () => {
     let atCheck: unknown;
-    const { store, requests } = host({
+    const { store, requests, calls } = host({
       'GET /sessions/whoami': (request) => {
         atCheck = { state: state(), connects: db().connects.length, auth: headerValues(request, 'authorization') };
         return json(kratosSession('claire.new@martin.test'));
@@ -218,12 +218,69 @@ describe('restore', () => {
     store.set('tavrin.session-token', 'tok-1');
     store.set('u-1', 'k-1');
     stored(record);
-    await session.restoreSession();
+    // The store answers nothing until both reads are asked for: one read after the other never ends.
+    const bridge = window.__TAVRIN__!;
+    const answer = bridge.invoke.bind(bridge);
+    const held: (() => void)[] = [];
+    bridge.invoke = (cmd, args) =>
+      cmd === 'load_db_key' ? new Promise((resolve) => held.push(() => resolve(answer(cmd, args)))) : answer(cmd, args);
+    const restoring = session.restoreSession();
+    await vi.waitFor(() => expect(held).toHaveLength(2));
+    for (const release of held) release();
+    await restoring;
+    const credentialCalls = calls.filter((c) => c.cmd.endsWith('_db_key')).map((c) => `${c.cmd} ${String(c.args.keyId)}`);
+    expect(credentialCalls.sort()).toEqual(['load_db_key tavrin.session-token', 'load_db_key u-1']);
     expect(atCheck).toEqual({ state: 'authed', connects: 1, auth: ['Bearer tok-1'] });
+    expect(requestLines(requests)).toEqual(['GET /sessions/whoami']);
+  });
+
+  it('takes the identity check’s fresh record without opening, keying or connecting again', async () => {
+    let atCheck: FakeDatabase | undefined;
+    const { store, calls } = host({
+      'GET /sessions/whoami': () => {
+        atCheck = db();
+        return json(kratosSession('claire.new@martin.test'));
+      },
+    });
+    store.set('tavrin.session-token', 'tok-1');
+    store.set('u-1', 'k-1');
+    stored(record);
+    await session.restoreSession();
     expect(session.currentSession()).toMatchObject({ email: 'claire.new@martin.test', token: 'tok-1' });
     expect(JSON.parse(localStorage.getItem('tavrin.session')!).email).toBe('claire.new@martin.test');
-    expect(db().connects).toHaveLength(2);
-    expect(requestLines(requests)).toEqual(['GET /sessions/whoami']);
+    expect(db()).toBe(atCheck);
+    expect(db().connects).toHaveLength(1);
+    expect(calls.filter((c) => c.cmd.endsWith('_db_key'))).toHaveLength(2);
+  });
+
+  it('changes nothing when the identity check says what is stored', async () => {
+    const { store } = host();
+    store.set('tavrin.session-token', 'tok-1');
+    stored(record);
+    const stateSet = vi.fn();
+    const restoring = session.restoreSession();
+    await vi.waitFor(() => expect(state()).toBe('authed'));
+    session.subscribeSession(stateSet);
+    const written = vi.spyOn(Storage.prototype, 'setItem');
+    await restoring;
+    expect(stateSet).not.toHaveBeenCalled();
+    expect(written.mock.calls.filter(([key]) => key === 'tavrin.session')).toEqual([]);
+  });
+
+  it('signs out keeping the replica when the token turns out to be another user’s', async () => {
+    let atCheck: FakeDatabase | undefined;
+    const { store } = host({
+      'GET /sessions/whoami': () => {
+        atCheck = db();
+        return json({ ...kratosSession(), identity: { ...kratosSession().identity, id: 'u-2' } });
+      },
+    });
+    store.set('tavrin.session-token', 'tok-1');
+    stored(record);
+    await session.restoreSession();
+    expect(state()).toBe('anon');
+    expect(replica.hasReplica()).toBe(false);
+    expect(atCheck!.events).toEqual(['connect', 'close']);
   });
 
   it('reads a record with missing or mistyped members as empty ones', async () => {

@@ -1,13 +1,26 @@
 import { StrictMode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { insideHost } from '../bridge';
-import { catalog, type ModuleRecord } from '../catalog';
-import { restoreSession } from '../session';
+import { activeModule, catalog, currentPath, fallbackPath, findRoute, type ModuleRecord } from '../catalog';
+import { loadSyncClient } from '../replica';
+import { restoreSession, storedSessionOwner } from '../session';
+import { preloadView } from '../views';
 import { applyStoredTheme } from '../theme';
 import { refuseBrowserGestures } from './browserGestures';
 import { landSignInsOnFirstModule } from './landing';
 import { RootView } from './RootView';
 import { sendBeforeClosing } from './closing';
+
+// A stored session is about to be restored: what its layout needs first (the sync client,
+// the view of the address and its module's panel) loads while the credential store
+// answers, instead of after the layout has been drawn.
+function prepareRestoredLayout(): void {
+  loadSyncClient().catch(() => undefined);
+  const routes = catalog.routes();
+  const route = findRoute(routes, currentPath()) ?? findRoute(routes, fallbackPath(catalog.list()));
+  preloadView(route?.component);
+  if (route) preloadView(activeModule(catalog.list(), route.path)?.sidePanel);
+}
 
 /**
  * Start the client: theme, the browser's link and drop gestures refused, host log and
@@ -32,6 +45,7 @@ export function boot(modules: readonly ModuleRecord[], container = document.getE
     .catch((error: unknown) => console.error('[update] check/install failed', error));
   for (const module of modules) catalog.register(module);
   landSignInsOnFirstModule();
+  if (storedSessionOwner() !== null) prepareRestoredLayout();
   // Not awaited: the root view follows the session state as the restore decides it.
   void restoreSession();
   const root = createRoot(container);

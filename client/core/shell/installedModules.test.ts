@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { registerIntent } from '../queue';
 import { CATALOG_ORDER, installedModules, recordExportName } from './installedModules';
 
 const record = (id: string) => ({ id, label: id, icon: 'inbox', navItems: [], routes: [] });
@@ -61,4 +62,15 @@ describe('installed modules', () => {
   ])('names the export of %s %s', (id, name) => {
     expect(recordExportName(id)).toBe(name);
   });
+});
+
+describe('what the modules register as their code loads, before any of their views is drawn', () => {
+  // The queue may hand any of these over at the first upload pass, whatever view is open.
+  it.each(['item.status', 'item.snooze', 'item.reply', 'acme-astreinte.snooze', 'contact.delete', 'vault.delete', 'building.delete', 'document.delete'])(
+    'the intent %s',
+    (name) => {
+      expect(installedModules()).toHaveLength(CATALOG_ORDER.length);
+      expect(() => registerIntent(name, async () => undefined)).toThrow('already registered');
+    },
+  );
 });

@@ -1,4 +1,3 @@
-import { SyncStreamConnectionMethod } from '@powersync/web';
 import { currentReplicaDatabase, getDb, replicaFailureKind, subscribeReplicaDatabase, type ReplicaDatabase } from '../replica';
 import { createConnector } from './connector';
 import { failureText } from '../text';
@@ -45,6 +44,8 @@ export async function connectSync(): Promise<void> {
     wanted = true;
     const reopened = replaced(db);
     try {
+      // The sync client's code loads with the replica, not with the page.
+      const { SyncStreamConnectionMethod } = await import('@powersync/web');
       const connected = db.connect(createConnector(), { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET });
       // A database set aside meanwhile may still fail its connect: nobody waits for it then.
       connected.catch(() => undefined);

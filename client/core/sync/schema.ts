@@ -126,7 +126,3 @@ export const appSchema = new Schema({ actionable_items, events, leases, rent_pay
 
 /** Row types of the replica's tables, by table name. */
 export type ReplicaTables = (typeof appSchema)['types'];
-
-/** The tables only the sync service writes; the client must never upload to them. */
-export const SERVER_OWNED_TABLES = ['actionable_items', 'events', 'leases', 'rent_payments'] as const;
-export const OFFLINE_QUEUE_TABLE = 'offline_queue';

@@ -42,7 +42,6 @@ export const markConnectAttempted = () => attempted.set(true);
 
 /** Follow the status of a newly opened replica's sync client. Return the function that stops it. */
 export function followSyncStatus(source: {
-  currentStatus: SyncStatus;
   registerListener(listener: { statusChanged?: (value: SyncStatus) => void }): () => void;
 }): () => void {
   status.set(INITIAL_SYNC_STATUS);

@@ -49,7 +49,9 @@ export function Icon({ name, size = 18, style, className }: IconProps) {
   const drawing = known.has(name) ? known.get(name) : loaded?.name === name ? loaded.drawing : undefined;
 
   useEffect(() => {
-    if (known.has(name)) return;
+    // Drawn already. A drawing that came in for another icon of the same name between this
+    // draw and this effect is taken from the same load below.
+    if (drawing !== undefined) return;
     let shown = true;
     void loadDrawing(name).then((found) => {
       if (shown) setLoaded({ name, drawing: found });
@@ -57,7 +59,7 @@ export function Icon({ name, size = 18, style, className }: IconProps) {
     return () => {
       shown = false;
     };
-  }, [name]);
+  }, [name, drawing]);
 
   const classes = className ? `icon ${className}` : 'icon';
   if (drawing === null) return null;

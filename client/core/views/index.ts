@@ -3,6 +3,7 @@ export { ErrorView, type ErrorViewProps } from './ErrorView';
 export { roleRefusal } from './roleRefusal';
 export { failureText } from '../text';
 export { Icon, type IconProps } from './Icon';
+export { lazyView, preloadView, VIEW_LOAD_LIMIT_MS, VIEW_NOT_LOADED } from './lazyView';
 export { PageFrame, type PageFrameProps } from './PageFrame';
 export { arrivingHint, DATA_ARRIVING, ReplicaEmptyView } from './ReplicaEmptyView';
 export { reachedPercent, UploadProgress } from './UploadProgress';

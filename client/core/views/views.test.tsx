@@ -84,7 +84,7 @@ describe('upload progress', () => {
 describe('empty view of a replica list', () => {
   it('says the data is arriving, and why it is not there yet, until the first synchronisation has ended', () => {
     let listener: ((value: never) => void) | undefined;
-    const source = { currentStatus: INITIAL_SYNC_STATUS as never, registerListener: (l: { statusChanged?: (value: never) => void }) => ((listener = l.statusChanged), () => undefined) };
+    const source = { registerListener: (l: { statusChanged?: (value: never) => void }) => ((listener = l.statusChanged), () => undefined) };
     followSyncStatus(source);
     const tell = (status: object) => act(() => listener?.({ ...INITIAL_SYNC_STATUS, ...status } as never));
     const { container } = render(<ReplicaEmptyView text="Aucun bail enregistré" hint="Les baux créés apparaîtront ici." />);

@@ -1,7 +1,6 @@
 import './accounting.css';
 import type { ModuleRecord } from '../../core/catalog';
-import { BalanceView } from './BalanceView';
-import { JournalView } from './JournalView';
+import { lazyView } from '../../core/views';
 
 /** Accounting, read only: the rents collected in a month, and twelve months expected against collected. */
 export const accountingModule: ModuleRecord = {
@@ -13,7 +12,7 @@ export const accountingModule: ModuleRecord = {
     { icon: 'bar-chart', label: 'Balance', route: '/accounting/balance' },
   ],
   routes: [
-    { path: '/accounting/journal', component: JournalView },
-    { path: '/accounting/balance', component: BalanceView },
+    { path: '/accounting/journal', component: lazyView(() => import('./JournalView').then((m) => m.JournalView)) },
+    { path: '/accounting/balance', component: lazyView(() => import('./BalanceView').then((m) => m.BalanceView)) },
   ],
 };

@@ -2,7 +2,7 @@
 import './intent';
 import './astreinte.css';
 import type { ModuleRecord } from '../../core/catalog';
-import { OnCallView } from './OnCallView';
+import { lazyView } from '../../core/views';
 
 /** Sample extension: the on-call person's open incidents, postponed offline to the next morning. */
 export const acmeAstreinteModule: ModuleRecord = {
@@ -10,5 +10,5 @@ export const acmeAstreinteModule: ModuleRecord = {
   label: 'Astreinte',
   icon: 'siren',
   navItems: [{ icon: 'siren', label: 'Tour de garde', route: '/acme/astreinte' }],
-  routes: [{ path: '/acme/astreinte', component: OnCallView }],
+  routes: [{ path: '/acme/astreinte', component: lazyView(() => import('./OnCallView').then((m) => m.OnCallView)) }],
 };

@@ -1,6 +1,6 @@
 import './calendar.css';
 import type { ModuleRecord } from '../../core/catalog';
-import { CalendarView } from './CalendarView';
+import { lazyView } from '../../core/views';
 
 /** The organisation's calendar entries, read from the business API for the month shown. */
 export const calendarModule: ModuleRecord = {
@@ -8,5 +8,5 @@ export const calendarModule: ModuleRecord = {
   label: 'Agenda',
   icon: 'calendar',
   navItems: [{ icon: 'calendar', label: 'Agenda', route: '/calendar' }],
-  routes: [{ path: '/calendar', component: CalendarView }],
+  routes: [{ path: '/calendar', component: lazyView(() => import('./CalendarView').then((m) => m.CalendarView)) }],
 };

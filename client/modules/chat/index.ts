@@ -1,7 +1,8 @@
+// Gives the conversations kept from before to their owner, before the session is restored.
+import './conversations';
 import './chat.css';
 import type { ModuleRecord } from '../../core/catalog';
-import { ChatView } from './ChatView';
-import { ConversationList } from './ConversationList';
+import { lazyView } from '../../core/views';
 
 /** The chat with the service's assistant; each user's conversations stay on this computer, apart from others'. */
 export const chatModule: ModuleRecord = {
@@ -9,6 +10,6 @@ export const chatModule: ModuleRecord = {
   label: 'Assistant',
   icon: 'message-circle',
   navItems: [{ icon: 'message-circle', label: 'Assistant', route: '/chat' }],
-  routes: [{ path: '/chat', component: ChatView }],
-  sidePanel: ConversationList,
+  routes: [{ path: '/chat', component: lazyView(() => import('./ChatView').then((m) => m.ChatView)) }],
+  sidePanel: lazyView(() => import('./ConversationList').then((m) => m.ConversationList)),
 };

@@ -2,7 +2,8 @@ import { named } from '../../core/text';
 import { useCallback, useMemo, useState } from 'react';
 import { useOpenTarget } from '../../core/palette';
 import { api } from '../../core/api';
-import { createUndoScope, deletionIntent, EmptyView, ErrorView, PageFrame, roleRefusal, UndoToast, useUndo } from '../../core/views';
+import { EmptyView, ErrorView, PageFrame, roleRefusal, UndoToast, useUndo } from '../../core/views';
+import { contactRemovals } from './removals';
 import { contactBody, contactPath, type Contact, type ContactFields } from './contact';
 import { ContactDetail } from './ContactDetail';
 import { ContactDialog } from './ContactDialog';
@@ -12,14 +13,12 @@ import { useContactList } from './useContactList';
 
 type Dialog = { open: false } | { open: true; contact: Contact | null };
 
-/** Contacts deleted from this view, each sent once its "Annuler" has run out. */
-const removals = createUndoScope(deletionIntent('contact.delete', ({ id }) => contactPath(String(id))));
 
 /** The organisation's directory: search, list, the selected contact and the dialog to write one. */
 export function ContactsView() {
   const [search, setSearch] = useState('');
   const { contacts: loaded, error, refresh } = useContactList(search);
-  const undo = useUndo(removals);
+  const undo = useUndo(contactRemovals);
   const contacts = useMemo(() => loaded && loaded.filter((contact) => !undo.hidden.has(contact.id)), [loaded, undo.hidden]);
   // A record of its own: it stays on screen when a search or a refresh leaves it out of the list.
   const [selected, setSelected] = useState<Contact | null>(null);

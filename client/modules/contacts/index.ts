@@ -1,7 +1,9 @@
+// Loading the module registers its intent, before boot registers any module.
+import './removals';
 import './contacts.css';
 import './search';
 import type { ModuleRecord } from '../../core/catalog';
-import { ContactsView } from './ContactsView';
+import { lazyView } from '../../core/views';
 
 /** The organisation's directory of people and companies, read and written on the service. */
 export const contactsModule: ModuleRecord = {
@@ -9,5 +11,5 @@ export const contactsModule: ModuleRecord = {
   label: 'Contacts',
   icon: 'users',
   navItems: [{ icon: 'users', label: 'Contacts', route: '/contacts' }],
-  routes: [{ path: '/contacts', component: ContactsView }],
+  routes: [{ path: '/contacts', component: lazyView(() => import('./ContactsView').then((m) => m.ContactsView)) }],
 };

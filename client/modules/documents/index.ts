@@ -1,7 +1,8 @@
+// Loading the module registers its intent, before boot registers any module.
+import './removals';
 import './documents.css';
 import type { ModuleRecord } from '../../core/catalog';
-import { DocumentsView } from './DocumentsView';
-import { FolderPanel } from './FolderPanel';
+import { lazyView } from '../../core/views';
 
 /** The organisation's file archive, read from the business API (not part of the replica). */
 export const documentsModule: ModuleRecord = {
@@ -9,6 +10,6 @@ export const documentsModule: ModuleRecord = {
   label: 'Documents',
   icon: 'folder',
   navItems: [{ icon: 'folder', label: 'Documents', route: '/documents' }],
-  routes: [{ path: '/documents', component: DocumentsView }],
-  sidePanel: FolderPanel,
+  routes: [{ path: '/documents', component: lazyView(() => import('./DocumentsView').then((m) => m.DocumentsView)) }],
+  sidePanel: lazyView(() => import('./FolderPanel').then((m) => m.FolderPanel)),
 };

@@ -5,8 +5,7 @@ import './alerts';
 import './feed.css';
 import './search';
 import type { ModuleRecord } from '../../core/catalog';
-import { FeedPanel } from './FeedPanel';
-import { FeedView } from './FeedView';
+import { lazyView } from '../../core/views';
 
 /** The inbox of actionable items: the first module, where the user lands after sign-in. */
 export const feedModule: ModuleRecord = {
@@ -14,6 +13,6 @@ export const feedModule: ModuleRecord = {
   label: 'Flux',
   icon: 'inbox',
   navItems: [{ icon: 'inbox', label: 'Flux', route: '/feed' }],
-  routes: [{ path: '/feed', component: FeedView }],
-  sidePanel: FeedPanel,
+  routes: [{ path: '/feed', component: lazyView(() => import('./FeedView').then((m) => m.FeedView)) }],
+  sidePanel: lazyView(() => import('./FeedPanel').then((m) => m.FeedPanel)),
 };

@@ -1,6 +1,6 @@
 import './import.css';
 import type { ModuleRecord } from '../../core/catalog';
-import { ImportView } from './ImportView';
+import { lazyView } from '../../core/views';
 
 /** Bulk entry: a CSV of contacts or leases, and batches of document files. */
 export const importModule: ModuleRecord = {
@@ -8,5 +8,5 @@ export const importModule: ModuleRecord = {
   label: 'Import',
   icon: 'upload',
   navItems: [{ icon: 'upload', label: 'Import', route: '/import' }],
-  routes: [{ path: '/import', component: ImportView }],
+  routes: [{ path: '/import', component: lazyView(() => import('./ImportView').then((m) => m.ImportView)) }],
 };

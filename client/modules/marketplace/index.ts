@@ -1,6 +1,6 @@
 import './marketplace.css';
 import type { ModuleRecord } from '../../core/catalog';
-import { MarketplaceView } from './MarketplaceView';
+import { lazyView } from '../../core/views';
 
 /** The optional extensions of the service, switched on and off for the tenant by its administrators. */
 export const marketplaceModule: ModuleRecord = {
@@ -8,5 +8,5 @@ export const marketplaceModule: ModuleRecord = {
   label: 'Extensions',
   icon: 'grid',
   navItems: [{ icon: 'grid', label: 'Extensions', route: '/marketplace' }],
-  routes: [{ path: '/marketplace', component: MarketplaceView }],
+  routes: [{ path: '/marketplace', component: lazyView(() => import('./MarketplaceView').then((m) => m.MarketplaceView)) }],
 };

@@ -1,9 +1,7 @@
 import './rental.css';
 import './search';
 import type { ModuleRecord } from '../../core/catalog';
-import { LeasesView } from './LeasesView';
-import { PaymentsView } from './PaymentsView';
-import { ReceiptsView } from './ReceiptsView';
+import { lazyView } from '../../core/views';
 
 /** Leases, rents received with their receipts, and rents still expected, live from the replica. */
 export const rentalModule: ModuleRecord = {
@@ -16,8 +14,8 @@ export const rentalModule: ModuleRecord = {
     { icon: 'euro', label: 'Paiements', route: '/rental/payments' },
   ],
   routes: [
-    { path: '/rental/leases', component: LeasesView },
-    { path: '/rental/receipts', component: ReceiptsView },
-    { path: '/rental/payments', component: PaymentsView },
+    { path: '/rental/leases', component: lazyView(() => import('./LeasesView').then((m) => m.LeasesView)) },
+    { path: '/rental/receipts', component: lazyView(() => import('./ReceiptsView').then((m) => m.ReceiptsView)) },
+    { path: '/rental/payments', component: lazyView(() => import('./PaymentsView').then((m) => m.PaymentsView)) },
   ],
 };

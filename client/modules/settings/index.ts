@@ -1,6 +1,6 @@
 import './settings.css';
 import type { ModuleRecord } from '../../core/catalog';
-import { SettingsView } from './SettingsView';
+import { lazyView } from '../../core/views';
 
 /** The tenant's settings and usage, the colour theme and signing out. */
 export const settingsModule: ModuleRecord = {
@@ -8,5 +8,5 @@ export const settingsModule: ModuleRecord = {
   label: 'Configuration',
   icon: 'settings',
   navItems: [{ icon: 'settings', label: 'Configuration', route: '/settings' }],
-  routes: [{ path: '/settings', component: SettingsView }],
+  routes: [{ path: '/settings', component: lazyView(() => import('./SettingsView').then((m) => m.SettingsView)) }],
 };

@@ -2,7 +2,8 @@ import { Fragment, useCallback, useMemo, useState } from 'react';
 import { useOpenTarget } from '../../core/palette';
 import { BUILDING_TARGET } from './search';
 import { api } from '../../core/api';
-import { createUndoScope, deletionIntent, EmptyView, ErrorView, PageFrame, roleRefusal, UndoToast, useRowWindow, useUndo } from '../../core/views';
+import { EmptyView, ErrorView, PageFrame, roleRefusal, UndoToast, useRowWindow, useUndo } from '../../core/views';
+import { buildingRemovals } from './removals';
 import { counted, named } from '../../core/text';
 import { addressLine, buildingBody, buildingPath, BUILDINGS_PATH, type Building, type BuildingFields } from './building';
 import { BuildingDialog } from './BuildingDialog';
@@ -55,13 +56,11 @@ function BuildingGrid({ buildings, onEdit }: { buildings: Building[]; onEdit: (b
   );
 }
 
-/** Buildings deleted from the register, each sent once its "Annuler" has run out. */
-const removals = createUndoScope(deletionIntent('building.delete', ({ id }) => buildingPath(String(id))));
 
 /** The register of co-owned buildings, with the dialog that creates, edits and deletes one. */
 export function BuildingsView() {
   const { buildings: loaded, error, reload } = useBuildings();
-  const undo = useUndo(removals);
+  const undo = useUndo(buildingRemovals);
   const buildings = useMemo(() => loaded && loaded.filter((b) => !undo.hidden.has(b.id)), [loaded, undo.hidden]);
   const [dialog, setDialog] = useState<Dialog>({ open: false });
   // Refused to the user's role, the register is refused whole: a new building would be too.

@@ -1,8 +1,9 @@
+// Loading the module registers its intent, before boot registers any module.
+import './removals';
 import './syndic.css';
 import './search';
 import type { ModuleRecord } from '../../core/catalog';
-import { BuildingsView } from './BuildingsView';
-import { MeetingsView } from './MeetingsView';
+import { lazyView } from '../../core/views';
 
 /** Condominium management: the register of co-owned buildings and their general meetings, on the service. */
 export const syndicModule: ModuleRecord = {
@@ -14,7 +15,7 @@ export const syndicModule: ModuleRecord = {
     { icon: 'vote', label: 'Assemblées', route: '/syndic/ag' },
   ],
   routes: [
-    { path: '/syndic/buildings', component: BuildingsView },
-    { path: '/syndic/ag', component: MeetingsView },
+    { path: '/syndic/buildings', component: lazyView(() => import('./BuildingsView').then((m) => m.BuildingsView)) },
+    { path: '/syndic/ag', component: lazyView(() => import('./MeetingsView').then((m) => m.MeetingsView)) },
   ],
 };

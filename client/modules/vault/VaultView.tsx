@@ -1,20 +1,19 @@
 import { named } from '../../core/text';
 import { useMemo, useState } from 'react';
 import { api } from '../../core/api';
-import { createUndoScope, deletionIntent, EmptyView, ErrorView, Icon, roleRefusal, UndoToast, useUndo } from '../../core/views';
-import { createBody, deletePath, SECRETS_PATH, searched, type NewEntry, type VaultEntry } from './vault';
+import { EmptyView, ErrorView, Icon, roleRefusal, UndoToast, useUndo } from '../../core/views';
+import { vaultRemovals } from './removals';
+import { createBody, SECRETS_PATH, searched, type NewEntry, type VaultEntry } from './vault';
 import { VaultDetail } from './VaultDetail';
 import { VaultDialog } from './VaultDialog';
 import { VaultRows } from './VaultRows';
 import { useVaultList } from './useVaultList';
 
-/** Entries deleted from the vault, each sent once its "Annuler" has run out. */
-const removals = createUndoScope(deletionIntent('vault.delete', ({ name }) => deletePath(String(name))));
 
 /** The organisation's shared credentials: the list and its search on the left, the selected entry on the right. */
 export function VaultView() {
   const { entries: loaded, error, reload } = useVaultList();
-  const undo = useUndo(removals);
+  const undo = useUndo(vaultRemovals);
   const entries = useMemo(() => loaded && loaded.filter((e) => !undo.hidden.has(e.name)), [loaded, undo.hidden]);
   const [search, setSearch] = useState('');
   // Held by name: an entry hidden by the search stays selected and comes back when it is shown again.

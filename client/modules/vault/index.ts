@@ -1,6 +1,8 @@
+// Loading the module registers its intent, before boot registers any module.
+import './removals';
 import './vault.css';
 import type { ModuleRecord } from '../../core/catalog';
-import { VaultView } from './VaultView';
+import { lazyView } from '../../core/views';
 
 /** The organisation's shared credentials, on the business API only: never in the replica. */
 export const vaultModule: ModuleRecord = {
@@ -8,5 +10,5 @@ export const vaultModule: ModuleRecord = {
   label: 'Coffre-fort',
   icon: 'lock',
   navItems: [{ icon: 'lock', label: 'Coffre-fort', route: '/vault' }],
-  routes: [{ path: '/vault', component: VaultView }],
+  routes: [{ path: '/vault', component: lazyView(() => import('./VaultView').then((m) => m.VaultView)) }],
 };
