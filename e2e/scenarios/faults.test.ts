@@ -281,14 +281,21 @@ describe('a start-up failure', { skip: drivesTheProgram }, () => {
       const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local/share') };
       const program_ = spawn(program, [], { env, stdio: 'ignore' });
       const ended = new Promise<number | null>((resolve) => program_.on('exit', resolve));
-      const dialog = await waitFor(async () => {
-        const { stdout } = await runCommand('xdotool', ['search', '--onlyvisible', '--name', '^TAVRIN$'], { env }).catch(() => ({ stdout: '' }));
-        return stdout.trim().split('\n')[0] ?? '';
-      }, 'the start-up error dialog', 20000);
-      assert.equal(program_.exitCode, null, 'the program waits for the user to read the dialog');
-      await runCommand('xdotool', ['windowfocus', '--sync', dialog], { env });
-      await runCommand('xdotool', ['key', 'Return'], { env });
-      assert.equal(await ended, 101);
+      try {
+        // Only this program's own window: another scenario's may still be closing.
+        const dialog = await waitFor(async () => {
+          const search = ['search', '--all', '--onlyvisible', '--pid', String(program_.pid), '--name', '^TAVRIN$'];
+          const { stdout } = await runCommand('xdotool', search, { env }).catch(() => ({ stdout: '' }));
+          return stdout.trim().split('\n')[0] ?? '';
+        }, 'the start-up error dialog', 20000);
+        assert.equal(program_.exitCode, null, 'the program waits for the user to read the dialog');
+        await runCommand('xdotool', ['windowfocus', '--sync', dialog], { env });
+        await runCommand('xdotool', ['key', 'Return'], { env });
+        assert.equal(await ended, 101);
+      } finally {
+        // A program left running would outlive the scenario, and hold the whole run open.
+        if (program_.exitCode === null && program_.signalCode === null) program_.kill('SIGKILL');
+      }
     } finally {
       rmSync(home, { recursive: true, force: true });
     }
