@@ -1,6 +1,6 @@
 // The page scripts' side of the wire (page_wire.js, as the host embeds it) against the
 // host's: the constants the host was built with and its Base64. Run in Node, the JavaScript
-// engine at hand; a Windows test run (under Wine) has none.
+// engine at hand here (a Windows test run, under Wine, has none: hence linux.*).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,9 +52,6 @@ std::string run_node(const std::string& script) {
 }
 
 TEST(PageWire, ThePageScriptsAndTheHostAgree) {
-#ifdef _WIN32
-    GTEST_SKIP() << "no JavaScript engine in the Windows test run";
-#else
     json inputs = json::array();
     json host_encoded = json::array();
     for (const auto& bytes : samples()) {
@@ -90,7 +87,6 @@ console.log(JSON.stringify({ wire: WIRE, own, loops }));
         EXPECT_EQ(heard[way]["encoded"], host_encoded) << way;
         EXPECT_EQ(heard[way]["decoded"], inputs) << way;
     }
-#endif
 }
 
 }  // namespace
