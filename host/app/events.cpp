@@ -12,40 +12,59 @@ result<std::string> event_name(const bridge::call& c) {
     return event;
 }
 
+struct listen_args {
+    std::string event;
+    std::uint64_t channel;
+};
+
+result<listen_args> read_listen(const bridge::call& c) {
+    auto event = event_name(c);
+    if (!event) return event.take_error();
+    auto channel = bridge::channel_arg(c, "handler");
+    if (!channel) return channel.take_error();
+    return listen_args{std::move(*event), *channel};
+}
+
+result<std::uint64_t> read_event_id(const bridge::call& c) { return bridge::uint_arg(c, "eventId"); }
+
+struct emit_args {
+    std::string event;
+    bridge::json payload;
+};
+
+// The payload is taken out of the call: it can be large.
+result<emit_args> read_emit(bridge::call& c) {
+    auto event = event_name(c);
+    if (!event) return event.take_error();
+    const auto payload = c.args.find("payload");
+    return emit_args{std::move(*event), payload == c.args.end() ? bridge::json(nullptr) : std::move(*payload)};
+}
+
 }  // namespace
 
 bridge::command_rows event_hub::command_rows() {
-    using bridge::admitted;
-    const auto emit_command = [this](bridge::call c) {
-        auto event = event_name(c);
-        if (!event) return c.respond(event.take_error());
-        const auto payload = c.args.find("payload");
-        auto sent = emit(*event, payload == c.args.end() ? bridge::json(nullptr) : std::move(*payload));
+    using bridge::admits, bridge::command_row, bridge::runs_on;
+    const auto emit_command = [this](emit_args a, bridge::call c) {
+        auto sent = emit(a.event, std::move(a.payload));
         c.respond(sent ? result<bridge::json>(bridge::json(nullptr)) : result<bridge::json>(sent.take_error()));
     };
     return {
-        admitted("plugin:event|listen", "main",
-                 [this](bridge::call c) {
-                     auto event = event_name(c);
-                     if (!event) return c.respond(event.take_error());
-                     auto channel = bridge::channel_arg(c, "handler");
-                     if (!channel) return c.respond(channel.take_error());
-                     // Each listener holds its channel until the page lets go of it or goes away.
-                     if (listeners_.size() >= max_listeners)
-                         return c.respond(fail("too many event listeners (" + std::to_string(max_listeners) + ")"));
-                     const auto id = next_id_++;
-                     listeners_.emplace(id, listener{*event, *channel, c.emit});
-                     c.respond(bridge::json(id));
-                 }),
-        admitted("plugin:event|unlisten", "main",
-                 [this](bridge::call c) {
-                     auto id = bridge::uint_arg(c, "eventId");
-                     if (!id) return c.respond(id.take_error());
-                     listeners_.erase(*id);
-                     c.respond(bridge::json(nullptr));
-                 }),
-        admitted("plugin:event|emit", "main", emit_command),
-        admitted("plugin:event|emit_to", "main", emit_command),
+        command_row::make("plugin:event|listen", admits::in("main"), runs_on::ui, read_listen,
+                          [this](listen_args a, bridge::call c) {
+                              // Each listener holds its channel until the page lets go of it or goes away.
+                              if (listeners_.size() >= max_listeners)
+                                  return c.respond(fail("too many event listeners (" + std::to_string(max_listeners) + ")"));
+                              const auto id = next_id_++;
+                              listeners_.emplace(id, listener{std::move(a.event), a.channel, c.emit});
+                              c.respond(bridge::json(id));
+                          }),
+        command_row::make("plugin:event|unlisten", admits::in("main"), runs_on::ui, read_event_id,
+                          [this](std::uint64_t id, bridge::call c) {
+                              listeners_.erase(id);
+                              c.respond(bridge::json(nullptr));
+                          }),
+        command_row::make("plugin:event|emit", admits::in("main"), runs_on::ui, read_emit, emit_command),
+        command_row::make("plugin:event|emit_to", admits::in("main"), runs_on::ui, read_emit, emit_command),
     };
 }
 

@@ -8,8 +8,11 @@
 namespace tavrin::app {
 namespace {
 
+using bridge::admits;
 using bridge::admitted;
+using bridge::command_row;
 using bridge::json;
+using bridge::runs_on;
 
 constexpr std::string_view main_window = "main";
 
@@ -59,7 +62,9 @@ bridge::command_rows window_command_rows(window_source window) {
     using w = platform::window_ops;
     bridge::command_rows rows;
     const auto allow = [&](const char* name, bridge::handler h) {
-        rows.push_back(admitted(std::string("plugin:window|") + name, main_window, std::move(h)));
+        rows.push_back(h ? command_row::make(std::string("plugin:window|") + name, admits::in(main_window), runs_on::ui,
+                                             bridge::no_args, std::move(h))
+                         : admitted(std::string("plugin:window|") + name, main_window));
     };
     allow("minimize", act(window, &w::minimize));
     allow("toggle_maximize", act(window, &w::toggle_maximize));
@@ -102,7 +107,8 @@ bridge::command_rows window_command_rows(window_source window) {
           "toggle_fullscreen"})
         rows.push_back(bridge::refused(std::string("plugin:window|") + no));
 
-    rows.push_back(admitted("plugin:webview|print", main_window, print(window)));
+    rows.push_back(command_row::make("plugin:webview|print", admits::in(main_window), runs_on::ui, bridge::no_args,
+                                     print(window)));
     for (const char* unoffered : {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"})
         rows.push_back(admitted(std::string("plugin:webview|") + unoffered, main_window));
     for (const char* no : {"create_webview", "create_webview_window", "set_webview_size", "set_webview_position",
@@ -114,7 +120,9 @@ bridge::command_rows window_command_rows(window_source window) {
 bridge::command_rows app_command_rows(std::string_view version) {
     bridge::command_rows rows;
     const auto allow = [&](const char* name, bridge::handler h) {
-        rows.push_back(admitted(std::string("plugin:app|") + name, main_window, std::move(h)));
+        rows.push_back(h ? command_row::make(std::string("plugin:app|") + name, admits::in(main_window), runs_on::ui,
+                                             bridge::no_args, std::move(h))
+                         : admitted(std::string("plugin:app|") + name, main_window));
     };
     allow("name", answer_with([] { return json(std::string(config::product_name)); }));
     allow("version", answer_with([version = std::string(version)] { return json(version); }));

@@ -1,15 +1,20 @@
 #pragma once
 // The closed table of commands the host knows. Nothing outside it is reachable from the
 // page; what is in it still has to pass admission (acl/admission.hpp). Each command is one
-// row: its name, who may call it, where its work runs and its handler. Components give
+// row: its name, who may call it, where its work runs, the reader of its arguments and its
+// handler (command_row::make puts the two together). Components give
 // their rows (a slice of the table); the program puts the slices together in one place
 // (src/main/command_table.cpp), and a table that names a command twice is refused whole,
 // so the host does not start with it.
 
+#include <concepts>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bridge/command.hpp"
@@ -22,12 +27,43 @@ enum class origin_kind {
     service,  // "plugin:{service}|{command}", for the windows its allow-list row names
 };
 
-// Where a command's work happens. Every handler is called on the UI thread and reads its
-// arguments there, so that a refused call never waits.
+// Where a command's work happens. Every row reads its arguments, and calls its handler, on
+// the UI thread, so that a refused call never waits.
 enum class runs_on {
     ui,      // the work is done, and answered, on the UI thread (perhaps later: a dialog)
     worker,  // the work goes to a thread of the component (I/O thread, store worker)
 };
+
+// Who a row admits: the host's own command (the main window's pages), or a service command
+// with its allow-list row, a glob of the window labels whose pages it admits.
+struct admits {
+    origin_kind kind = origin_kind::service;
+    std::string_view windows;
+
+    static constexpr admits own() { return {origin_kind::own, {}}; }
+    static constexpr admits in(std::string_view windows) { return {origin_kind::service, windows}; }
+};
+
+// The reader of a command without arguments.
+struct no_arguments {};
+inline result<no_arguments> no_args(const call&) { return no_arguments{}; }
+
+// An argument reader: from the call's arguments (and its command's name, which the refusal
+// texts carry) to the value its handler takes, or the refusal the page hears. It may take
+// what it keeps out of the arguments (a key, so that no copy of it stays behind).
+template <class R>
+struct result_of_reader : std::false_type {};
+template <class T>
+struct result_of_reader<result<T>> : std::true_type {
+    using read = T;
+};
+
+template <class Read>
+concept argument_reader = std::invocable<Read&, call&> && result_of_reader<std::invoke_result_t<Read&, call&>>::value &&
+                          !std::is_void_v<typename result_of_reader<std::invoke_result_t<Read&, call&>>::read>;
+
+template <argument_reader Read>
+using read_value = typename result_of_reader<std::invoke_result_t<Read&, call&>>::read;
 
 struct command_row {
     std::string name;
@@ -38,16 +74,38 @@ struct command_row {
     std::string_view admitted_in;
     runs_on thread = runs_on::ui;
     handler run;  // empty: known, but this host does no work for it
+
+    // The row of a command the host does work for: `read` reads the page's arguments and
+    // `handle` gets what it read — handle(value, call), or handle(call) after no_args — so
+    // that a call the reader refuses is answered with its refusal and reaches no handler.
+    template <argument_reader Read, class Handle>
+    static command_row make(std::string name, admits who, runs_on thread, Read read, Handle handle) {
+        using value = read_value<Read>;
+        if constexpr (std::is_same_v<value, no_arguments>)
+            static_assert(std::invocable<Handle&, call>, "a handler after no_args takes the call alone");
+        else
+            static_assert(std::invocable<Handle&, value, call>, "a handler takes the value its reader read, then the call");
+        return {std::move(name), who.kind, who.windows, thread,
+                [read = std::move(read), handle = std::move(handle)](call c) mutable {
+                    auto value_read = std::invoke(read, c);
+                    if (!value_read) return c.respond(value_read.take_error());
+                    if constexpr (std::is_same_v<value, no_arguments>)
+                        std::invoke(handle, std::move(c));
+                    else
+                        std::invoke(handle, std::move(*value_read), std::move(c));
+                }};
+    }
 };
 
 using command_rows = std::vector<command_row>;
 
 // A service command the allow-list admits in the windows matching `windows`; with no
-// handler, one this host knows without offering it.
+// handler, one this host knows without offering it. `run` is a whole handler, reading its
+// own arguments: the program's rows are made with command_row::make instead.
 command_row admitted(std::string name, std::string_view windows, handler run = {}, runs_on thread = runs_on::ui);
 // A service command the allow-list refuses.
 command_row refused(std::string name);
-// One of the host's own commands.
+// One of the host's own commands, with a whole handler (see admitted).
 command_row own(std::string name, handler run, runs_on thread);
 
 using entry = command_row;

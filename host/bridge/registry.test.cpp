@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
+#include "bridge/args.hpp"
+
 namespace tavrin::bridge {
 namespace {
 
@@ -42,6 +47,43 @@ TEST(Registry, RefusesATableItCannotTrust) {
         ASSERT_FALSE(table.ok()) << c.refusal;
         EXPECT_EQ(table.message(), c.refusal);
     }
+}
+
+// A row reads the arguments before its handler: a refused call is answered with the
+// reader's text and never reaches the handler, which gets what was read.
+TEST(Registry, ARowsReaderStandsBeforeItsHandler) {
+    std::vector<std::string> handled;
+    const auto row = command_row::make(
+        "plugin:a|run", admits::in("main"), runs_on::worker, [](const call& c) { return string_arg(c, "name"); },
+        [&](std::string name, call c) {
+            handled.push_back(name);
+            c.respond(json(name.size()));
+        });
+    EXPECT_EQ(row.kind, origin_kind::service);
+    EXPECT_EQ(row.admitted_in, "main");
+    EXPECT_EQ(row.thread, runs_on::worker);
+    const auto run = [&](json args) {
+        std::optional<result<json>> answer;
+        row.run(call{"plugin:a|run", std::move(args), {}, [&](result<json> r) { answer = std::move(r); }, {}});
+        return answer;
+    };
+    const auto ok = run({{"name", "abc"}});
+    ASSERT_TRUE(ok && ok->ok());
+    EXPECT_EQ(**ok, 3);
+    const auto refused = run({{"name", 5}});
+    ASSERT_TRUE(refused && !refused->ok());
+    EXPECT_EQ(refused->message(), "invalid args `name` for command `plugin:a|run`: invalid type: integer `5`, expected a string");
+    EXPECT_EQ(handled, std::vector<std::string>{"abc"});
+
+    bool ran = false;
+    const auto bare = command_row::make("mine", admits::own(), runs_on::ui, no_args, [&](call c) {
+        ran = true;
+        c.respond(json(nullptr));
+    });
+    EXPECT_EQ(bare.kind, origin_kind::own);
+    EXPECT_TRUE(bare.admitted_in.empty());
+    bare.run(call{"mine", json::object(), {}, [](result<json>) {}, {}});
+    EXPECT_TRUE(ran);
 }
 
 }  // namespace

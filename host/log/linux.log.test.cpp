@@ -55,7 +55,7 @@ TEST_F(ProcessLog, PageRecordOfAMegabyteIsCutToOneMaskedLine) {
     bool answered = false;
     c.respond = [&](result<bridge::json> r) { answered = r.ok(); };
     const auto before = written().size();
-    log_command(std::move(c));
+    log_command().run(std::move(c));
     EXPECT_TRUE(answered);
 
     const std::string line = written().substr(before);

@@ -57,11 +57,12 @@ result<page_record> read_page_record(const bridge::call& c) {
     return page_record{static_cast<level>(*number), std::move(target), std::move(*message)};
 }
 
-void log_command(bridge::call c) {
-    auto record = read_page_record(c);
-    if (!record) return c.respond(record.take_error());
-    write(record->lvl, record->target, record->message);
-    c.respond(json(nullptr));
+bridge::command_row log_command() {
+    return bridge::command_row::make("plugin:log|log", bridge::admits::in("main"), bridge::runs_on::ui,
+                                     read_page_record, [](page_record record, bridge::call c) {
+                                         write(record.lvl, record.target, record.message);
+                                         c.respond(json(nullptr));
+                                     });
 }
 
 }  // namespace tavrin::log

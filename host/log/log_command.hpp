@@ -3,7 +3,7 @@
 // `message`, and optional `location`, `file`, `line`, `keyValues` (accepted, not written).
 // The record's target is "webview:{location}", or "webview" without a location.
 
-#include "bridge/command.hpp"
+#include "bridge/registry.hpp"
 #include "log/log.hpp"
 
 namespace tavrin::log {
@@ -17,7 +17,8 @@ struct page_record {
 // Strict reading of the arguments; refusals carry the bridge's "invalid args" texts.
 result<page_record> read_page_record(const bridge::call& c);
 
-// Runs on the UI thread; answers null once the record is written (or filtered out).
-void log_command(bridge::call c);
+// The row of plugin:log|log, for the main window: runs on the UI thread, answers null once
+// the record is written (or filtered out).
+bridge::command_row log_command();
 
 }  // namespace tavrin::log

@@ -80,7 +80,7 @@ TEST(PageRecord, CommandAnswersNullOrTheRefusal) {
     for (json args : {json{{"level", 3}, {"message", "hello"}}, json{{"level", "3"}}}) {
         auto c = make_call(args);
         c.respond = [&](result<json> r) { answers.push_back(std::move(r)); };
-        log_command(std::move(c));
+        log_command().run(std::move(c));
     }
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_TRUE(answers[0].ok() && answers[0]->is_null());

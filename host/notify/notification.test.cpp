@@ -94,7 +94,7 @@ class recording_notifier final : public tavrin::notify::notifier {
 
 TEST(NotifyCommand, ShowsCheckedRequestsAndPassesTheDesktopsRefusalOn) {
     recording_notifier desktop;
-    const auto command = tavrin::notify::notify_command([&desktop] { return &desktop; });
+    const auto command = tavrin::notify::notify_command([&desktop] { return &desktop; }).run;
     std::vector<tavrin::result<json>> answers;
     const auto run = [&](json args) {
         auto c = call_with(std::move(args));
@@ -114,7 +114,7 @@ TEST(NotifyCommand, ShowsCheckedRequestsAndPassesTheDesktopsRefusalOn) {
     ASSERT_EQ(desktop.shown.size(), 2u);  // the refused request never reached the desktop
     EXPECT_EQ(desktop.shown[0].body, "Ascenseur bloqué");
 
-    const auto without = tavrin::notify::notify_command([] { return nullptr; });
+    const auto without = tavrin::notify::notify_command([] { return nullptr; }).run;
     auto c = call_with({{"title", "T"}, {"target", "t"}});
     std::optional<tavrin::result<json>> answer;
     c.respond = [&answer](tavrin::result<json> r) { answer = std::move(r); };
@@ -129,7 +129,7 @@ TEST(NotifyCommand, ShowsABoundedNumberInAnyMinute) {
     using namespace std::chrono_literals;
     recording_notifier desktop;
     auto now = tavrin::notify::rate_limit::clock::time_point{} + 1h;
-    const auto command = tavrin::notify::notify_command([&desktop] { return &desktop; }, [&now] { return now; });
+    const auto command = tavrin::notify::notify_command([&desktop] { return &desktop; }, [&now] { return now; }).run;
     std::vector<std::string> refusals;
     const auto notify = [&](int times) {
         for (int i = 0; i < times; ++i) {

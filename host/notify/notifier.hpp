@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "bridge/command.hpp"
+#include "bridge/registry.hpp"
 #include "notify/notification.hpp"
 #include "notify/rate_limit.hpp"
 
@@ -33,11 +33,11 @@ using activated = std::function<void(const activation&)>;
 // bus). Fails when the session bus cannot be reached.
 result<std::unique_ptr<notifier>> desktop_notifier(activated on_activated);
 
-// plugin:notification|notify {title, body?, target}: checks and cuts the arguments, shows
-// the notification, answers null once the desktop took it. Beyond
-// max_notifications_per_minute in any minute (by `now`), refuses with
+// The row of plugin:notification|notify {title, body?, target}, for the main window: checks
+// and cuts the arguments, shows the notification, answers null once the desktop took it.
+// Beyond max_notifications_per_minute in any minute (by `now`), refuses with
 // too_many_notifications.
-bridge::handler notify_command(std::function<notifier*()> current,
-                               std::function<rate_limit::clock::time_point()> now = rate_limit::clock::now);
+bridge::command_row notify_command(std::function<notifier*()> current,
+                                   std::function<rate_limit::clock::time_point()> now = rate_limit::clock::now);
 
 }  // namespace tavrin::notify

@@ -6,12 +6,12 @@ namespace tavrin::process {
 
 bridge::command_rows command_rows(std::function<void()> quit) {
     return {
-        bridge::admitted("plugin:process|restart", "main",
-                         [quit](bridge::call c) {
-                             auto spawned = spawn_again();
-                             if (!spawned) return c.respond(spawned.take_error());
-                             quit();
-                         }),
+        bridge::command_row::make("plugin:process|restart", bridge::admits::in("main"), bridge::runs_on::ui, bridge::no_args,
+                                  [quit](bridge::call c) {
+                                      auto spawned = spawn_again();
+                                      if (!spawned) return c.respond(spawned.take_error());
+                                      quit();
+                                  }),
         bridge::refused("plugin:process|exit"),
     };
 }

@@ -28,20 +28,30 @@ bool in_open_scope(std::string_view path) {
     return false;
 }
 
-bridge::handler open_command(opener open) {
-    return [open = std::move(open)](bridge::call c) {
-        auto path = bridge::string_arg(c, "path");
-        if (!path) return c.respond(path.take_error());
-        if (path->size() > max_open_path_bytes)
-            return c.respond(fail("Scoped command argument at position 0 was found, but is longer than " +
-                                  std::to_string(max_open_path_bytes) + " bytes"));
-        if (!in_open_scope(*path))
-            return c.respond(fail("Scoped command argument at position 0 was found, but failed regex validation " +
-                                  std::string(open_scope)));
-        auto opened = open(*path);
-        if (!opened) return c.respond(opened.take_error());
-        c.respond(bridge::json(nullptr));
-    };
+namespace {
+
+// The link, inside the scope.
+result<std::string> read_open_path(const bridge::call& c) {
+    auto path = bridge::string_arg(c, "path");
+    if (!path) return path;
+    if (path->size() > max_open_path_bytes)
+        return fail("Scoped command argument at position 0 was found, but is longer than " +
+                    std::to_string(max_open_path_bytes) + " bytes");
+    if (!in_open_scope(*path))
+        return fail("Scoped command argument at position 0 was found, but failed regex validation " +
+                    std::string(open_scope));
+    return path;
+}
+
+}  // namespace
+
+bridge::command_row open_command(opener open) {
+    return bridge::command_row::make("plugin:shell|open", bridge::admits::in("main"), bridge::runs_on::ui,
+                                     read_open_path, [open = std::move(open)](std::string path, bridge::call c) {
+                                         auto opened = open(path);
+                                         if (!opened) return c.respond(opened.take_error());
+                                         c.respond(bridge::json(nullptr));
+                                     });
 }
 
 std::string_view link_interceptor_script() {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/command.hpp"
+#include "bridge/registry.hpp"
 
 namespace tavrin::shell {
 
@@ -22,8 +22,9 @@ bool in_open_scope(std::string_view path);
 using opener = std::function<result<void>(const std::string& url)>;
 result<void> open_with_default_handler(const std::string& url);
 
-// plugin:shell|open {path}: checks the scope, opens, answers null.
-bridge::handler open_command(opener open);
+// The row of plugin:shell|open {path}, for the main window: checks the scope, opens,
+// answers null.
+bridge::command_row open_command(opener open);
 
 // Added to every page: a click on a link with target "_blank" to an http(s), mailto: or
 // tel: address goes to plugin:shell|open instead of the web view.

@@ -40,7 +40,7 @@ void run_open(outcome& out, json args) {
         out.opened.push_back(url);
         return {};
     });
-    handler(call{"plugin:shell|open", std::move(args), {}, [&](tavrin::result<json> r) { out.answer = r; }, {}});
+    handler.run(call{"plugin:shell|open", std::move(args), {}, [&](tavrin::result<json> r) { out.answer = r; }, {}});
 }
 
 TEST(OpenCommand, OpensInScopeAndRefusesTheRest) {

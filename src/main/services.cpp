@@ -15,8 +15,7 @@ namespace {
 service shell_open() {
     return {"shell-open",
             [] {
-                bridge::command_rows rows{
-                    bridge::admitted("plugin:shell|open", "main", shell::open_command(shell::open_with_default_handler))};
+                bridge::command_rows rows{shell::open_command(shell::open_with_default_handler)};
                 for (const char* refused : {"execute", "spawn", "stdin_write", "kill"})
                     rows.push_back(bridge::refused(std::string("plugin:shell|") + refused));
                 return rows;
@@ -81,12 +80,13 @@ service updates() {
                             ((*u).*run)(std::move(c));
                         },
                         bridge::runs_on::worker));
-                rows.push_back(bridge::admitted("plugin:resources|close", "main", [u](bridge::call c) {
-                    auto rid = bridge::uint_arg(c, "rid");
-                    if (!rid) return c.respond(rid.take_error());
-                    if (u) u->close(*rid);
-                    c.respond(bridge::json(nullptr));
-                }));
+                rows.push_back(bridge::command_row::make(
+                    "plugin:resources|close", bridge::admits::in("main"), bridge::runs_on::ui,
+                    [](const bridge::call& c) { return bridge::uint_arg(c, "rid"); },
+                    [u](std::uint64_t rid, bridge::call c) {
+                        if (u) u->close(rid);
+                        c.respond(bridge::json(nullptr));
+                    }));
                 return rows;
             }(),
             {},
@@ -94,7 +94,7 @@ service updates() {
 }
 
 service logging() {
-    return {"logging", {bridge::admitted("plugin:log|log", "main", log::log_command)}, log::setup, {}};
+    return {"logging", {log::log_command()}, log::setup, {}};
 }
 
 service notifications(const host_hooks& hooks) {
@@ -118,7 +118,7 @@ service notifications(const host_hooks& hooks) {
         return desktop->notifier.get();
     };
     return {"notification",
-            {bridge::admitted("plugin:notification|notify", "main", notify::notify_command(current))},
+            {notify::notify_command(current)},
             {},
             {},
             {}};
