@@ -65,6 +65,20 @@ concept argument_reader = std::invocable<Read&, call&> && result_of_reader<std::
 template <argument_reader Read>
 using read_value = typename result_of_reader<std::invoke_result_t<Read&, call&>>::read;
 
+// One call through a reader and its handler, as a row made by command_row::make runs it:
+// handle(value, call), or handle(call) after no_args; a call the reader refuses is answered
+// with its refusal and reaches no handler.
+template <argument_reader Read, class Handle>
+void read_then_handle(Read& read, Handle& handle, call c) {
+    using value = read_value<Read>;
+    auto value_read = std::invoke(read, c);
+    if (!value_read) return c.respond(value_read.take_error());
+    if constexpr (std::is_same_v<value, no_arguments>)
+        std::invoke(handle, std::move(c));
+    else
+        std::invoke(handle, std::move(*value_read), std::move(c));
+}
+
 struct command_row {
     std::string name;
     origin_kind kind = origin_kind::service;
@@ -75,9 +89,8 @@ struct command_row {
     runs_on thread = runs_on::ui;
     handler run;  // empty: known, but this host does no work for it
 
-    // The row of a command the host does work for: `read` reads the page's arguments and
-    // `handle` gets what it read — handle(value, call), or handle(call) after no_args — so
-    // that a call the reader refuses is answered with its refusal and reaches no handler.
+    // The row of a command the host does work for: `read` reads the page's arguments,
+    // `handle` gets what it read (read_then_handle).
     template <argument_reader Read, class Handle>
     static command_row make(std::string name, admits who, runs_on thread, Read read, Handle handle) {
         using value = read_value<Read>;
@@ -87,12 +100,7 @@ struct command_row {
             static_assert(std::invocable<Handle&, value, call>, "a handler takes the value its reader read, then the call");
         return {std::move(name), who.kind, who.windows, thread,
                 [read = std::move(read), handle = std::move(handle)](call c) mutable {
-                    auto value_read = std::invoke(read, c);
-                    if (!value_read) return c.respond(value_read.take_error());
-                    if constexpr (std::is_same_v<value, no_arguments>)
-                        std::invoke(handle, std::move(c));
-                    else
-                        std::invoke(handle, std::move(*value_read), std::move(c));
+                    read_then_handle(read, handle, std::move(c));
                 }};
     }
 };

@@ -73,17 +73,45 @@ updater::updater(settings s, public_key key, http::url_scope endpoint_scope)
       endpoint_scope_(std::move(endpoint_scope)),
       trust_(trust_bundle(settings_.extra_ca)) {}
 
-void updater::check(bridge::call c) {
+result<updater::check_args> updater::read_check(const bridge::call& c) {
     auto options = read_request_options(c, endpoint_scope_);
-    if (!options) return c.respond(options.take_error());
+    if (!options) return options.take_error();
     auto targets = read_targets(c, target_names(settings_.target_platform));
-    if (!targets) return c.respond(targets.take_error());
-    if (auto refused = refuse_downgrades(c); !refused) return c.respond(refused.take_error());
-    answer_from_worker(std::move(c), [this, options = std::move(*options),
-                                      targets = std::move(*targets)](const std::atomic<bool>& stop) {
-        return run_check(options, targets, stop);
+    if (!targets) return targets.take_error();
+    if (auto refused = refuse_downgrades(c); !refused) return refused.take_error();
+    return check_args{std::move(*options), std::move(*targets)};
+}
+
+void updater::check(check_args a, bridge::call c) {
+    answer_from_worker(std::move(c), [this, a = std::move(a)](const std::atomic<bool>& stop) {
+        return run_check(a.options, a.targets, stop);
     });
 }
+
+namespace {
+
+// A command whole, for a caller without the bridge's table.
+template <class Args>
+void read_then_run(updater& u, result<Args> (updater::*read)(const bridge::call&),
+                   void (updater::*run)(Args, bridge::call), bridge::call c) {
+    auto reader = [&u, read](const bridge::call& call) { return (u.*read)(call); };
+    auto handler = [&u, run](Args a, bridge::call call) { (u.*run)(std::move(a), std::move(call)); };
+    bridge::read_then_handle(reader, handler, std::move(c));
+}
+
+}  // namespace
+
+void updater::check(bridge::call c) { read_then_run(*this, &updater::read_check, &updater::check, std::move(c)); }
+
+void updater::download(bridge::call c) {
+    read_then_run(*this, &updater::read_download, &updater::download, std::move(c));
+}
+
+void updater::download_and_install(bridge::call c) {
+    read_then_run(*this, &updater::read_download, &updater::download_and_install, std::move(c));
+}
+
+void updater::install(bridge::call c) { read_then_run(*this, &updater::read_install, &updater::install, std::move(c)); }
 
 void updater::answer_from_worker(bridge::call c, job j) {
     worker_.post([c = std::move(c), j = std::move(j)](const std::atomic<bool>& stop) {
@@ -251,54 +279,59 @@ result<updater::downloaded> updater::fetch_package(const release& r, http_reques
     return downloaded(std::move(*file));
 }
 
-void updater::verified_download(bridge::call c, after_download finish) {
+result<updater::download_args> updater::read_download(const bridge::call& c) {
     // The page's options first: a hostile one is refused whatever else the call holds.
     auto options = read_request_options(c, endpoint_scope_);
-    if (!options) return c.respond(options.take_error());
+    if (!options) return options.take_error();
     auto r = find_release(c, "rid");
-    if (!r) return c.respond(r.take_error());
+    if (!r) return r.take_error();
     auto channel = bridge::channel_arg(c, "onEvent");
-    if (!channel) return c.respond(channel.take_error());
+    if (!channel) return channel.take_error();
+    return download_args{std::move(*options), std::move(*r), *channel};
+}
+
+void updater::verified_download(download_args a, bridge::call c, after_download finish) {
     const bridge::call progress = c;
-    answer_from_worker(std::move(c), [this, progress, r = std::move(*r), channel = *channel,
-                                      options = std::move(*options),
+    answer_from_worker(std::move(c), [this, progress, a = std::move(a),
                                       finish = std::move(finish)](const std::atomic<bool>& stop)
                                          -> result<json> {
-        auto package = fetch_package(r, options, progress, channel, stop);
+        auto package = fetch_package(a.r, a.options, progress, a.channel, stop);
         if (!package) return package.take_error();
-        return finish(r, std::move(*package));
+        return finish(a.r, std::move(*package));
     });
 }
 
-void updater::download(bridge::call c) {
-    verified_download(std::move(c), [this](const release&, downloaded package) -> result<json> {
+void updater::download(download_args a, bridge::call c) {
+    verified_download(std::move(a), std::move(c), [this](const release&, downloaded package) -> result<json> {
         return json(keep(std::move(package)));
     });
 }
 
-void updater::install(bridge::call c) {
+result<updater::install_args> updater::read_install(const bridge::call& c) {
     auto r = find_release(c, "updateRid");
-    if (!r) return c.respond(r.take_error());
+    if (!r) return r.take_error();
     auto bytes_rid = bridge::uint_arg(c, "bytesRid");
-    if (!bytes_rid) return c.respond(bytes_rid.take_error());
+    if (!bytes_rid) return bytes_rid.take_error();
     downloaded package;
     {
         const std::lock_guard hold(lock_);
         if (const auto it = packages_.find(*bytes_rid); it != packages_.end()) package = it->second;
     }
-    if (!package)
-        return c.respond(fail("no downloaded update has the handle " + std::to_string(*bytes_rid)));
-    answer_from_worker(std::move(c), [this, r = std::move(*r), package,
-                                      rid = *bytes_rid](const std::atomic<bool>&) -> result<json> {
-        auto placed = put_in_place(r, *package);
+    if (!package) return fail("no downloaded update has the handle " + std::to_string(*bytes_rid));
+    return install_args{std::move(*r), std::move(package), *bytes_rid};
+}
+
+void updater::install(install_args a, bridge::call c) {
+    answer_from_worker(std::move(c), [this, a = std::move(a)](const std::atomic<bool>&) -> result<json> {
+        auto placed = put_in_place(a.r, *a.package);
         if (!placed) return placed.take_error();
-        close(rid);
+        close(a.bytes_rid);
         return json(nullptr);
     });
 }
 
-void updater::download_and_install(bridge::call c) {
-    verified_download(std::move(c), [this](const release& r, downloaded package) -> result<json> {
+void updater::download_and_install(download_args a, bridge::call c) {
+    verified_download(std::move(a), std::move(c), [this](const release& r, downloaded package) -> result<json> {
         auto placed = put_in_place(r, *package);
         if (!placed) return placed.take_error();
         return json(nullptr);

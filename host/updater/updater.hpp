@@ -1,7 +1,7 @@
 #pragma once
 // The updater service: `plugin:updater|check`, `download`, `install` and
-// `download_and_install`. Handlers are called on the UI thread, read their arguments
-// there, and leave the network and file work to the updater's own worker, answering from
+// `download_and_install`. Each one's reader and handler are called on the UI thread, and the
+// handler leaves the network and file work to the updater's own worker, answering from
 // it. Pending releases and downloaded packages are handles that live until closed or
 // until the process ends.
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/command.hpp"
+#include "bridge/registry.hpp"
 #include "http/url_scope.hpp"
 #include "updater/fetch.hpp"
 #include "updater/manifest.hpp"
@@ -48,6 +48,8 @@ class updater {
     // Fails when the public key is not a minisign public key, or an endpoint not a URL.
     static result<std::unique_ptr<updater>> create(settings s = deployment_settings());
 
+    // Each command whole: its reader, then its handler (read_then_handle). The bridge's rows
+    // name the two (src/main/services.cpp).
     void check(bridge::call c);
     void download(bridge::call c);
     void install(bridge::call c);
@@ -74,13 +76,40 @@ class updater {
     // fails the command; it never ends the program.
     using job = std::function<result<bridge::json>(const std::atomic<bool>& stop)>;
     void answer_from_worker(bridge::call c, job j);
-    // What download and download_and_install share: their arguments, then the verified
-    // package on the worker, handed to `finish` for the answer.
     using after_download = std::function<result<bridge::json>(const release&, downloaded)>;
-    void verified_download(bridge::call c, after_download finish);
     result<void> put_in_place(const release& r, const package_file& package);
     std::uint64_t keep(release r);
     std::uint64_t keep(downloaded package);
+
+  public:
+    // The commands' readers and handlers.
+    struct check_args {
+        http_request options;
+        std::vector<std::string> targets;
+    };
+    result<check_args> read_check(const bridge::call& c);
+    void check(check_args a, bridge::call c);
+    // download and download_and_install.
+    struct download_args {
+        http_request options;
+        release r;
+        std::uint64_t channel;
+    };
+    result<download_args> read_download(const bridge::call& c);
+    void download(download_args a, bridge::call c);
+    void download_and_install(download_args a, bridge::call c);
+    struct install_args {
+        release r;
+        downloaded package;
+        std::uint64_t bytes_rid;
+    };
+    result<install_args> read_install(const bridge::call& c);
+    void install(install_args a, bridge::call c);
+
+  private:
+    // What download and download_and_install share: the verified package on the worker,
+    // handed to `finish` for the answer.
+    void verified_download(download_args a, bridge::call c, after_download finish);
 
     settings settings_;
     public_key key_;

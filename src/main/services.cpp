@@ -55,6 +55,21 @@ service http_bridge() {
             }};
 }
 
+// An updater command's row: its reader and handler are the updater's. Without an updater
+// (its settings were refused) the reader refuses every call with the reason.
+template <class Args>
+bridge::command_row updater_row(const char* name, std::shared_ptr<updater::updater> u, std::string failure,
+                                result<Args> (updater::updater::*read)(const bridge::call&),
+                                void (updater::updater::*run)(Args, bridge::call)) {
+    return bridge::command_row::make(
+        name, bridge::admits::in("main"), bridge::runs_on::worker,
+        [u, failure = std::move(failure), read](const bridge::call& c) -> result<Args> {
+            if (!u) return fail(failure);
+            return ((*u).*read)(c);
+        },
+        [u, run](Args a, bridge::call c) { ((*u).*run)(std::move(a), std::move(c)); });
+}
+
 service updates() {
     // The updater lives as long as the process: its commands hold it.
     auto settings = updater::deployment_settings();
@@ -64,22 +79,14 @@ service updates() {
     std::string failure = made ? "" : made.message();
     return {"updater",
             [u, failure] {
-                using method = void (updater::updater::*)(bridge::call);
-                const std::pair<const char*, method> commands[] = {
-                    {"plugin:updater|check", &updater::updater::check},
-                    {"plugin:updater|download", &updater::updater::download},
-                    {"plugin:updater|install", &updater::updater::install},
-                    {"plugin:updater|download_and_install", &updater::updater::download_and_install},
+                using updater::updater;
+                bridge::command_rows rows{
+                    updater_row("plugin:updater|check", u, failure, &updater::read_check, &updater::check),
+                    updater_row("plugin:updater|download", u, failure, &updater::read_download, &updater::download),
+                    updater_row("plugin:updater|install", u, failure, &updater::read_install, &updater::install),
+                    updater_row("plugin:updater|download_and_install", u, failure, &updater::read_download,
+                                &updater::download_and_install),
                 };
-                bridge::command_rows rows;
-                for (const auto& [name, run] : commands)
-                    rows.push_back(bridge::admitted(
-                        name, "main",
-                        [u, run, failure](bridge::call c) {
-                            if (!u) return c.respond(fail(failure));
-                            ((*u).*run)(std::move(c));
-                        },
-                        bridge::runs_on::worker));
                 rows.push_back(bridge::command_row::make(
                     "plugin:resources|close", bridge::admits::in("main"), bridge::runs_on::ui,
                     [](const bridge::call& c) { return bridge::uint_arg(c, "rid"); },
