@@ -45,8 +45,10 @@ class http_bridge::state final : public transfer::owner {
     // when its last handle goes.
     std::atomic<std::size_t> handles{0};
 
-    // On the calling thread: the page's request read, checked and given its handle.
-    result<taken_request> take_request(bridge::call& c);
+    // On the calling thread: the page's request read and checked, when a handle is free for it.
+    result<prepared_request> read_request(bridge::call& c);
+    // On the calling thread: the request given its handle, its body counted against the budget.
+    result<taken_request> take_request(prepared_request request);
 
     std::shared_ptr<transfer> add_request(std::uint64_t id, prepared_request request, body_budget::reservation held) {
         auto t = std::make_shared<transfer>(id, std::move(request), std::move(held), *this, settings);
@@ -163,22 +165,79 @@ http_bridge::~http_bridge() {
     state_->jar.reset();  // writes the jar
 }
 
-result<taken_request> http_bridge::state::take_request(bridge::call& c) {
+result<prepared_request> http_bridge::state::read_request(bridge::call& c) {
     // Each handle can hold a request body, an unread piece of a response and a connection.
     if (handles >= max_open_handles)
         return fail("too many open requests (" + std::to_string(max_open_handles) +
                     "): send, read or cancel the earlier ones first");
-    auto request = read_client_config(c, scope);
-    if (!request) return request.take_error();
-    auto held = budget->reserve(body_size(*request));
+    return read_client_config(c, scope);
+}
+
+result<taken_request> http_bridge::state::take_request(prepared_request request) {
+    auto held = budget->reserve(body_size(request));
     if (!held) return held.take_error();
     const std::uint64_t id = next_id++;
     ++handles;
-    return taken_request{id, std::move(*request), std::make_shared<body_budget::reservation>(std::move(*held))};
+    return taken_request{id, std::move(request), std::make_shared<body_budget::reservation>(std::move(*held))};
 }
 
-void http_bridge::fetch(bridge::call c) {
-    auto taken = state_->take_request(c);
+// The commands' arguments, read on the calling thread before their handlers.
+struct http_bridge::fetch_args {
+    prepared_request request;
+};
+struct http_bridge::send_args {
+    std::uint64_t rid;
+    upload_progress progress;
+};
+struct http_bridge::fetch_and_send_args {
+    std::uint64_t ticket;
+    upload_progress progress;
+    prepared_request request;
+};
+struct http_bridge::cancel_args {
+    std::optional<std::uint64_t> ticket;  // when given, the request is named by it, not by rid
+    std::uint64_t rid = 0;
+};
+
+result<http_bridge::fetch_args> http_bridge::read_fetch(bridge::call& c) {
+    auto request = state_->read_request(c);
+    if (!request) return request.take_error();
+    return fetch_args{std::move(*request)};
+}
+
+result<http_bridge::send_args> http_bridge::read_send(const bridge::call& c) {
+    const auto rid = bridge::uint_arg(c, "rid");
+    if (!rid) return rid.take_error();
+    auto progress = progress_arg(c);
+    if (!progress) return progress.take_error();
+    return send_args{*rid, std::move(*progress)};
+}
+
+result<http_bridge::fetch_and_send_args> http_bridge::read_fetch_and_send(bridge::call& c) {
+    const auto ticket = bridge::uint_arg(c, "ticket");
+    if (!ticket) return ticket.take_error();
+    auto progress = progress_arg(c);
+    if (!progress) return progress.take_error();
+    auto request = state_->read_request(c);
+    if (!request) return request.take_error();
+    return fetch_and_send_args{*ticket, std::move(*progress), std::move(*request)};
+}
+
+result<std::uint64_t> http_bridge::read_rid(const bridge::call& c) { return bridge::uint_arg(c, "rid"); }
+
+result<http_bridge::cancel_args> http_bridge::read_cancel(const bridge::call& c) {
+    if (c.args.contains("ticket")) {
+        const auto ticket = bridge::uint_arg(c, "ticket");
+        if (!ticket) return ticket.take_error();
+        return cancel_args{*ticket};
+    }
+    const auto rid = bridge::uint_arg(c, "rid");
+    if (!rid) return rid.take_error();
+    return cancel_args{std::nullopt, *rid};
+}
+
+void http_bridge::fetch(fetch_args a, bridge::call c) {
+    auto taken = state_->take_request(std::move(a.request));
     if (!taken) return c.respond(taken.take_error());
     // Answered at once: the registration is queued before anything the page can send next.
     const std::uint64_t id = taken->id;
@@ -188,26 +247,18 @@ void http_bridge::fetch(bridge::call c) {
     c.respond(bridge::json(id));
 }
 
-void http_bridge::fetch_send(bridge::call c) {
-    const auto rid = bridge::uint_arg(c, "rid");
-    if (!rid) return c.respond(rid.take_error());
-    auto progress = progress_arg(c);
-    if (!progress) return c.respond(progress.take_error());
-    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond), progress = std::move(*progress)]() mutable {
+void http_bridge::fetch_send(send_args a, bridge::call c) {
+    state_->io->post([s = state_.get(), id = a.rid, respond = std::move(c.respond), progress = std::move(a.progress)]() mutable {
         if (auto t = state::find(s->requests, id)) t->send(std::move(respond), std::move(progress));
         else respond(fail(invalid_handle(id)));
     });
 }
 
-void http_bridge::fetch_and_send(bridge::call c) {
-    const auto ticket = bridge::uint_arg(c, "ticket");
-    if (!ticket) return c.respond(ticket.take_error());
-    auto progress = progress_arg(c);
-    if (!progress) return c.respond(progress.take_error());
-    auto taken = state_->take_request(c);
+void http_bridge::fetch_and_send(fetch_and_send_args a, bridge::call c) {
+    auto taken = state_->take_request(std::move(a.request));
     if (!taken) return c.respond(taken.take_error());
-    state_->io->post([s = state_.get(), ticket = *ticket, taken = std::move(*taken), respond = std::move(c.respond),
-                      progress = std::move(*progress)]() mutable {
+    state_->io->post([s = state_.get(), ticket = a.ticket, taken = std::move(*taken), respond = std::move(c.respond),
+                      progress = std::move(a.progress)]() mutable {
         const std::uint64_t id = taken.id;
         auto t = s->add_request(id, std::move(taken.request), std::move(*taken.reservation));
         if (!s->take_ticket(ticket, t)) {
@@ -218,37 +269,29 @@ void http_bridge::fetch_and_send(bridge::call c) {
     });
 }
 
-void http_bridge::fetch_read_body(bridge::call c) {
-    const auto rid = bridge::uint_arg(c, "rid");
-    if (!rid) return c.respond(rid.take_error());
-    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond)]() mutable {
+void http_bridge::fetch_read_body(std::uint64_t rid, bridge::call c) {
+    state_->io->post([s = state_.get(), id = rid, respond = std::move(c.respond)]() mutable {
         if (auto t = state::find(s->responses, id)) t->read(std::move(respond));
         else respond(fail(invalid_handle(id)));
     });
 }
 
-void http_bridge::fetch_cancel(bridge::call c) {
-    if (c.args.contains("ticket")) {
-        const auto ticket = bridge::uint_arg(c, "ticket");
-        if (!ticket) return c.respond(ticket.take_error());
-        return state_->io->post([s = state_.get(), ticket = *ticket, respond = std::move(c.respond)] {
+void http_bridge::fetch_cancel(cancel_args a, bridge::call c) {
+    if (a.ticket) {
+        return state_->io->post([s = state_.get(), ticket = *a.ticket, respond = std::move(c.respond)] {
             if (const auto it = s->tickets.find(ticket); it != s->tickets.end())
                 if (auto t = it->second.lock()) t->cancel_any();
             respond(bridge::json(nullptr));
         });
     }
-    const auto rid = bridge::uint_arg(c, "rid");
-    if (!rid) return c.respond(rid.take_error());
-    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond)] {
+    state_->io->post([s = state_.get(), id = a.rid, respond = std::move(c.respond)] {
         if (auto t = state::find(s->requests, id)) t->cancel();
         respond(bridge::json(nullptr));
     });
 }
 
-void http_bridge::fetch_cancel_body(bridge::call c) {
-    const auto rid = bridge::uint_arg(c, "rid");
-    if (!rid) return c.respond(rid.take_error());
-    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond)] {
+void http_bridge::fetch_cancel_body(std::uint64_t rid, bridge::call c) {
+    state_->io->post([s = state_.get(), id = rid, respond = std::move(c.respond)] {
         if (auto t = state::find(s->responses, id)) t->cancel_body();
         respond(bridge::json(nullptr));
     });
@@ -272,16 +315,61 @@ bridge_stats http_bridge::stats() const {
 
 std::filesystem::path default_cookie_file() { return paths::user_data_dir() / ".cookies"; }
 
-std::span<const http_command> http_commands() {
-    static constexpr http_command commands[] = {
-        {"plugin:http|fetch", &http_bridge::fetch},
-        {"plugin:http|fetch_send", &http_bridge::fetch_send},
-        {"plugin:http|fetch_and_send", &http_bridge::fetch_and_send},
-        {"plugin:http|fetch_read_body", &http_bridge::fetch_read_body},
-        {"plugin:http|fetch_cancel", &http_bridge::fetch_cancel},
-        {"plugin:http|fetch_cancel_body", &http_bridge::fetch_cancel_body},
+namespace {
+
+// One command's reader and handler, on the bridge `current` gives at the call.
+template <class Args, class Call>
+bridge::command_row command(const char* name, std::function<http_bridge*()> current,
+                            result<Args> (http_bridge::*read)(Call&), void (http_bridge::*run)(Args, bridge::call)) {
+    return bridge::command_row::make(
+        name, bridge::admits::in("main"), bridge::runs_on::worker,
+        [current, read](bridge::call& c) -> result<std::pair<http_bridge*, Args>> {
+            http_bridge* b = current();
+            if (!b) return fail("the HTTP bridge is not running");
+            auto a = (b->*read)(c);
+            if (!a) return a.take_error();
+            return std::pair<http_bridge*, Args>{b, std::move(*a)};
+        },
+        [run](std::pair<http_bridge*, Args> read, bridge::call c) { (read.first->*run)(std::move(read.second), std::move(c)); });
+}
+
+// A command whole, for a caller without the bridge's table.
+template <class Args, class Call>
+void read_then_run(http_bridge& b, result<Args> (http_bridge::*read)(Call&), void (http_bridge::*run)(Args, bridge::call),
+                   bridge::call c) {
+    auto reader = [&b, read](bridge::call& call) { return (b.*read)(call); };
+    auto handler = [&b, run](Args a, bridge::call call) { (b.*run)(std::move(a), std::move(call)); };
+    bridge::read_then_handle(reader, handler, std::move(c));
+}
+
+}  // namespace
+
+void http_bridge::fetch(bridge::call c) { read_then_run(*this, &http_bridge::read_fetch, &http_bridge::fetch, std::move(c)); }
+void http_bridge::fetch_send(bridge::call c) {
+    read_then_run(*this, &http_bridge::read_send, &http_bridge::fetch_send, std::move(c));
+}
+void http_bridge::fetch_and_send(bridge::call c) {
+    read_then_run(*this, &http_bridge::read_fetch_and_send, &http_bridge::fetch_and_send, std::move(c));
+}
+void http_bridge::fetch_read_body(bridge::call c) {
+    read_then_run(*this, &http_bridge::read_rid, &http_bridge::fetch_read_body, std::move(c));
+}
+void http_bridge::fetch_cancel(bridge::call c) {
+    read_then_run(*this, &http_bridge::read_cancel, &http_bridge::fetch_cancel, std::move(c));
+}
+void http_bridge::fetch_cancel_body(bridge::call c) {
+    read_then_run(*this, &http_bridge::read_rid, &http_bridge::fetch_cancel_body, std::move(c));
+}
+
+bridge::command_rows http_bridge::command_rows(std::function<http_bridge*()> current) {
+    return {
+        command("plugin:http|fetch", current, &http_bridge::read_fetch, &http_bridge::fetch),
+        command("plugin:http|fetch_send", current, &http_bridge::read_send, &http_bridge::fetch_send),
+        command("plugin:http|fetch_and_send", current, &http_bridge::read_fetch_and_send, &http_bridge::fetch_and_send),
+        command("plugin:http|fetch_read_body", current, &http_bridge::read_rid, &http_bridge::fetch_read_body),
+        command("plugin:http|fetch_cancel", current, &http_bridge::read_cancel, &http_bridge::fetch_cancel),
+        command("plugin:http|fetch_cancel_body", current, &http_bridge::read_rid, &http_bridge::fetch_cancel_body),
     };
-    return commands;
 }
 
 }  // namespace tavrin::http

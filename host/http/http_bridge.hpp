@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -63,7 +64,13 @@ class http_bridge {
     http_bridge(const http_bridge&) = delete;
     http_bridge& operator=(const http_bridge&) = delete;
 
-    // UI thread (or any one thread at a time); none of them waits for the network.
+    // The six commands' rows, for the bridge's table (the program's services put them in): each
+    // one's reader, then its handler, on the bridge `current` gives at the call; while there
+    // is none, every call is refused.
+    static bridge::command_rows command_rows(std::function<http_bridge*()> current);
+
+    // Each command whole, its reader then its handler. UI thread (or any one thread at a
+    // time); none of them waits for the network.
     void fetch(bridge::call c);
     void fetch_send(bridge::call c);
     // fetch and fetch_send in one call; `ticket`, a number the page chose, cancels it
@@ -83,17 +90,29 @@ class http_bridge {
   private:
     class state;
     explicit http_bridge(std::unique_ptr<state> s);
+
+    // The commands' readers and their handlers, which get what was read.
+    struct fetch_args;
+    struct send_args;
+    struct fetch_and_send_args;
+    struct cancel_args;
+    result<fetch_args> read_fetch(bridge::call& c);
+    result<send_args> read_send(const bridge::call& c);
+    result<fetch_and_send_args> read_fetch_and_send(bridge::call& c);
+    result<std::uint64_t> read_rid(const bridge::call& c);
+    result<cancel_args> read_cancel(const bridge::call& c);
+    void fetch(fetch_args a, bridge::call c);
+    void fetch_send(send_args a, bridge::call c);
+    void fetch_and_send(fetch_and_send_args a, bridge::call c);
+    void fetch_read_body(std::uint64_t rid, bridge::call c);
+    void fetch_cancel(cancel_args a, bridge::call c);
+    void fetch_cancel_body(std::uint64_t rid, bridge::call c);
+
     std::unique_ptr<state> state_;
 };
 
 // The cookie jar's place: ".cookies" in the per-user data folder.
 std::filesystem::path default_cookie_file();
 
-struct http_command {
-    std::string_view name;
-    void (http_bridge::*run)(bridge::call);
-};
-// The six commands, for the bridge's table (the program's services put them in).
-std::span<const http_command> http_commands();
 
 }  // namespace tavrin::http

@@ -29,18 +29,7 @@ service http_bridge() {
     // starts in the set-up step and lives as long as the process.
     auto running = std::make_shared<std::unique_ptr<http::http_bridge>>();
     return {"http",
-            [running] {
-                bridge::command_rows rows;
-                for (const auto& command : http::http_commands())
-                    rows.push_back(bridge::admitted(
-                        std::string(command.name), "main",
-                        [running, run = command.run](bridge::call c) {
-                            if (!*running) return c.respond(fail("the HTTP bridge is not running"));
-                            ((**running).*run)(std::move(c));
-                        },
-                        bridge::runs_on::worker));
-                return rows;
-            }(),
+            http::http_bridge::command_rows([running] { return running->get(); }),
             [running]() -> result<void> {
                 auto scope = http::url_scope::deployment();
                 if (!scope) return scope.take_error();
