@@ -2,10 +2,10 @@
 // The closed table of commands the host knows. Nothing outside it is reachable from the
 // page; what is in it still has to pass admission (acl/admission.hpp). Each command is one
 // row: its name, who may call it, where its work runs, the reader of its arguments and its
-// handler (command_row::make puts the two together). Components give
-// their rows (a slice of the table); the program puts the slices together in one place
-// (src/main/command_table.cpp), and a table that names a command twice is refused whole,
-// so the host does not start with it.
+// handler (command_row::make puts the two together). Components give their rows (a slice
+// of the table); the program puts the slices together in one place
+// (src/main/command_table.cpp), and a table that names a command twice is refused whole, so
+// the host does not start with it.
 
 #include <concepts>
 #include <functional>
@@ -48,9 +48,6 @@ struct admits {
 struct no_arguments {};
 inline result<no_arguments> no_args(const call&) { return no_arguments{}; }
 
-// An argument reader: from the call's arguments (and its command's name, which the refusal
-// texts carry) to the value its handler takes, or the refusal the page hears. It may take
-// what it keeps out of the arguments (a key, so that no copy of it stays behind).
 template <class R>
 struct result_of_reader : std::false_type {};
 template <class T>
@@ -58,6 +55,9 @@ struct result_of_reader<result<T>> : std::true_type {
     using read = T;
 };
 
+// An argument reader: from the call's arguments (and its command's name, which the refusal
+// texts carry) to the value its handler takes, or the refusal the page hears. It may take
+// what it keeps out of the arguments (a key, so that no copy of it stays behind).
 template <class Read>
 concept argument_reader = std::invocable<Read&, call&> && result_of_reader<std::invoke_result_t<Read&, call&>>::value &&
                           !std::is_void_v<typename result_of_reader<std::invoke_result_t<Read&, call&>>::read>;
