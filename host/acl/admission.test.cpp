@@ -12,12 +12,12 @@ using namespace tavrin::bridge;
 registry known() {
     auto noop = [](call) {};
     return registry::make({
-                              own("load_db_key", noop, runs_on::worker),
-                              admitted("plugin:process|restart", "main", noop),
+                              command_row::make("load_db_key", admits::own(), runs_on::worker, no_args, noop),
+                              command_row::make("plugin:process|restart", admits::in("main"), runs_on::ui, no_args, noop),
                               refused("plugin:process|exit"),
-                              admitted("plugin:window|minimize", "main", noop),
+                              command_row::make("plugin:window|minimize", admits::in("main"), runs_on::ui, no_args, noop),
                               refused("plugin:window|set_size"),
-                              admitted("plugin:http|fetch", "main", noop, runs_on::worker),
+                              command_row::make("plugin:http|fetch", admits::in("main"), runs_on::worker, no_args, noop),
                               admitted("plugin:tray|new", "main"),
                           })
         .value();

@@ -62,9 +62,8 @@ bridge::command_rows window_command_rows(window_source window) {
     using w = platform::window_ops;
     bridge::command_rows rows;
     const auto allow = [&](const char* name, bridge::handler h) {
-        rows.push_back(h ? command_row::make(std::string("plugin:window|") + name, admits::in(main_window), runs_on::ui,
-                                             bridge::no_args, std::move(h))
-                         : admitted(std::string("plugin:window|") + name, main_window));
+        rows.push_back(command_row::make(std::string("plugin:window|") + name, admits::in(main_window), runs_on::ui,
+                                         bridge::no_args, std::move(h)));
     };
     allow("minimize", act(window, &w::minimize));
     allow("toggle_maximize", act(window, &w::toggle_maximize));
@@ -120,9 +119,8 @@ bridge::command_rows window_command_rows(window_source window) {
 bridge::command_rows app_command_rows(std::string_view version) {
     bridge::command_rows rows;
     const auto allow = [&](const char* name, bridge::handler h) {
-        rows.push_back(h ? command_row::make(std::string("plugin:app|") + name, admits::in(main_window), runs_on::ui,
-                                             bridge::no_args, std::move(h))
-                         : admitted(std::string("plugin:app|") + name, main_window));
+        rows.push_back(command_row::make(std::string("plugin:app|") + name, admits::in(main_window), runs_on::ui,
+                                         bridge::no_args, std::move(h)));
     };
     allow("name", answer_with([] { return json(std::string(config::product_name)); }));
     allow("version", answer_with([version = std::string(version)] { return json(version); }));

@@ -34,11 +34,13 @@ TEST(Dispatch, RefusesDeeplyNestedArgumentsBeforeTheCommandRuns) {
     std::string payload = std::string(100000, '[') + std::string(100000, ']');
     const std::string message = R"({"id":1,"cmd":"plugin:event|emit","args":{"event":"e","payload":)" + payload + "}}";
     bool ran = false;
-    const tavrin::bridge::entry emit = tavrin::bridge::admitted("plugin:event|emit", "main", [&](tavrin::bridge::call c) {
-        ran = true;
-        const json copy = c.args;  // as the event hub does, then writes it
-        c.respond(json(copy.dump().size()));
-    });
+    using tavrin::bridge::admits, tavrin::bridge::runs_on;
+    const tavrin::bridge::entry emit = tavrin::bridge::command_row::make(
+        "plugin:event|emit", admits::in("main"), runs_on::ui, tavrin::bridge::no_args, [&](tavrin::bridge::call c) {
+            ran = true;
+            const json copy = c.args;  // as the event hub does, then writes it
+            c.respond(json(copy.dump().size()));
+        });
     std::optional<tavrin::result<page_reply>> answer;
     tavrin::bridge::dispatch(
         message, {}, {}, [&](std::string_view, const tavrin::bridge::caller&) -> tavrin::result<const tavrin::bridge::entry*> { return &emit; },

@@ -27,15 +27,11 @@ result<void> well_formed(const command_row& row) {
 
 }  // namespace
 
-command_row admitted(std::string name, std::string_view windows, handler run, runs_on thread) {
-    return {std::move(name), origin_kind::service, windows, thread, std::move(run)};
+command_row admitted(std::string name, std::string_view windows) {
+    return {std::move(name), origin_kind::service, windows, runs_on::ui, {}};
 }
 
 command_row refused(std::string name) { return {std::move(name), origin_kind::service, {}, runs_on::ui, {}}; }
-
-command_row own(std::string name, handler run, runs_on thread) {
-    return {std::move(name), origin_kind::own, {}, thread, std::move(run)};
-}
 
 result<registry> registry::make(command_rows rows) {
     registry out;

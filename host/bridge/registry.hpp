@@ -98,6 +98,9 @@ struct command_row {
             static_assert(std::invocable<Handle&, call>, "a handler after no_args takes the call alone");
         else
             static_assert(std::invocable<Handle&, value, call>, "a handler takes the value its reader read, then the call");
+        // An empty handler leaves the row without one, as for a command known but not offered.
+        if constexpr (std::is_same_v<Handle, handler>)
+            if (!handle) return {std::move(name), who.kind, who.windows, thread, {}};
         return {std::move(name), who.kind, who.windows, thread,
                 [read = std::move(read), handle = std::move(handle)](call c) mutable {
                     read_then_handle(read, handle, std::move(c));
@@ -107,14 +110,11 @@ struct command_row {
 
 using command_rows = std::vector<command_row>;
 
-// A service command the allow-list admits in the windows matching `windows`; with no
-// handler, one this host knows without offering it. `run` is a whole handler, reading its
-// own arguments: the program's rows are made with command_row::make instead.
-command_row admitted(std::string name, std::string_view windows, handler run = {}, runs_on thread = runs_on::ui);
+// A service command the allow-list admits in the windows matching `windows` that this host
+// knows without offering it: the page hears that it is not available here.
+command_row admitted(std::string name, std::string_view windows);
 // A service command the allow-list refuses.
 command_row refused(std::string name);
-// One of the host's own commands, with a whole handler (see admitted).
-command_row own(std::string name, handler run, runs_on thread);
 
 using entry = command_row;
 

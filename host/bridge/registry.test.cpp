@@ -12,6 +12,13 @@ namespace {
 
 const handler noop = [](call) {};
 
+command_row admitted(std::string name, std::string_view windows, handler run, runs_on thread = runs_on::ui) {
+    return command_row::make(std::move(name), admits::in(windows), thread, no_args, std::move(run));
+}
+command_row own(std::string name, handler run, runs_on thread) {
+    return {std::move(name), origin_kind::own, {}, thread, std::move(run)};
+}
+
 TEST(Registry, FindsEachRowByName) {
     const auto table = registry::make({admitted("plugin:a|run", "main", noop), refused("plugin:a|no"), own("mine", noop, runs_on::worker)});
     ASSERT_TRUE(table.ok()) << table.message();
@@ -84,6 +91,8 @@ TEST(Registry, ARowsReaderStandsBeforeItsHandler) {
     EXPECT_TRUE(bare.admitted_in.empty());
     bare.run(call{"mine", json::object(), {}, [](result<json>) {}, {}});
     EXPECT_TRUE(ran);
+    // Without a handler the row is one the host knows without offering it.
+    EXPECT_FALSE(command_row::make("plugin:a|none", admits::in("main"), runs_on::ui, no_args, handler{}).run);
 }
 
 }  // namespace
