@@ -15,8 +15,8 @@
 #include "http/data_url.hpp"
 #include "http/request_rules.hpp"
 #include "http/transfer.hpp"
-#include "http/testdata/bridge_client.hpp"
-#include "http/testdata/test_server.hpp"
+#include "http/testing/bridge_client.hpp"
+#include "http/testing/test_server.hpp"
 
 namespace tavrin::http {
 namespace {

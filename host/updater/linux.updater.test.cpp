@@ -14,7 +14,7 @@
 #include <future>
 
 #include "core/source_dir.hpp"
-#include "updater/test_support.hpp"
+#include "updater/testing/fixtures.hpp"
 
 extern char** environ;
 
