@@ -2,35 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include "acl/allow_list.hpp"
 #include "config/app_config.hpp"
 
 namespace {
 
 using tavrin::bridge::caller;
-using tavrin::bridge::origin_kind;
+using namespace tavrin::bridge;
 
-tavrin::bridge::registry known() {
-    tavrin::bridge::registry r;
-    auto noop = [](tavrin::bridge::call) {};
-    r.add("load_db_key", noop, origin_kind::own);
-    r.add("plugin:process|restart", noop);
-    r.declare("plugin:process|exit");
-    r.add("plugin:window|minimize", noop);
-    r.declare("plugin:window|set_size");
-    r.add("plugin:http|fetch", noop);
-    r.declare("plugin:tray|new");
-    return r;
+registry known() {
+    auto noop = [](call) {};
+    return registry::make({
+                              own("load_db_key", noop, runs_on::worker),
+                              admitted("plugin:process|restart", "main", noop),
+                              refused("plugin:process|exit"),
+                              admitted("plugin:window|minimize", "main", noop),
+                              refused("plugin:window|set_size"),
+                              admitted("plugin:http|fetch", "main", noop, runs_on::worker),
+                              admitted("plugin:tray|new", "main"),
+                          })
+        .value();
 }
 
 const std::string app_origin(tavrin::config::app_origin);
 const caller main_page{"main", app_origin + "/index.html", app_origin};
-
-TEST(AllowList, HasTheFixedEntriesAllForTheMainWindow) {
-    const auto entries = tavrin::acl::allow_list();
-    EXPECT_EQ(entries.size(), 111u);
-    for (const auto& p : entries) EXPECT_EQ(p.window_pattern, "main") << p.command;
-}
 
 TEST(Admission, Cases) {
     const caller other_origin{"main", "http://evil.example/", "http://evil.example"};

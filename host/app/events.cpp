@@ -14,25 +14,8 @@ result<std::string> event_name(const bridge::call& c) {
 
 }  // namespace
 
-void event_hub::register_commands(bridge::registry& commands) {
-    commands.add("plugin:event|listen", [this](bridge::call c) {
-        auto event = event_name(c);
-        if (!event) return c.respond(event.take_error());
-        auto channel = bridge::channel_arg(c, "handler");
-        if (!channel) return c.respond(channel.take_error());
-        // Each listener holds its channel until the page lets go of it or goes away.
-        if (listeners_.size() >= max_listeners)
-            return c.respond(fail("too many event listeners (" + std::to_string(max_listeners) + ")"));
-        const auto id = next_id_++;
-        listeners_.emplace(id, listener{*event, *channel, c.emit});
-        c.respond(bridge::json(id));
-    });
-    commands.add("plugin:event|unlisten", [this](bridge::call c) {
-        auto id = bridge::uint_arg(c, "eventId");
-        if (!id) return c.respond(id.take_error());
-        listeners_.erase(*id);
-        c.respond(bridge::json(nullptr));
-    });
+bridge::command_rows event_hub::command_rows() {
+    using bridge::admitted;
     const auto emit_command = [this](bridge::call c) {
         auto event = event_name(c);
         if (!event) return c.respond(event.take_error());
@@ -40,8 +23,30 @@ void event_hub::register_commands(bridge::registry& commands) {
         auto sent = emit(*event, payload == c.args.end() ? bridge::json(nullptr) : std::move(*payload));
         c.respond(sent ? result<bridge::json>(bridge::json(nullptr)) : result<bridge::json>(sent.take_error()));
     };
-    commands.add("plugin:event|emit", emit_command);
-    commands.add("plugin:event|emit_to", emit_command);
+    return {
+        admitted("plugin:event|listen", "main",
+                 [this](bridge::call c) {
+                     auto event = event_name(c);
+                     if (!event) return c.respond(event.take_error());
+                     auto channel = bridge::channel_arg(c, "handler");
+                     if (!channel) return c.respond(channel.take_error());
+                     // Each listener holds its channel until the page lets go of it or goes away.
+                     if (listeners_.size() >= max_listeners)
+                         return c.respond(fail("too many event listeners (" + std::to_string(max_listeners) + ")"));
+                     const auto id = next_id_++;
+                     listeners_.emplace(id, listener{*event, *channel, c.emit});
+                     c.respond(bridge::json(id));
+                 }),
+        admitted("plugin:event|unlisten", "main",
+                 [this](bridge::call c) {
+                     auto id = bridge::uint_arg(c, "eventId");
+                     if (!id) return c.respond(id.take_error());
+                     listeners_.erase(*id);
+                     c.respond(bridge::json(nullptr));
+                 }),
+        admitted("plugin:event|emit", "main", emit_command),
+        admitted("plugin:event|emit_to", "main", emit_command),
+    };
 }
 
 std::size_t event_hub::listeners_of(std::string_view event) const {

@@ -25,7 +25,8 @@ class event_hub {
     // plugin:event|listen {event, target?, handler: channel} → the listener's id
     // plugin:event|unlisten {event, eventId} → null
     // plugin:event|emit {event, payload?} / emit_to {target, event, payload?} → null
-    void register_commands(bridge::registry& commands);
+    // The rows hold the hub, which must outlive the table's use.
+    bridge::command_rows command_rows();
 
     // An event heard by the page's listeners of that name. UI thread. Fails, sending
     // nothing, when the payload is too large.

@@ -10,11 +10,10 @@ namespace {
 using bridge::json;
 
 struct page {
-    bridge::registry commands;
     event_hub hub;
+    bridge::registry commands = bridge::registry::make(hub.command_rows()).value();
     std::vector<bridge::channel_message> messages;
     std::vector<json> heard;
-    page() { hub.register_commands(commands); }
 
     result<json> call(const std::string& command, json args) {
         result<json> answer = fail("no answer");

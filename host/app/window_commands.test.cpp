@@ -25,8 +25,7 @@ bridge::json answer_of(const bridge::registry& commands, const std::string& comm
 // The package kind is what the updater and the page's update routine go by: a Windows
 // build that called itself an AppImage would look for the wrong installers.
 TEST(AppCommands, AnswerTheProgramsOwnFacts) {
-    bridge::registry commands;
-    register_app_commands(commands, "0.1.1");
+    const auto commands = bridge::registry::make(app_command_rows("0.1.1")).value();
 #ifdef _WIN32
     EXPECT_EQ(answer_of(commands, "plugin:app|bundle_type"), "msi");
 #else
@@ -63,8 +62,7 @@ class printing_window final : public platform::window_ops {
 // next accepted once the open one has ended, however it ended.
 TEST(WindowCommands, PrintOneJobAtATime) {
     printing_window w;
-    bridge::registry commands;
-    register_window_commands(commands, w);
+    const auto commands = bridge::registry::make(window_command_rows([&w] { return &w; })).value();
     const std::string refused = "error: " + std::string(print_already_open);
 
     const auto print = [&commands] {

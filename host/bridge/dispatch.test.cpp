@@ -34,11 +34,11 @@ TEST(Dispatch, RefusesDeeplyNestedArgumentsBeforeTheCommandRuns) {
     std::string payload = std::string(100000, '[') + std::string(100000, ']');
     const std::string message = R"({"id":1,"cmd":"plugin:event|emit","args":{"event":"e","payload":)" + payload + "}}";
     bool ran = false;
-    tavrin::bridge::entry emit{tavrin::bridge::origin_kind::service, [&](tavrin::bridge::call c) {
-                                   ran = true;
-                                   const json copy = c.args;  // as the event hub does, then writes it
-                                   c.respond(json(copy.dump().size()));
-                               }};
+    const tavrin::bridge::entry emit = tavrin::bridge::admitted("plugin:event|emit", "main", [&](tavrin::bridge::call c) {
+        ran = true;
+        const json copy = c.args;  // as the event hub does, then writes it
+        c.respond(json(copy.dump().size()));
+    });
     std::optional<tavrin::result<page_reply>> answer;
     tavrin::bridge::dispatch(
         message, {}, {}, [&](std::string_view, const tavrin::bridge::caller&) -> tavrin::result<const tavrin::bridge::entry*> { return &emit; },

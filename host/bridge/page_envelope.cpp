@@ -13,6 +13,8 @@ bool is_token(const std::string& text) {
     return true;
 }
 
+const std::string too_many_bytes = "more than " + std::to_string(max_envelope_bytes / (1024 * 1024)) + " MiB of attached bytes";
+
 envelope_refusal refused(std::string reason, std::optional<std::string> doc = {}, std::optional<std::uint64_t> seq = {}) {
     return {"invalid bridge message: " + std::move(reason), std::move(doc), seq};
 }
@@ -64,21 +66,21 @@ std::variant<page_envelope, page_drop, envelope_refusal> parse_page_envelope(std
     if (attached == value.end()) return envelope;
     if (!attached->is_array()) return refused("attached bytes are not a list", envelope.doc, envelope.seq);
     if (attached->size() > max_envelope_arrays)
-        return refused("more than 16 attached byte arrays", envelope.doc, envelope.seq);
+        return refused("more than " + std::to_string(max_envelope_arrays) + " attached byte arrays", envelope.doc, envelope.seq);
     std::size_t total = 0;
     for (const auto& item : *attached) {
         if (!item.is_string()) return refused("attached bytes are not Base64 text", envelope.doc, envelope.seq);
         const auto& encoded = item.get_ref<const std::string&>();
         total += encoded.size() / 4 * 3;
         if (total > max_envelope_bytes + 2)
-            return refused("more than 256 MiB of attached bytes", envelope.doc, envelope.seq);
+            return refused(too_many_bytes, envelope.doc, envelope.seq);
         auto bytes = base64::decode(encoded);
         if (!bytes) return refused("attached bytes are not Base64 text", envelope.doc, envelope.seq);
         envelope.attached.push_back(std::move(*bytes));
     }
     std::size_t exact = 0;
     for (const auto& bytes : envelope.attached) exact += bytes.size();
-    if (exact > max_envelope_bytes) return refused("more than 256 MiB of attached bytes", envelope.doc, envelope.seq);
+    if (exact > max_envelope_bytes) return refused(too_many_bytes, envelope.doc, envelope.seq);
     return envelope;
 }
 

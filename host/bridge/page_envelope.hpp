@@ -6,8 +6,8 @@
 // or, for files dropped on the page, {"doc": <token>, "drop": {"x": <number>, "y": <number>}}
 // with the files beside it as the runtime's own objects (their paths are never in the text);
 // and gets plain lines back:
-//   "<doc> a <seq> <kind> <payload>"  the answer to call <seq> (kind 0 failure text,
-//                                     1 JSON text, 2 bytes in Base64)
+//   "<doc> a <seq> <kind> <payload>"  the answer to call <seq> (kind: answer_kind, the
+//                                     failure text, JSON text or bytes in Base64)
 //   "<doc> c <channel> <json>"        one message on a channel the page opened
 // Nothing in the envelope says who sent it: the caller comes from the web view's event.
 
@@ -19,13 +19,14 @@
 #include <variant>
 
 #include "bridge/message.hpp"
+#include "bridge/wire.hpp"
 
 namespace tavrin::bridge {
 
 // The most byte arrays one call carries beside its text, and their most bytes in all (as on
 // the Linux path).
-inline constexpr std::size_t max_envelope_arrays = 16;
-inline constexpr std::size_t max_envelope_bytes = std::size_t{256} * 1024 * 1024;
+inline constexpr std::size_t max_envelope_arrays = wire::max_attached_arrays;
+inline constexpr std::size_t max_envelope_bytes = wire::max_attached_bytes;
 // The longest envelope read, in UTF-16 units, checked before any conversion: the arrays
 // as Base64 plus room for the call's own text.
 inline constexpr std::size_t max_envelope_units = max_envelope_bytes / 3 * 4 + 4 + std::size_t{16} * 1024 * 1024;
@@ -55,7 +56,7 @@ struct envelope_refusal {
 
 std::variant<page_envelope, page_drop, envelope_refusal> parse_page_envelope(std::string_view text);
 
-enum class answer_kind : int { failure = 0, json = 1, bytes = 2 };
+enum class answer_kind : int { failure = wire::failure_answer, json = wire::json_answer, bytes = wire::bytes_answer };
 
 std::string answer_line(std::string_view doc, std::uint64_t seq, answer_kind kind, std::string_view payload);
 std::string channel_line(std::string_view doc, std::uint64_t channel, std::string_view json);

@@ -1,5 +1,6 @@
 // The prelude of web views without a web process module of ours (WebView2), embedded into
-// the host by bridge/CMakeLists.txt and run as the body of a function of `appOrigin`. It gives
+// the host by bridge/CMakeLists.txt after page_wire.js (WIRE, toBase64, fromBase64) and run
+// as the body of a function of `appOrigin`. It gives
 // page_script() its native post(message, attached, answer) over chrome.webview's messages, in
 // the forms of bridge/page_envelope.hpp, in the top frame of a document on the app origin only.
 const webview = window.chrome && window.chrome.webview;
@@ -10,24 +11,9 @@ const token = Array.from(random, (b) => b.toString(16).padStart(2, '0')).join(''
 const waiting = new Map();
 let nextSeq = 1;
 
-const toBase64 = (bytes) => {
-  if (typeof bytes.toBase64 === 'function') return bytes.toBase64();
-  let text = '';
-  for (let i = 0; i < bytes.length; i += 0x8000)
-    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-  return btoa(text);
-};
-const fromBase64 = (b64) => {
-  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(b64);
-  const text = atob(b64);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-  return bytes;
-};
-
 window.__TAVRIN_NATIVE__ = (message, attached, answer) => {
-  if (!Array.isArray(attached) || attached.length > 16 || !attached.every((a) => a instanceof Uint8Array)) {
-    answer(0, 'invalid bridge message: attached bytes');
+  if (!Array.isArray(attached) || attached.length > WIRE.maxAttachedArrays || !attached.every((a) => a instanceof Uint8Array)) {
+    answer(WIRE.failureAnswer, 'invalid bridge message: attached bytes');
     return;
   }
   const seq = nextSeq++;
@@ -37,24 +23,25 @@ window.__TAVRIN_NATIVE__ = (message, attached, answer) => {
 
 // "<token> a <seq> <kind> <payload>" or "<token> c <channel> <json>"; anything else, or
 // another document's token, is not for this page.
-const answerForm = /^a (\d+) ([012]) /;
+const answerForm = /^a (\d+) (\d) /;
+const answerKinds = [WIRE.failureAnswer, WIRE.jsonAnswer, WIRE.bytesAnswer];
 const channelForm = /^c (\d+) /;
 webview.addEventListener('message', (event) => {
   const data = event.data;
   if (typeof data !== 'string' || !data.startsWith(token + ' ')) return;
   const rest = data.slice(token.length + 1);
   let m = answerForm.exec(rest);
-  if (m) {
+  if (m && answerKinds.includes(Number(m[2]))) {
     const seq = Number(m[1]);
     const answer = waiting.get(seq);
     if (!answer) return;
     waiting.delete(seq);
     const kind = Number(m[2]);
     const payload = rest.slice(m[0].length);
-    if (kind === 2) {
+    if (kind === WIRE.bytesAnswer) {
       let bytes;
-      try { bytes = fromBase64(payload); } catch (e) { answer(0, 'invalid answer: ' + String(e)); return; }
-      answer(2, bytes);
+      try { bytes = fromBase64(payload); } catch (e) { answer(WIRE.failureAnswer, 'invalid answer: ' + String(e)); return; }
+      answer(WIRE.bytesAnswer, bytes);
     } else answer(kind, payload);
     return;
   }
@@ -70,7 +57,7 @@ webview.addEventListener('sharedbufferreceived', (event) => {
   const answer = about && about.doc === token ? waiting.get(about.seq) : undefined;
   if (answer && Number.isSafeInteger(about.length) && about.length >= 0 && about.length <= buffer.byteLength) {
     waiting.delete(about.seq);
-    answer(2, new Uint8Array(buffer, 0, about.length).slice());
+    answer(WIRE.bytesAnswer, new Uint8Array(buffer, 0, about.length).slice());
   }
   webview.releaseBuffer(buffer);
 });

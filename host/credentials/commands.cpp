@@ -67,11 +67,14 @@ bridge::handler store(std::shared_ptr<store_worker> worker) {
 
 }  // namespace
 
-void register_commands(bridge::registry& commands) {
+bridge::command_rows command_rows() {
+    using bridge::own, bridge::runs_on;
     auto worker = std::make_shared<store_worker>(store_time_limit);
-    commands.add("load_db_key", on_entry(worker, load), bridge::origin_kind::own);
-    commands.add("store_db_key", store(worker), bridge::origin_kind::own);
-    commands.add("delete_db_key", on_entry(worker, forget), bridge::origin_kind::own);
+    return {
+        own("load_db_key", on_entry(worker, load), runs_on::worker),
+        own("store_db_key", store(worker), runs_on::worker),
+        own("delete_db_key", on_entry(worker, forget), runs_on::worker),
+    };
 }
 
 }  // namespace tavrin::credentials

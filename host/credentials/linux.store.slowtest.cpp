@@ -31,8 +31,7 @@ json run(const tavrin::bridge::registry& commands, const std::string& name, json
 
 class CredentialStore : public ::testing::Test {
   protected:
-    void SetUp() override { tavrin::credentials::register_commands(commands); }
-    tavrin::bridge::registry commands;
+    tavrin::bridge::registry commands = tavrin::bridge::registry::make(tavrin::credentials::command_rows()).value();
 };
 
 TEST_F(CredentialStore, MissingEntryIsNullThenStoredKeyComesBackUntilDeleted) {

@@ -284,9 +284,4 @@ std::span<const http_command> http_commands() {
     return commands;
 }
 
-void register_http_commands(bridge::registry& table, http_bridge& bridge) {
-    for (const auto& command : http_commands())
-        table.add(std::string(command.name), [&bridge, run = command.run](bridge::call c) { (bridge.*run)(std::move(c)); });
-}
-
 }  // namespace tavrin::http

@@ -93,9 +93,7 @@ struct http_command {
     std::string_view name;
     void (http_bridge::*run)(bridge::call);
 };
-// The six commands, for registration in one loop.
+// The six commands, for the bridge's table (the program's services put them in).
 std::span<const http_command> http_commands();
-// Adds the six commands to `table`; `bridge` must outlive it.
-void register_http_commands(bridge::registry& table, http_bridge& bridge);
 
 }  // namespace tavrin::http

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "bridge/wire.hpp"
+
 namespace tavrin::platform {
 
 class shared_bytes {
@@ -18,7 +20,7 @@ class shared_bytes {
     // piece, fits.
     static constexpr std::size_t region_size = 2 * 1024 * 1024 + 4096;
     // Smaller answers go inline: a region is not worth it for them.
-    static constexpr std::size_t smallest = 64 * 1024;
+    static constexpr std::size_t smallest = bridge::wire::large_bytes_from;
     static constexpr std::size_t most_regions = 4;
 
     struct placed {

@@ -22,7 +22,7 @@ namespace tavrin::platform {
 
 // Byte answers from this size on go in a shared buffer where the port has one, rather than
 // as Base64 text.
-inline constexpr std::size_t shared_answer_from = 64 * 1024;
+inline constexpr std::size_t shared_answer_from = bridge::wire::large_bytes_from;
 
 // How the exchange reaches the page: the backend's side of the view. UI thread.
 struct page_port {

@@ -4,13 +4,16 @@
 
 namespace tavrin::process {
 
-void register_commands(bridge::registry& commands, std::function<void()> quit) {
-    commands.add("plugin:process|restart", [quit](bridge::call c) {
-        auto spawned = spawn_again();
-        if (!spawned) return c.respond(spawned.take_error());
-        quit();
-    });
-    commands.declare("plugin:process|exit");
+bridge::command_rows command_rows(std::function<void()> quit) {
+    return {
+        bridge::admitted("plugin:process|restart", "main",
+                         [quit](bridge::call c) {
+                             auto spawned = spawn_again();
+                             if (!spawned) return c.respond(spawned.take_error());
+                             quit();
+                         }),
+        bridge::refused("plugin:process|exit"),
+    };
 }
 
 }  // namespace tavrin::process

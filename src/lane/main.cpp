@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/events.hpp"
-#include "app/window_commands.hpp"
+#include "command_table.hpp"
 #include "config/app_config.hpp"
 #include "config/csp.hpp"
 #include "config/local_network.hpp"
@@ -83,11 +83,12 @@ int main() {
     if (auto pipes = lane::claim_parent_pipes(); !pipes) fatal(pipes.message());
 
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    bridge::registry commands;
     app::event_hub events;
     const auto services = startup::services_in_order({.quit = [loop] { g_main_loop_quit(loop); }, .notification_activated = {}});
-    for (const auto& s : services) s.commands(commands);
-    startup::register_own_commands(commands);
+    lane::headless_window window([loop] { g_main_loop_quit(loop); });
+    auto table = startup::command_table(services, events, [&window] { return &window; }, TAVRIN_PROGRAM_VERSION);
+    if (!table) fatal(table.message());
+    const bridge::registry commands = std::move(*table);
 
     auto built = startup::build_context_on_thread();
     if (auto* failure = std::get_if<startup::context_failure>(&built)) fatal(failure->message);
@@ -97,10 +98,6 @@ int main() {
         if (s.setup)
             if (auto ready = s.setup(); !ready) fatal(ready.message());
     log::info("app", std::string(config::product_name) + " " + TAVRIN_PROGRAM_VERSION + " starting in the Chromium lane");
-    app::register_app_commands(commands, TAVRIN_PROGRAM_VERSION);
-    events.register_commands(commands);
-    lane::headless_window window([loop] { g_main_loop_quit(loop); });
-    app::register_window_commands(commands, window);
 
     auto host = startup::wire_page_host(context, services, commands, events, origin);
     std::string shown;

@@ -1,5 +1,6 @@
-// The program's entry: registers the services in their fixed order, builds the embedded
-// configuration on the context thread, opens the main window and runs the event loop.
+// The program's entry: makes the services in their fixed order and the bridge's table,
+// builds the embedded configuration on the context thread, opens the main window and runs
+// the event loop.
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,7 @@
 
 #include "app/close_guard.hpp"
 #include "app/events.hpp"
-#include "app/window_commands.hpp"
+#include "command_table.hpp"
 #include "config/app_config.hpp"
 #include "context_thread.hpp"
 #include "core/paths.hpp"
@@ -50,9 +51,9 @@ int main(int argc, char** argv) {
     if (std::holds_alternative<instance::handed_over>(*claimed)) return 0;
     const auto running = std::move(std::get<std::unique_ptr<instance::primary>>(*claimed));
 
-    // Services, in order, then the host's own command handler.
+    // Services, in order, and the bridge's table: a table that names a command twice stops
+    // the start here.
     platform::main_window* window = nullptr;
-    bridge::registry commands;
     app::event_hub events;
     const auto services = startup::services_in_order({
         .quit =
@@ -67,8 +68,10 @@ int main(int argc, char** argv) {
                     log::warn("notification", "the click was not passed to the page: " + sent.message());
             },
     });
-    for (const auto& s : services) s.commands(commands);
-    startup::register_own_commands(commands);
+    auto table = startup::command_table(services, events, [&window]() -> platform::window_ops* { return window; },
+                                        TAVRIN_PROGRAM_VERSION);
+    if (!table) fatal("error while running TAVRIN: " + table.message());
+    const bridge::registry commands = std::move(*table);
 
     // The embedded configuration and the bundle.
     auto built = startup::build_context_on_thread();
@@ -78,14 +81,12 @@ int main(int argc, char** argv) {
     }
     auto context = std::move(std::get<startup::app_context>(built));
 
-    // The application: toolkit, services' set-up, built-in command groups.
+    // The application: toolkit, services' set-up.
     if (!platform::init_toolkit(argc, argv)) fatal("error while running TAVRIN: no display could be opened");
     for (const auto& s : services)
         if (s.setup)
             if (auto ready = s.setup(); !ready) fatal("error while running TAVRIN: " + ready.message());
     log::info("app", std::string(config::product_name) + " " + TAVRIN_PROGRAM_VERSION + " starting");
-    app::register_app_commands(commands, TAVRIN_PROGRAM_VERSION);
-    events.register_commands(commands);
 
     auto host = startup::wire_page_host(context, services, commands, events, config::app_origin);
 
@@ -109,7 +110,6 @@ int main(int argc, char** argv) {
     // The window's own dialog has said that the web view runtime is missing.
     if (!created) fatal("error while running TAVRIN: " + created.message(), true);
     window = created->get();
-    app::register_window_commands(commands, *window);
 
     running->listen([&window](const instance::handover& later) {
         log::info("instance", "a second launch handed over: the window comes to the front");

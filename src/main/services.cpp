@@ -1,7 +1,6 @@
 #include "services.hpp"
 
 #include "bridge/args.hpp"
-#include "credentials/commands.hpp"
 #include "http/http_bridge.hpp"
 #include "log/log.hpp"
 #include "log/log_command.hpp"
@@ -15,11 +14,13 @@ namespace {
 
 service shell_open() {
     return {"shell-open",
-            [](bridge::registry& r) {
-                r.add("plugin:shell|open", shell::open_command(shell::open_with_default_handler));
+            [] {
+                bridge::command_rows rows{
+                    bridge::admitted("plugin:shell|open", "main", shell::open_command(shell::open_with_default_handler))};
                 for (const char* refused : {"execute", "spawn", "stdin_write", "kill"})
-                    r.declare(std::string("plugin:shell|") + refused);
-            },
+                    rows.push_back(bridge::refused(std::string("plugin:shell|") + refused));
+                return rows;
+            }(),
             {},
             {std::string(shell::link_interceptor_script())}};
 }
@@ -29,13 +30,18 @@ service http_bridge() {
     // starts in the set-up step and lives as long as the process.
     auto running = std::make_shared<std::unique_ptr<http::http_bridge>>();
     return {"http",
-            [running](bridge::registry& r) {
+            [running] {
+                bridge::command_rows rows;
                 for (const auto& command : http::http_commands())
-                    r.add(std::string(command.name), [running, run = command.run](bridge::call c) {
-                        if (!*running) return c.respond(fail("the HTTP bridge is not running"));
-                        ((**running).*run)(std::move(c));
-                    });
-            },
+                    rows.push_back(bridge::admitted(
+                        std::string(command.name), "main",
+                        [running, run = command.run](bridge::call c) {
+                            if (!*running) return c.respond(fail("the HTTP bridge is not running"));
+                            ((**running).*run)(std::move(c));
+                        },
+                        bridge::runs_on::worker));
+                return rows;
+            }(),
             [running]() -> result<void> {
                 auto scope = http::url_scope::deployment();
                 if (!scope) return scope.take_error();
@@ -58,7 +64,7 @@ service updates() {
     std::shared_ptr<updater::updater> u = made ? std::shared_ptr<updater::updater>(std::move(*made)) : nullptr;
     std::string failure = made ? "" : made.message();
     return {"updater",
-            [u, failure](bridge::registry& r) {
+            [u, failure] {
                 using method = void (updater::updater::*)(bridge::call);
                 const std::pair<const char*, method> commands[] = {
                     {"plugin:updater|check", &updater::updater::check},
@@ -66,24 +72,29 @@ service updates() {
                     {"plugin:updater|install", &updater::updater::install},
                     {"plugin:updater|download_and_install", &updater::updater::download_and_install},
                 };
+                bridge::command_rows rows;
                 for (const auto& [name, run] : commands)
-                    r.add(name, [u, run, failure](bridge::call c) {
-                        if (!u) return c.respond(fail(failure));
-                        ((*u).*run)(std::move(c));
-                    });
-                r.add("plugin:resources|close", [u](bridge::call c) {
+                    rows.push_back(bridge::admitted(
+                        name, "main",
+                        [u, run, failure](bridge::call c) {
+                            if (!u) return c.respond(fail(failure));
+                            ((*u).*run)(std::move(c));
+                        },
+                        bridge::runs_on::worker));
+                rows.push_back(bridge::admitted("plugin:resources|close", "main", [u](bridge::call c) {
                     auto rid = bridge::uint_arg(c, "rid");
                     if (!rid) return c.respond(rid.take_error());
                     if (u) u->close(*rid);
                     c.respond(bridge::json(nullptr));
-                });
-            },
+                }));
+                return rows;
+            }(),
             {},
             {}};
 }
 
 service logging() {
-    return {"logging", [](bridge::registry& r) { r.add("plugin:log|log", log::log_command); }, log::setup, {}};
+    return {"logging", {bridge::admitted("plugin:log|log", "main", log::log_command)}, log::setup, {}};
 }
 
 service notifications(const host_hooks& hooks) {
@@ -107,7 +118,7 @@ service notifications(const host_hooks& hooks) {
         return desktop->notifier.get();
     };
     return {"notification",
-            [current](bridge::registry& r) { r.add("plugin:notification|notify", notify::notify_command(current)); },
+            {bridge::admitted("plugin:notification|notify", "main", notify::notify_command(current))},
             {},
             {},
             {}};
@@ -120,12 +131,10 @@ std::vector<service> services_in_order(const host_hooks& hooks) {
     out.push_back(shell_open());
     out.push_back(http_bridge());
     out.push_back(updates());
-    out.push_back({"process", [hooks](bridge::registry& r) { process::register_commands(r, hooks.quit); }, {}, {}});
+    out.push_back({"process", process::command_rows(hooks.quit), {}, {}});
     out.push_back(logging());
     out.push_back(notifications(hooks));
     return out;
 }
-
-void register_own_commands(bridge::registry& commands) { credentials::register_commands(commands); }
 
 }  // namespace tavrin::startup

@@ -1,7 +1,7 @@
 #pragma once
-// The services the host registers at start-up, in their fixed order, and what each adds:
-// bridge commands, scripts for every page, and a set-up step run when the application is
-// built.
+// The services the host starts, in their fixed order, and what each adds: its slice of the
+// bridge's table (command_table.hpp puts the slices together), scripts for every page, and
+// a set-up step run when the application is built.
 
 #include <functional>
 #include <string>
@@ -14,7 +14,7 @@ namespace tavrin::startup {
 
 struct service {
     std::string name;
-    std::function<void(bridge::registry&)> commands;
+    bridge::command_rows commands;
     std::function<result<void>()> setup;  // may be empty
     std::vector<std::string> page_scripts;
     // Drops what the page left in the service; the web view has loaded a new document.
@@ -30,8 +30,5 @@ struct host_hooks {
 // shell-open, HTTP bridge, updater, process control, logging — in that order — then the
 // desktop notifications.
 std::vector<service> services_in_order(const host_hooks& hooks);
-
-// The host's own commands (load_db_key, store_db_key).
-void register_own_commands(bridge::registry& commands);
 
 }  // namespace tavrin::startup

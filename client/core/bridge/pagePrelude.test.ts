@@ -1,12 +1,15 @@
-// The host's chrome.webview prelude (host/bridge/page_prelude.js), the same text the Windows
-// host embeds, against a stand-in for chrome.webview: what it posts, which answers it takes.
+// The host's chrome.webview prelude (host/bridge/page_prelude.js after the wire's shared head,
+// page_wire.js), the same text the Windows host embeds, against a stand-in for
+// chrome.webview: what it posts, which answers it takes.
 import { readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const preludeText = readFileSync(resolve(here, '../../../host/bridge/page_prelude.js'), 'utf8');
+const preludeText = ['page_wire.js', 'page_prelude.js']
+  .map((file) => readFileSync(resolve(here, '../../../host/bridge', file), 'utf8'))
+  .join('');
 
 type Listener = (event: { data: unknown }) => void;
 type Native = (message: string, attached: unknown[], answer: (kind: number, payload: unknown) => void) => void;

@@ -39,7 +39,7 @@ function(tavrin_windows_program target platform name version folder)
                              ${folder}/WebView2Loader.NOTICE.txt)
 endfunction()
 
-set(program_sources main.cpp context_thread.cpp services.cpp page_wiring.cpp)
+set(program_sources main.cpp context_thread.cpp services.cpp command_table.cpp page_wiring.cpp)
 tavrin_windows_program(tavrin tavrin_platform tavrin ${PROJECT_VERSION} ${PROJECT_BINARY_DIR} ${program_sources})
 if(BUILD_TESTING)
   tavrin_windows_program(tavrin_e2e tavrin_platform_automation tavrin ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/e2e ${program_sources})
@@ -61,7 +61,7 @@ tavrin_windows_program(tavrin_selfcheck tavrin_platform tavrin-selfcheck ${PROJE
                        windows/selfcheck.cpp windows/selfcheck_probes.cpp windows/selfcheck_figures.cpp
                        windows/selfcheck_figures_probe.cpp
                        ${CMAKE_CURRENT_BINARY_DIR}/generated/figures_body.cpp context_thread.cpp services.cpp
-                       page_wiring.cpp)
+                       command_table.cpp page_wiring.cpp)
 
 # The helper of the program's tests (scripts/test-windows): reads and answers the error
 # dialog, reads the manifest.

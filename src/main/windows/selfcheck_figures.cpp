@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "app/events.hpp"
-#include "app/window_commands.hpp"
 #include "bridge/message.hpp"
+#include "command_table.hpp"
 #include "config/app_config.hpp"
 #include "core/paths.hpp"
 #include "core/ui_thread.hpp"
@@ -51,20 +51,19 @@ std::vector<std::string> describe(const bridge::json& figures) {
 figures_report run_figures(startup::app_context& context, std::string_view email, std::string_view password) {
     figures_report out;
     platform::main_window* window = nullptr;
-    bridge::registry commands;
     app::event_hub events;
     const auto services = startup::services_in_order({.quit = [&window] {
                                                           if (window) window->quit();
                                                       },
                                                       .notification_activated = {}});
-    for (const auto& s : services) s.commands(commands);
-    startup::register_own_commands(commands);
+    auto table = startup::command_table(services, events, [&window]() -> platform::window_ops* { return window; },
+                                        TAVRIN_PROGRAM_VERSION);
+    if (!table) return {{"  FAIL  figures: " + table.message()}, true};
+    const bridge::registry commands = std::move(*table);
     if (auto data = paths::prepare_user_data_dir(); !data) return {{"  FAIL  figures: " + data.message()}, true};
     for (const auto& s : services)
         if (s.setup)
             if (auto ready = s.setup(); !ready) return {{"  FAIL  figures: " + ready.message()}, true};
-    app::register_app_commands(commands, TAVRIN_PROGRAM_VERSION);
-    events.register_commands(commands);
 
     auto host = startup::wire_page_host(context, services, commands, events, config::app_origin);
     host.page_scripts.push_back(figures_probe(email, password));
@@ -88,7 +87,6 @@ figures_report run_figures(startup::app_context& context, std::string_view email
     auto made = platform::create_main_window(config::main_window, std::move(host), platform::installed_environment());
     if (!made) return {{"  FAIL  figures: web view: " + made.message()}, true};
     window = made->get();
-    app::register_window_commands(commands, *window);
     on_figures_timeout = [&window, &out] {
         out.lines.push_back("  FAIL  figures: no figures within 15 minutes");
         out.failed = true;
