@@ -31,13 +31,14 @@ export interface Registries {
 }
 
 /** The page's own: the offline queue, the palette, the desktop notifications and the sign-out. */
-export const pageRegistries: Registries = {
+const pageRegistries: Registries = {
   intent: ({ name, handler }) => registerIntent(name, handler),
   search: registerPaletteSource,
   alert: registerAlertSource,
   forget: forgetAtSignOut,
 };
 
+/** An empty catalog that hands what its records declare to `into`, the page's registries unless a test gives its own. */
 export function createCatalog(into: Registries = pageRegistries): Catalog {
   // A Map keeps the place of the first insertion when a key is set again.
   const modules = new Map<string, ModuleRecord>();

@@ -1,7 +1,7 @@
-export { catalog, createCatalog, type Catalog } from './catalog';
+export { catalog, createCatalog, type Catalog, type Registries } from './catalog';
 export { MODULE_ID_RULE, checkModuleId } from './moduleId';
 // Where the user is: the modules navigate through the catalog's surface.
-export { currentPath, navigate, pathFromHash, subscribePath } from '../location';
+export { currentPath, navigate, subscribePath } from '../location';
 export { selectModule } from './select';
 export { useActiveModule, useLocationPath, useModules } from './hooks';
 export { Routes } from './Routes';
