@@ -2,7 +2,8 @@ import { act, render, screen, waitFor } from '@testing-library/react';
 import { useLayoutEffect } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createCatalog } from './catalog';
-import { navigate, selectModule } from './location';
+import { navigate } from '../location';
+import { selectModule } from './select';
 import { Routes } from './Routes';
 import type { ModuleRecord } from './types';
 

@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 import type { Catalog } from './catalog';
 import { catalog as pageCatalog } from './catalog';
 import { useLocationPath } from './hooks';
-import { currentPath, navigate } from './location';
+import { currentPath, navigate } from '../location';
 import { fallbackPath, findRoute } from './routing';
 
 /**

@@ -1,4 +1,7 @@
 import type { ComponentType } from 'react';
+import type { AlertSource } from '../notify';
+import type { PaletteSource } from '../palette';
+import type { Intent } from '../queue';
 
 /** An entry of a module's side panel. */
 export interface NavItem {
@@ -15,7 +18,11 @@ export interface RouteEntry {
   component: ComponentType;
 }
 
-/** How a feature module describes itself to the shell. */
+/**
+ * How a feature module describes itself to the shell, all in one: the catalog registers
+ * each part as the client starts. The record is read at every start, so it stays cheap: its
+ * views (routes, side panel) load when first drawn, through `lazyView`.
+ */
 export interface ModuleRecord {
   id: string;
   /** French name: module-bar tooltip, side-panel heading, breadcrumb. */
@@ -27,4 +34,15 @@ export interface ModuleRecord {
   routes: RouteEntry[];
   /** Drawn in the side panel instead of the nav items. */
   sidePanel?: ComponentType;
+  /**
+   * The offline queue's intents its actions queue. Registered at start, whatever view is
+   * open or was ever opened: the queue may hand one over at its first upload pass.
+   */
+  intents?: readonly Intent[];
+  /** Its groups in the command palette. */
+  search?: readonly PaletteSource[];
+  /** What it tells by desktop notification while the window is in the background. */
+  alerts?: readonly AlertSource[];
+  /** What it keeps in memory of the signed-in user: dropped at every sign-out, before another user may sign in. */
+  forget?: readonly (() => void)[];
 }

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetSyncStatus } from '../sync/status';
+import { resetSyncStatus } from '../replica/syncStatus';
 import { replicaSyncedOnce } from '../../testing/syncStatus';
 import { Palette } from './Palette';
 import { recentSearches } from './recent';

@@ -10,11 +10,11 @@ vi.mock('./powersync', async () => {
 });
 
 let replica: typeof import('./index');
-let status: typeof import('../sync/status');
+let status: typeof import('./syncStatus');
 beforeEach(async () => {
   vi.resetModules();
   replica = await import('./index');
-  status = await import('../sync/status');
+  status = await import('./syncStatus');
 });
 afterEach(removeFakeBridge);
 

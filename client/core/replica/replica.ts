@@ -1,6 +1,6 @@
 import { warn } from '../log';
-import { valueStore } from '../live/valueStore';
-import { followSyncStatus, resetSyncStatus } from '../sync/status';
+import { valueStore } from '../store/valueStore';
+import { followSyncStatus, resetSyncStatus } from './syncStatus';
 import type { ReplicaDatabase } from './database';
 import { replicaFailureKind } from './failure';
 import { forgetFileNote, keepFileNote, readFileNote, updateFileNote } from './fileNote';

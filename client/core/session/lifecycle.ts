@@ -1,12 +1,13 @@
 import { onTokenRefused, resetTenantName, setBearerToken } from '../api';
 import { invoke } from '../bridge';
 import { forgetLiveQueries } from '../live';
-import { forgetListedRecords, forgetOpenTarget } from '../palette';
+import { forgetOpenTarget } from '../palette';
 import { countUnsent } from '../queue/unsent';
 import { closeAndClear, closeDb, getDb, hasReplica, obtainDbKey, openDb, readStoredDbKey, resetUnremembered, usableDbKey } from '../replica';
 import { forgetRemovals, settleRemovals, SETTLE_REMOVALS_MS } from '../views/undo';
 import { connectSync, pauseSync } from '../sync';
 import { AuthError } from './AuthError';
+import { forgetSignedOutUser } from './forgets';
 import { logout, passwordLogin, whoami } from './kratos';
 import { sameSessionRecord, type SessionRecord } from './record';
 import { currentExpiredSession, currentSession, setAnon, setAuthed, setExpiredSession } from './store';
@@ -115,10 +116,11 @@ export async function signIn(email: string, password: string): Promise<void> {
   await activateSession(record);
 }
 
-// The rows kept for views shown again are the leaving user's: gone before the replica is.
+// The rows kept for views shown again, and what the modules keep of them, are the leaving
+// user's: gone before the replica is.
 function forgetShownRows(): void {
   forgetLiveQueries();
-  forgetListedRecords();
+  forgetSignedOutUser();
   forgetOpenTarget();
 }
 

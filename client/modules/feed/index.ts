@@ -1,11 +1,9 @@
-// Loading the module registers its intents, before boot registers any module.
-import './intents';
-// …and what it notifies.
-import './alerts';
 import './feed.css';
-import './search';
 import type { ModuleRecord } from '../../core/catalog';
 import { lazyView } from '../../core/views';
+import { feedAlerts } from './alerts';
+import { feedIntents } from './intents';
+import { feedSearch } from './search';
 
 /** The inbox of actionable items: the first module, where the user lands after sign-in. */
 export const feedModule: ModuleRecord = {
@@ -15,4 +13,7 @@ export const feedModule: ModuleRecord = {
   navItems: [{ icon: 'inbox', label: 'Flux', route: '/feed' }],
   routes: [{ path: '/feed', component: lazyView(() => import('./FeedView').then((m) => m.FeedView)) }],
   sidePanel: lazyView(() => import('./FeedPanel').then((m) => m.FeedPanel)),
+  intents: feedIntents,
+  search: feedSearch,
+  alerts: [feedAlerts],
 };

@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from 'react';
-import { valueStore } from '../../core/live';
+import { valueStore } from '../../core/store';
 import type { SortKey, TabKey } from './query';
 
 /** What the feed panel chooses and the feed view shows; lives as long as the page. */

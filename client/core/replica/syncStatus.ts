@@ -1,5 +1,5 @@
 import type { SyncStatus } from '@powersync/web';
-import { valueStore } from '../live/valueStore';
+import { valueStore } from '../store/valueStore';
 
 /** The fields of the sync client's status that the client reads. */
 export interface SyncStatusView {
