@@ -54,9 +54,10 @@ describe('catalog', () => {
       search: [{ kind: 'contacts', label: 'Contacts', icon: 'user', search: async () => [] }],
       alerts: [{ id: 'contacts', sql: 'SELECT 1', notice: () => ({ title: '', body: '' }), summary: () => ({ title: '', body: '' }), open: () => undefined, openAll: () => undefined }],
       forget: [() => undefined],
+      start: [() => void handed.push('start contacts')],
     });
     catalog.register(module('calendar', '/calendar'));
-    expect(handed).toEqual(['intent contact.delete', 'search contacts', 'alert contacts', 'forget contacts ×1', 'forget calendar ×0']);
+    expect(handed).toEqual(['intent contact.delete', 'search contacts', 'alert contacts', 'forget contacts ×1', 'start contacts', 'forget calendar ×0']);
 
     expect(() => catalog.register({ ...module('vault', '/vault'), intents: [{ name: 'contact.delete', handler }] })).toThrow(/already registered/);
     expect(catalog.list().map((m) => m.id)).toEqual(['contacts', 'calendar']);

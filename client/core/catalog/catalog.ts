@@ -10,8 +10,8 @@ import type { ModuleRecord, RouteEntry } from './types';
 
 export interface Catalog {
   /**
-   * Store a module under its id and register what its record declares: intents, palette
-   * groups, alerts and what to forget at sign-out. A second registration under the same id
+   * Store a module under its id, register what its record declares (intents, palette
+   * groups, alerts and what to forget at sign-out) and run its start-up steps. A second registration under the same id
    * replaces the record and keeps its first place. Throw, keeping no record, when the id
    * breaks the module id rule or another module holds one of its intents' names.
    */
@@ -51,6 +51,7 @@ export function createCatalog(into: Registries = pageRegistries): Catalog {
       for (const source of module.search ?? []) into.search(source);
       for (const source of module.alerts ?? []) into.alert(source);
       into.forget(module.id, module.forget ?? []);
+      for (const start of module.start ?? []) start();
     },
     list: () => [...modules.values()],
     routes: () => [...modules.values()].flatMap((module) => module.routes),

@@ -45,4 +45,6 @@ export interface ModuleRecord {
   alerts?: readonly AlertSource[];
   /** What it keeps in memory of the signed-in user: dropped at every sign-out, before another user may sign in. */
   forget?: readonly (() => void)[];
+  /** What it sets up once as it is registered: at start, before the stored session is restored. */
+  start?: readonly (() => void)[];
 }
