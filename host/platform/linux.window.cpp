@@ -47,13 +47,16 @@ class gtk_main_window final : public main_window {
     }
 
     result<void> attach_view() {
-        auto made = web_view::create(host_, [this](WebKitWebView* view) { place(view); });
+        auto made = web_view::attach(host_, {webkit_gtk_engine([this](WebKitWebView* view) { place(view); })},
+                                     [this] { close(); });
         if (!made) return made.take_error();
         web_ = std::move(*made);
         return {};
     }
 
-    void emit(std::uint64_t channel_id, const bridge::channel_message& message) override { web_->emit(channel_id, message); }
+    void emit(std::uint64_t channel_id, const bridge::channel_message& message) override {
+        if (web_) web_->emit(channel_id, message);
+    }
     void run() override {
         gtk_widget_show_all(GTK_WIDGET(window_));
         gtk_main();
@@ -69,7 +72,10 @@ class gtk_main_window final : public main_window {
         gtk_window_present(window_);
     }
 
-    void print_page(std::function<void(result<void>)> done) override { web_->print(window_, std::move(done)); }
+    void print_page(std::function<void(result<void>)> done) override {
+        if (!web_) return done(fail("the page cannot be printed: the web view is gone"));
+        web_->print(std::move(done));
+    }
 
     void minimize() override { gtk_window_iconify(window_); }
     void toggle_maximize() override {
@@ -129,11 +135,6 @@ class gtk_main_window final : public main_window {
         gtk_widget_add_events(GTK_WIDGET(view), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
         g_signal_connect(view, "button-press-event", G_CALLBACK(on_press), this);
         g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_motion), this);
-        g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data), this);
-        g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
-                             static_cast<gtk_main_window*>(self)->close();
-                         }),
-                         this);
         gtk_widget_show_all(GTK_WIDGET(window_));
         gtk_widget_grab_focus(GTK_WIDGET(view));
     }
@@ -168,25 +169,6 @@ class gtk_main_window final : public main_window {
             }
         }
         return FALSE;
-    }
-
-    // Runs before the web view's own handler: a drop carrying files is the host's.
-    static void on_drag_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* data,
-                             guint, guint time, gpointer self_data) {
-        auto* self = static_cast<gtk_main_window*>(self_data);
-        gchar** uris = gtk_selection_data_get_uris(data);
-        if (!uris) return;
-        std::vector<std::string> paths;
-        for (gchar** uri = uris; *uri; ++uri)
-            if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-                paths.emplace_back(path);
-                g_free(path);
-            }
-        g_strfreev(uris);
-        if (paths.empty()) return;
-        g_signal_stop_emission_by_name(widget, "drag-data-received");
-        gtk_drag_finish(context, TRUE, FALSE, time);
-        if (self->host_.on_file_drop) self->host_.on_file_drop(paths, x, y);
     }
 
     static gboolean on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
