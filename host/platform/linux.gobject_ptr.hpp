@@ -36,6 +36,7 @@ template <class T, auto Free>
 using glib_ptr = std::unique_ptr<T, glib_free<Free>>;
 
 using gbytes_ptr = glib_ptr<GBytes, g_bytes_unref>;
+using gerror_ptr = glib_ptr<GError, g_error_free>;
 using gvariant_ptr = glib_ptr<GVariant, g_variant_unref>;
 using gchar_ptr = glib_ptr<gchar, g_free>;
 using gstrv_ptr = glib_ptr<gchar*, g_strfreev>;

@@ -178,7 +178,7 @@ class gtk_engine final : public webkit_engine {
         const char* path = webkit_uri_scheme_request_get_path(request);
         auto answer = self->events_->on_request(path ? path : "");
         if (!answer) {
-            const glib_ptr<GError, g_error_free> error(
+            const gerror_ptr error(
                 g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, answer.message().c_str()));
             webkit_uri_scheme_request_finish_error(request, error.get());
             return;

@@ -17,6 +17,7 @@
 
 #include "platform/bundle_requests.hpp"
 #include "platform/webview.hpp"
+#include "platform/window.hpp"
 
 namespace tavrin::platform {
 
@@ -79,6 +80,12 @@ std::unique_ptr<webkit_engine> webkit_gtk_engine(std::function<void(WebKitWebVie
 
 struct web_view_environment {
     std::unique_ptr<webkit_engine> engine;
+};
+
+// The window's web view comes from an engine maker: webkit_gtk_engine, or a stand-in
+// (window.hpp's create_main_window).
+struct web_view_source {
+    std::function<std::unique_ptr<webkit_engine>(std::function<void(WebKitWebView*)> place)> engine;
 };
 
 }  // namespace tavrin::platform

@@ -46,9 +46,9 @@ class gtk_main_window final : public main_window {
         if (!closed_) gtk_widget_destroy(GTK_WIDGET(window_));
     }
 
-    result<void> attach_view() {
-        auto made = web_view::attach(host_, {webkit_gtk_engine([this](WebKitWebView* view) { place(view); })},
-                                     [this] { close(); });
+    result<void> attach_view(const web_view_source& source) {
+        auto engine = source.engine ? source.engine([this](WebKitWebView* view) { place(view); }) : nullptr;
+        auto made = web_view::attach(host_, {std::move(engine)}, [this] { close(); });
         if (!made) return made.take_error();
         web_ = std::move(*made);
         return {};
@@ -201,14 +201,19 @@ class gtk_main_window final : public main_window {
 
 bool init_toolkit(int& argc, char**& argv) { return gtk_init_check(&argc, &argv); }
 
-result<std::unique_ptr<main_window>> main_window::create(const config::window_settings& settings, page_host host) {
+web_view_source installed_web_view() { return {webkit_gtk_engine}; }
+
+result<std::unique_ptr<main_window>> create_main_window(const config::window_settings& settings, page_host host,
+                                                        web_view_source source) {
     auto window = std::make_unique<gtk_main_window>(settings, std::move(host));
-    auto attached = window->attach_view();
-    if (!attached) {
-        show_missing_runtime_dialog();
-        return attached.take_error();
-    }
+    if (auto attached = window->attach_view(source); !attached) return attached.take_error();
     return std::unique_ptr<main_window>(std::move(window));
+}
+
+result<std::unique_ptr<main_window>> main_window::create(const config::window_settings& settings, page_host host) {
+    auto window = create_main_window(settings, std::move(host), installed_web_view());
+    if (!window) show_missing_runtime_dialog();
+    return window;
 }
 
 void show_missing_runtime_dialog() {
