@@ -17,7 +17,6 @@
 
 #include "platform/bundle_requests.hpp"
 #include "platform/webview.hpp"
-#include "platform/window.hpp"
 
 namespace tavrin::platform {
 

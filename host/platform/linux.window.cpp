@@ -37,7 +37,8 @@ class gtk_main_window final : public main_window {
                          this);
         g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                              static_cast<gtk_main_window*>(self)->closed_ = true;
-                             gtk_main_quit();
+                             // A window that never ran (its view failed) has no loop to end.
+                             if (gtk_main_level() > 0) gtk_main_quit();
                          }),
                          this);
     }
