@@ -78,14 +78,11 @@ struct fake_engine final : webkit_engine {
     [[nodiscard]] std::optional<std::string> uri() const override { return s->uri; }
     void call_in_page(std::string_view body, GVariant* arguments) override {
         const gvariant_ptr held(g_variant_ref_sink(arguments));
-        GVariantDict dict;
-        g_variant_dict_init(&dict, held.get());
         double channel = 0;
         const char* text = nullptr;
-        EXPECT_TRUE(g_variant_dict_lookup(&dict, "channel", "d", &channel));
-        EXPECT_TRUE(g_variant_dict_lookup(&dict, "text", "&s", &text));
+        EXPECT_TRUE(g_variant_lookup(held.get(), "channel", "d", &channel));
+        EXPECT_TRUE(g_variant_lookup(held.get(), "text", "&s", &text));
         s->page_calls.push_back({std::string(body), channel, text ? text : ""});
-        g_variant_dict_clear(&dict);
     }
     void print(std::function<void(result<void>)> done) override { s->prints.push_back(std::move(done)); }
 };
