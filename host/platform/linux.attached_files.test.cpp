@@ -5,12 +5,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "platform/linux.gobject_ptr.hpp"
+#include "core/linux.gobject_ptr.hpp"
 #include "webext/page_protocol.hpp"
 
 namespace {
 
-using tavrin::platform::gobject_ptr;
+using tavrin::gobject_ptr;
 using tavrin::platform::read_attached_files;
 
 // A memory file holding `bytes`, or only sized to `size` when that is larger (sparse);

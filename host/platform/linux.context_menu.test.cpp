@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux.gobject_ptr.hpp"
+#include "core/linux.gobject_ptr.hpp"
 
 namespace tavrin::platform {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/linux.gobject_ptr.hpp"
+#include "core/linux.gobject_ptr.hpp"
 #include "platform/print_job.hpp"
 
 namespace tavrin::platform {

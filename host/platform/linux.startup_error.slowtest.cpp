@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/linux.gobject_ptr.hpp"
+#include "core/linux.gobject_ptr.hpp"
 #include "platform/window.hpp"
 
 namespace {
@@ -15,8 +15,8 @@ struct seen {
 
 // Reads the dialog once it is up, then presses its OK button as the user would.
 gboolean read_and_close(gpointer data) {
-    using tavrin::platform::gchar_ptr;
-    const tavrin::platform::glist_ptr windows(gtk_window_list_toplevels());
+    using tavrin::gchar_ptr;
+    const tavrin::glist_ptr windows(gtk_window_list_toplevels());
     for (GList* w = windows.get(); w; w = w->next) {
         if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
         auto* out = static_cast<seen*>(data);

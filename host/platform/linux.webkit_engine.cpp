@@ -7,7 +7,7 @@
 #include "config/csp.hpp"
 #include "core/paths.hpp"
 #include "platform/linux.context_menu.hpp"
-#include "platform/linux.gobject_ptr.hpp"
+#include "core/linux.gobject_ptr.hpp"
 #include "platform/linux.page_module.hpp"
 #include "platform/linux.print.hpp"
 #include "platform/linux.script_engine.hpp"

@@ -10,7 +10,7 @@
 #include "config/csp.hpp"
 #include "core/ui_thread.hpp"
 #include "platform/linux.attached_files.hpp"
-#include "platform/linux.gobject_ptr.hpp"
+#include "core/linux.gobject_ptr.hpp"
 #include "platform/linux.shared_bytes.hpp"
 #include "platform/navigation.hpp"
 #include "webext/page_protocol.hpp"

@@ -10,7 +10,7 @@
 
 #include "bridge/page_script.hpp"
 #include "config/app_config.hpp"
-#include "platform/linux.gobject_ptr.hpp"
+#include "core/linux.gobject_ptr.hpp"
 #include "platform/linux.shared_bytes.hpp"
 #include "webext/page_protocol.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "config/csp.hpp"
 #include "core/paths.hpp"
-#include "platform/linux.gobject_ptr.hpp"
+#include "core/linux.gobject_ptr.hpp"
 #include "platform/linux.webview.hpp"
 #include "platform/window.hpp"
 

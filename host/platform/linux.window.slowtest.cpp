@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ui_thread.hpp"
-#include "platform/linux.gobject_ptr.hpp"
+#include "core/linux.gobject_ptr.hpp"
 #include "platform/linux.webview.hpp"
 
 namespace tavrin::platform {

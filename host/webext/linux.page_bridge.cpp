@@ -19,16 +19,16 @@
 #include <optional>
 #include <unordered_map>
 
-#include "platform/linux.gobject_ptr.hpp"
+#include "core/linux.gobject_ptr.hpp"
 #include "webext/page_protocol.hpp"
 
 namespace {
 
 using namespace tavrin::page_protocol;
-using tavrin::platform::gbytes_ptr;
-using tavrin::platform::gerror;
-using tavrin::platform::gobject_ptr;
-using tavrin::platform::gvariant_ptr;
+using tavrin::gbytes_ptr;
+using tavrin::gerror;
+using tavrin::gobject_ptr;
+using tavrin::gvariant_ptr;
 
 constexpr const char* native_name = "__TAVRIN_NATIVE__";
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-namespace tavrin::platform {
+namespace tavrin {
 
 struct gobject_unref {
     void operator()(gpointer object) const { g_object_unref(object); }
@@ -68,4 +68,4 @@ class gerror {
     GError* error_ = nullptr;
 };
 
-}  // namespace tavrin::platform
+}  // namespace tavrin
