@@ -1,7 +1,6 @@
 #include "http/http_bridge.hpp"
 
 #include <atomic>
-#include <future>
 #include <map>
 
 #include "bridge/args.hpp"
@@ -27,10 +26,9 @@ class http_bridge::state final : public transfer::owner {
   public:
     using table = std::map<std::uint64_t, std::shared_ptr<transfer>>;
 
-    curl_library library;  // first in, last out
+    std::shared_ptr<io_loop> io;  // first in, last out: libcurl's set-up and the multi handle
     url_scope scope;
     std::unique_ptr<cookie_jar> jar;
-    std::unique_ptr<io_loop> io;
     body_counters counters;
     std::unique_ptr<body_budget> budget;  // before the tables: their transfers give back to it
     transfer_settings settings;
@@ -93,12 +91,6 @@ class http_bridge::state final : public transfer::owner {
         }
     }
 
-    void on_done(CURL* easy, CURLcode code) {
-        void* owner = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
-        if (owner) static_cast<transfer*>(owner)->finish(code);
-    }
-
     // nullptr when the handle is unknown.
     static std::shared_ptr<transfer> find(const table& t, std::uint64_t id) {
         const auto it = t.find(id);
@@ -134,18 +126,23 @@ http_bridge::http_bridge(std::unique_ptr<state> s) : state_(std::move(s)) {}
 result<std::unique_ptr<http_bridge>> http_bridge::create(url_scope scope, std::filesystem::path cookie_file,
                                                          options opts) {
     auto s = std::make_unique<state>();
-    if (!s->library.ok()) return fail("libcurl cannot be initialised");
+    s->io = std::move(opts.engine);
+    if (!s->io) {
+        auto io = io_loop::start();
+        if (!io) return io.take_error();
+        s->io = std::move(*io);
+    }
     s->scope = std::move(scope);
     s->budget = std::make_unique<body_budget>(opts.max_prepared_bytes);
     auto jar = cookie_jar::open(std::move(cookie_file));
     if (!jar) return jar.take_error();
     s->jar = std::move(*jar);
-    auto io = io_loop::start([raw = s.get()](CURL* easy, CURLcode code) { raw->on_done(easy, code); });
-    if (!io) return io.take_error();
-    s->io = std::move(*io);
-    s->settings = {&s->scope,          s->io->multi(), s->jar->share(),
-                   std::move(opts.ca_file), body_chunk_limit, &s->counters,
-                   [io = s->io.get()](std::function<void()> task) { io->post(std::move(task)); }};
+    s->settings.scope = &s->scope;
+    s->settings.engine = s->io.get();
+    s->settings.share = s->jar->share();
+    s->settings.ca_file = std::move(opts.ca_file);
+    s->settings.counters = &s->counters;
+    s->settings.after_pass = [io = s->io.get()](std::function<void()> task) { io->post(std::move(task)); };
     return std::unique_ptr<http_bridge>(new http_bridge(std::move(s)));
 }
 
@@ -154,12 +151,15 @@ result<std::unique_ptr<http_bridge>> http_bridge::create(url_scope scope, std::f
 }
 
 http_bridge::~http_bridge() {
-    state_->io->stop();
-    for (auto* t : {&state_->requests, &state_->responses}) {
-        for (auto& [id, transfer] : *t) transfer->abandon();
-        t->clear();
-    }
-    state_->io.reset();   // the multi handle, once no transfer uses it
+    // On the engine's thread, after every task this bridge posted: the engine may serve
+    // others (the updater) and go on after this bridge.
+    state_->io->run_and_wait([s = state_.get()] {
+        for (auto* t : {&s->requests, &s->responses}) {
+            for (auto& [id, transfer] : *t) transfer->abandon();
+            t->clear();
+        }
+        s->tickets.clear();
+    });
     state_->jar.reset();  // writes the jar
 }
 
@@ -257,12 +257,7 @@ void http_bridge::fetch_cancel_body(bridge::call c) {
 void http_bridge::release_page() {
     // Waited for, so that the next page starts with every handle free. The I/O thread's
     // tasks never wait for this thread.
-    std::promise<void> done;
-    state_->io->post([s = state_.get(), &done] {
-        s->release_all();
-        done.set_value();
-    });
-    done.get_future().wait();
+    state_->io->run_and_wait([s = state_.get()] { s->release_all(); });
 }
 
 bridge_stats http_bridge::stats() const {
