@@ -2,7 +2,7 @@
 // A GET the host makes for itself (the updater's manifest and packages), on the same
 // engine, handle set-up, head reader and redirect rule as the HTTP bridge's transfers: every
 // hop is checked against a scope before anything is sent to it, and libcurl follows no
-// Location on its own. Everything here runs on the engine's I/O thread.
+// Location on its own. Everything here runs on the engine's thread.
 
 #include <chrono>
 #include <cstdint>

@@ -21,7 +21,7 @@ struct taken_request {
     std::shared_ptr<body_budget::reservation> reservation;
 };
 
-// Everything but the atomics is touched on the I/O thread only.
+// Everything but the atomics is touched on the engine's thread only.
 class http_bridge::state final : public transfer::owner {
   public:
     using table = std::map<std::uint64_t, std::shared_ptr<transfer>>;
@@ -37,9 +37,9 @@ class http_bridge::state final : public transfer::owner {
     // fetch_and_send's tickets: the page's own names for its requests until it has their
     // handles, so that it can cancel one still in flight. Each lives with its transfer.
     std::map<std::uint64_t, std::weak_ptr<transfer>> tickets;
-    // Handed out on the calling thread for requests and on the I/O thread for responses.
+    // Handed out on the calling thread for requests and on the engine's thread for responses.
     std::atomic<std::uint64_t> next_id{1};
-    // Counted up on the calling thread when a request is prepared, down on the I/O thread
+    // Counted up on the calling thread when a request is prepared, down on the engine's thread
     // when its last handle goes.
     std::atomic<std::size_t> handles{0};
 
@@ -180,9 +180,10 @@ result<taken_request> http_bridge::state::take_request(bridge::call& c) {
 void http_bridge::fetch(bridge::call c) {
     auto taken = state_->take_request(c);
     if (!taken) return c.respond(taken.take_error());
-    // Answered at once: the registration is queued before anything the page can send next.
+    // Answered at once: the registration is made, or queued, before anything the page can
+    // send next.
     const std::uint64_t id = taken->id;
-    state_->io->post([s = state_.get(), taken = std::move(*taken)]() mutable {
+    state_->io->run_or_post([s = state_.get(), taken = std::move(*taken)]() mutable {
         s->add_request(taken.id, std::move(taken.request), std::move(*taken.reservation));
     });
     c.respond(bridge::json(id));
@@ -193,7 +194,7 @@ void http_bridge::fetch_send(bridge::call c) {
     if (!rid) return c.respond(rid.take_error());
     auto progress = progress_arg(c);
     if (!progress) return c.respond(progress.take_error());
-    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond), progress = std::move(*progress)]() mutable {
+    state_->io->run_or_post([s = state_.get(), id = *rid, respond = std::move(c.respond), progress = std::move(*progress)]() mutable {
         if (auto t = state::find(s->requests, id)) t->send(std::move(respond), std::move(progress));
         else respond(fail(invalid_handle(id)));
     });
@@ -206,7 +207,7 @@ void http_bridge::fetch_and_send(bridge::call c) {
     if (!progress) return c.respond(progress.take_error());
     auto taken = state_->take_request(c);
     if (!taken) return c.respond(taken.take_error());
-    state_->io->post([s = state_.get(), ticket = *ticket, taken = std::move(*taken), respond = std::move(c.respond),
+    state_->io->run_or_post([s = state_.get(), ticket = *ticket, taken = std::move(*taken), respond = std::move(c.respond),
                       progress = std::move(*progress)]() mutable {
         const std::uint64_t id = taken.id;
         auto t = s->add_request(id, std::move(taken.request), std::move(*taken.reservation));
@@ -221,7 +222,7 @@ void http_bridge::fetch_and_send(bridge::call c) {
 void http_bridge::fetch_read_body(bridge::call c) {
     const auto rid = bridge::uint_arg(c, "rid");
     if (!rid) return c.respond(rid.take_error());
-    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond)]() mutable {
+    state_->io->run_or_post([s = state_.get(), id = *rid, respond = std::move(c.respond)]() mutable {
         if (auto t = state::find(s->responses, id)) t->read(std::move(respond));
         else respond(fail(invalid_handle(id)));
     });
@@ -231,7 +232,7 @@ void http_bridge::fetch_cancel(bridge::call c) {
     if (c.args.contains("ticket")) {
         const auto ticket = bridge::uint_arg(c, "ticket");
         if (!ticket) return c.respond(ticket.take_error());
-        return state_->io->post([s = state_.get(), ticket = *ticket, respond = std::move(c.respond)] {
+        return state_->io->run_or_post([s = state_.get(), ticket = *ticket, respond = std::move(c.respond)] {
             if (const auto it = s->tickets.find(ticket); it != s->tickets.end())
                 if (auto t = it->second.lock()) t->cancel_any();
             respond(bridge::json(nullptr));
@@ -239,7 +240,7 @@ void http_bridge::fetch_cancel(bridge::call c) {
     }
     const auto rid = bridge::uint_arg(c, "rid");
     if (!rid) return c.respond(rid.take_error());
-    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond)] {
+    state_->io->run_or_post([s = state_.get(), id = *rid, respond = std::move(c.respond)] {
         if (auto t = state::find(s->requests, id)) t->cancel();
         respond(bridge::json(nullptr));
     });
@@ -248,15 +249,15 @@ void http_bridge::fetch_cancel(bridge::call c) {
 void http_bridge::fetch_cancel_body(bridge::call c) {
     const auto rid = bridge::uint_arg(c, "rid");
     if (!rid) return c.respond(rid.take_error());
-    state_->io->post([s = state_.get(), id = *rid, respond = std::move(c.respond)] {
+    state_->io->run_or_post([s = state_.get(), id = *rid, respond = std::move(c.respond)] {
         if (auto t = state::find(s->responses, id)) t->cancel_body();
         respond(bridge::json(nullptr));
     });
 }
 
 void http_bridge::release_page() {
-    // Waited for, so that the next page starts with every handle free. The I/O thread's
-    // tasks never wait for this thread.
+    // Waited for, so that the next page starts with every handle free. The engine's tasks
+    // never wait for this thread.
     state_->io->run_and_wait([s = state_.get()] { s->release_all(); });
 }
 

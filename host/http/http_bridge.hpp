@@ -2,7 +2,7 @@
 // The HTTP bridge: the page's requests to the service origins go through the host, which
 // is not bound by the web view's cross-origin rules and reaches only the allow-list.
 //
-// Commands (each answers through the call's responder, possibly from the I/O thread):
+// Commands (each answers through the call's responder, possibly from the HTTP engine's thread):
 //   plugin:http|fetch            {clientConfig}  -> request handle; nothing is sent yet
 //   plugin:http|fetch_send       {rid}           -> {status, statusText, url, headers, rid}
 //   plugin:http|fetch_and_send   {clientConfig, ticket, onProgress?}
@@ -59,7 +59,7 @@ class http_bridge {
         std::shared_ptr<io_loop> engine;
     };
 
-    // Loads the cookie jar from `cookie_file`; starts the I/O thread unless given one.
+    // Loads the cookie jar from `cookie_file`; starts an engine of its own unless given one.
     static result<std::unique_ptr<http_bridge>> create(url_scope scope, std::filesystem::path cookie_file,
                                                        options opts);
     static result<std::unique_ptr<http_bridge>> create(url_scope scope, std::filesystem::path cookie_file);

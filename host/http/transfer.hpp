@@ -1,6 +1,6 @@
 #pragma once
 // One request of the HTTP bridge, from its preparation by `fetch` to the end of its body.
-// Everything here runs on the I/O thread.
+// Everything here runs on the engine's thread.
 //
 // Bodies are streamed with back-pressure: at most about one chunk of a body waits inside
 // the bridge; while it waits unread, libcurl's transfer is paused and reads nothing more
@@ -24,7 +24,7 @@
 
 namespace tavrin::http {
 
-// Body bytes waiting inside the bridge, over all transfers. Written on the I/O thread.
+// Body bytes waiting inside the bridge, over all transfers. Written on the engine's thread.
 struct body_counters {
     std::atomic<std::size_t> buffered{0};
     std::atomic<std::size_t> peak{0};
@@ -45,7 +45,7 @@ struct transfer_settings {
     const char* protocols = "http,https";  // for every hop
     std::size_t chunk_size = body_chunk_limit;
     body_counters* counters = nullptr;
-    // Runs a task once the I/O thread's current pass over the sockets is over.
+    // Runs a task once the engine's thread's current pass over the sockets is over.
     std::function<void(std::function<void()>)> after_pass;
 };
 

@@ -25,11 +25,12 @@ service shell_open() {
             {std::string(shell::link_interceptor_script())}};
 }
 
-// The host's one HTTP engine, shared by the bridge and the updater; started with the first
-// of them and living as long as the process.
+// The host's one HTTP engine, shared by the bridge and the updater, on the UI thread's event
+// loop where the platform allows it; started with the first of them and living as long as
+// the process.
 std::shared_ptr<http::io_loop> http_engine() {
     static const std::shared_ptr<http::io_loop> engine = [] {
-        auto made = http::io_loop::start();
+        auto made = http::io_loop::start_on_ui();
         return made ? std::shared_ptr<http::io_loop>(std::move(*made)) : nullptr;
     }();
     return engine;
