@@ -1,9 +1,10 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
-import { useLayoutEffect } from 'react';
+import { useLayoutEffect, useState } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createCatalog } from './catalog';
 import { navigate, selectModule } from './location';
 import { Routes } from './Routes';
+import { useViewShown } from './viewShown';
 import type { ModuleRecord } from './types';
 
 function page(text: string) {
@@ -67,6 +68,51 @@ describe('Routes', () => {
     render(<><Routes catalog={catalogOf(feed, rental)} /><ClickDuringDraw /></>);
     await waitFor(() => expect(screen.getByText('baux')).toBeTruthy());
     expect(window.location.hash).toBe('#/rental/leases');
+  });
+
+  it('keeps a kept view drawn while another shows: hidden, out of the keyboard’s reach, and as it was when shown again', () => {
+    function Counter() {
+      const [n, setN] = useState(0);
+      const shown = useViewShown();
+      return (
+        <button type="button" data-shown={shown} onClick={() => setN(n + 1)}>
+          compte {n}
+        </button>
+      );
+    }
+    const kept: ModuleRecord = { ...feed, routes: [{ path: '/feed', component: Counter, kept: true }] };
+    start('#/feed');
+    render(
+      <>
+        <button type="button">avant</button>
+        <Routes catalog={catalogOf(kept, rental)} />
+        <button type="button">après</button>
+      </>,
+    );
+    const counter = screen.getByText('compte 0');
+    act(() => counter.click());
+    counter.focus();
+    expect(document.activeElement).toBe(counter);
+
+    act(() => navigate('/rental/leases', { replace: true }));
+    expect(screen.getByText('baux')).toBeTruthy();
+    const hidden = counter.closest('.kept-view')!;
+    expect([hidden.getAttribute('aria-hidden'), counter.dataset.shown, counter.textContent]).toEqual(['true', 'false', 'compte 1']);
+    // The focus it held is let go; Tab into it goes on past it, either way.
+    expect(document.activeElement).toBe(document.body);
+    act(() => counter.focus());
+    expect(document.activeElement).not.toBe(counter);
+    const [before, after] = [screen.getByText('avant'), screen.getByText('après')];
+    before.focus();
+    act(() => counter.focus());
+    expect(document.activeElement).toBe(after);
+    act(() => counter.focus());
+    expect(document.activeElement).toBe(before);
+
+    act(() => navigate('/feed', { replace: true }));
+    expect(screen.queryByText('baux')).toBeNull();
+    expect(screen.getByText('compte 1')).toBe(counter);
+    expect([hidden.getAttribute('aria-hidden'), counter.dataset.shown]).toEqual([null, 'true']);
   });
 
   it('stays on "/" with an empty catalog', () => {

@@ -1,13 +1,51 @@
-import { useEffect } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
+import { focusableIn } from '../views/focusTrap';
+import type { RouteEntry } from './types';
+import { ViewShown } from './viewShown';
 import type { Catalog } from './catalog';
 import { catalog as pageCatalog } from './catalog';
 import { useLocationPath } from './hooks';
 import { currentPath, navigate } from './location';
 import { fallbackPath, findRoute } from './routing';
 
+// A kept view is hidden by its class alone (clipped away, out of reach of the pointer) and
+// from assistive technology by aria-hidden: nothing its rows inherit changes, so that
+// showing it again styles and lays out nothing anew. The keyboard is kept out here: Tab
+// into a hidden view goes on to where it would have gone without it, and any other focus
+// it takes (a script's) is let go.
+const HIDDEN_KEPT = '.kept-view[aria-hidden="true"]';
+
+function passOver(event: FocusEvent<HTMLElement>): void {
+  const view = event.currentTarget;
+  const from = event.relatedTarget;
+  const reachable = focusableIn(document.body).filter((element) => element.closest(HIDDEN_KEPT) === null);
+  const after = (element: Node) => (view.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+  const next = from === null ? undefined : after(from) ? reachable.filter((element) => !after(element)).at(-1) : reachable.find(after);
+  if (next) next.focus();
+  else if (event.target instanceof HTMLElement) event.target.blur();
+}
+
+function KeptView({ entry, shown }: { entry: RouteEntry; shown: boolean }) {
+  const box = useRef<HTMLDivElement>(null);
+  // Keys typed must not reach a view the user left: the focus it held goes with it.
+  useLayoutEffect(() => {
+    const focused = document.activeElement;
+    if (!shown && focused instanceof HTMLElement && box.current?.contains(focused)) focused.blur();
+  }, [shown]);
+  const View = entry.component;
+  return (
+    <div ref={box} className="kept-view" aria-hidden={shown ? undefined : true} onFocus={shown ? undefined : passOver}>
+      <ViewShown value={shown}>
+        <View />
+      </ViewShown>
+    </div>
+  );
+}
+
 /**
  * The main area's view for the current path. Any other path is replaced (not added to
- * the history) by the fallback, so "back" never returns to a dead address.
+ * the history) by the fallback, so "back" never returns to a dead address. A route that
+ * is `kept` stays drawn, hidden, once shown.
  */
 export function Routes({ catalog = pageCatalog }: { catalog?: Catalog }) {
   const path = useLocationPath();
@@ -20,7 +58,17 @@ export function Routes({ catalog = pageCatalog }: { catalog?: Catalog }) {
     if (fallback !== undefined && fallback !== path && currentPath() === path) navigate(fallback, { replace: true });
   }, [fallback, path]);
 
-  if (!route) return null;
-  const View = route.component;
-  return <View />;
+  // The kept views shown so far, in the order they were first shown; gone with this component.
+  const [kept, setKept] = useState<readonly RouteEntry[]>([]);
+  if (route?.kept && !kept.includes(route)) setKept([...kept, route]);
+
+  const View = route && !route.kept ? route.component : null;
+  return (
+    <>
+      {kept.map((entry) => (
+        <KeptView key={entry.path} entry={entry} shown={entry === route} />
+      ))}
+      {View && <View />}
+    </>
+  );
 }

@@ -1,5 +1,6 @@
 import { useCallback, useDeferredValue, useEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { useLiveQuery } from '../../core/live';
+import { useViewShown } from '../../core/catalog';
 import { useOpenTarget } from '../../core/palette';
 import { ReplicaEmptyView, ErrorView } from '../../core/views';
 import { requestedItem } from './alerts';
@@ -53,7 +54,9 @@ export function FeedView() {
   const { tab, sort, channels } = useFeedState();
   // "Réessayer" watches the statement again.
   const [attempt, retry] = useReducer((n: number) => n + 1, 0);
-  const result = useLiveQuery<FeedItem>(feedQuery(tab, sort), [], attempt);
+  // Kept hidden between visits, the feed lets its statement go: shown again, it draws the
+  // rows it had at once and follows the statement from there.
+  const result = useLiveQuery<FeedItem>(feedQuery(tab, sort), [], attempt, !useViewShown());
   const rows = useMemo(() => (result.state === 'ready' ? filterByChannels(result.rows, channels) : []), [result, channels]);
   const [selection, setSelection] = useState<Selection>({ id: null, closed: false });
   const view = useRef<HTMLDivElement>(null);
