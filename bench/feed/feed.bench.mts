@@ -42,10 +42,10 @@ interface Opening extends Drawing {
 function openFeed(session: Session): Promise<Opening> {
   return session.executeAsync<Opening>(`
     const done = arguments[arguments.length - 1];
-    // The feed may stay in the page, hidden, while another view shows: only a feed the user can see and reach counts.
+    // The feed may stay in the page, hidden, while another view shows: only a feed in sight counts.
     const shown = () => {
       const view = document.querySelector('.feed-view');
-      return view !== null && view.checkVisibility() && view.closest('[inert], [aria-hidden="true"]') === null;
+      return view !== null && view.checkVisibility() && getComputedStyle(view).visibility === 'visible';
     };
     const full = () => shown() && ${LISTED} >= 200;
     // Leave for the on-call view and let its own query finish, so that only the feed's

@@ -32,10 +32,10 @@ function watchFirstSync(timeoutMs) {
 // rows in sight are in the page (`elapsed`), to the rows being in the page (`inPage`), the
 // rows drawn, and whether it waited for the replica ("Chargement…").
 function openFeedAgain() {
-  // The feed may stay in the page, hidden, while another view shows: only a feed the user can see and reach counts.
+  // The feed may stay in the page, hidden, while another view shows: only a feed in sight counts.
   const shown = () => {
     const view = document.querySelector('.feed-view');
-    return view !== null && view.checkVisibility() && view.closest('[inert], [aria-hidden="true"]') === null;
+    return view !== null && view.checkVisibility() && getComputedStyle(view).visibility === 'visible';
   };
   const full = () => shown() && (document.querySelector('.feed-row')?.getAttribute('aria-setsize') ?? 0) * 1 >= 200;
   const away = () => new Promise((resolve) => {

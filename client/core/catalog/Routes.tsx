@@ -1,5 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
-import { focusableIn } from '../views/focusTrap';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { RouteEntry } from './types';
 import { ViewShown } from './viewShown';
 import type { Catalog } from './catalog';
@@ -8,23 +7,9 @@ import { useLocationPath } from './hooks';
 import { currentPath, navigate } from './location';
 import { fallbackPath, findRoute } from './routing';
 
-// A kept view is hidden by its class alone (clipped away, out of reach of the pointer) and
-// from assistive technology by aria-hidden: nothing its rows inherit changes, so that
-// showing it again styles and lays out nothing anew. The keyboard is kept out here: Tab
-// into a hidden view goes on to where it would have gone without it, and any other focus
-// it takes (a script's) is let go.
-const HIDDEN_KEPT = '.kept-view[aria-hidden="true"]';
-
-function passOver(event: FocusEvent<HTMLElement>): void {
-  const view = event.currentTarget;
-  const from = event.relatedTarget;
-  const reachable = focusableIn(document.body).filter((element) => element.closest(HIDDEN_KEPT) === null);
-  const after = (element: Node) => (view.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
-  const next = from === null ? undefined : after(from) ? reachable.filter((element) => !after(element)).at(-1) : reachable.find(after);
-  if (next) next.focus();
-  else if (event.target instanceof HTMLElement) event.target.blur();
-}
-
+// A kept view hidden is `visibility: hidden` (layout.css): out of sight, out of reach of
+// the pointer, the keyboard and assistive technology, and still laid out, so that showing
+// it again restyles it but lays nothing out anew.
 function KeptView({ entry, shown }: { entry: RouteEntry; shown: boolean }) {
   const box = useRef<HTMLDivElement>(null);
   // Keys typed must not reach a view the user left: the focus it held goes with it.
@@ -34,7 +19,7 @@ function KeptView({ entry, shown }: { entry: RouteEntry; shown: boolean }) {
   }, [shown]);
   const View = entry.component;
   return (
-    <div ref={box} className="kept-view" aria-hidden={shown ? undefined : true} onFocus={shown ? undefined : passOver}>
+    <div ref={box} className={shown ? 'kept-view' : 'kept-view kept-view-hidden'}>
       <ViewShown value={shown}>
         <View />
       </ViewShown>

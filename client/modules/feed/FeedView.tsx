@@ -56,7 +56,8 @@ export function FeedView() {
   const [attempt, retry] = useReducer((n: number) => n + 1, 0);
   // Kept hidden between visits, the feed lets its statement go: shown again, it draws the
   // rows it had at once and follows the statement from there.
-  const result = useLiveQuery<FeedItem>(feedQuery(tab, sort), [], attempt, !useViewShown());
+  const shown = useViewShown();
+  const result = useLiveQuery<FeedItem>(feedQuery(tab, sort), [], attempt, !shown);
   const rows = useMemo(() => (result.state === 'ready' ? filterByChannels(result.rows, channels) : []), [result, channels]);
   const [selection, setSelection] = useState<Selection>({ id: null, closed: false });
   const view = useRef<HTMLDivElement>(null);
@@ -110,6 +111,9 @@ export function FeedView() {
   const now = Date.now();
 
   useEffect(() => {
+    // Hidden, nothing can take the focus: a request (an item opened from the palette) waits
+    // for the feed to show.
+    if (!shown) return;
     const request = focusRequest.current;
     focusRequest.current = null;
     // Only while the focus is nowhere else: the user may have moved on meanwhile.
