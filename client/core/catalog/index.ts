@@ -5,5 +5,6 @@ export { currentPath, navigate, subscribePath } from '../location';
 export { selectModule } from './select';
 export { useActiveModule, useLocationPath, useModules } from './hooks';
 export { Routes } from './Routes';
+export { useViewShown } from './viewShown';
 export { activeModule, fallbackPath, findRoute, isCurrentNavItem, moduleEntry } from './routing';
 export type { ModuleRecord, NavItem, RouteEntry } from './types';

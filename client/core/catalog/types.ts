@@ -16,6 +16,12 @@ export interface NavItem {
 export interface RouteEntry {
   path: string;
   component: ComponentType;
+  /**
+   * Kept drawn, hidden, while another view shows, once first shown: coming back to it
+   * then only shows it again. Its effects (live queries among them) are stopped while it
+   * is hidden and start again when it shows, as for a view drawn anew.
+   */
+  kept?: boolean;
 }
 
 /**

@@ -105,6 +105,28 @@ describe('statements kept between views', () => {
     expect(db.watchers).toHaveLength(2);
   });
 
+  it('lets the statement go while paused, keeping its rows, and follows it again from the rows kept meanwhile', () => {
+    vi.useFakeTimers();
+    const view = renderHook(({ paused }) => live.useLiveQuery(SQL, ['active'], 0, paused), { initialProps: { paused: false } });
+    act(() => db.deliver(SQL, LEASES));
+    view.rerender({ paused: true });
+    act(() => db.deliver(SQL, []));
+    // Hidden, the view draws what it had; the watch is kept as for a view that left.
+    expect(view.result.current).toEqual({ state: 'ready', rows: LEASES });
+    view.rerender({ paused: false });
+    expect(view.result.current).toEqual({ state: 'ready', rows: [] });
+    expect(db.watchers).toHaveLength(1);
+
+    view.rerender({ paused: true });
+    vi.advanceTimersByTime(30_000);
+    expect(db.watchers[0]!.signal.aborted).toBe(true);
+    expect(view.result.current).toEqual({ state: 'ready', rows: [] });
+    view.rerender({ paused: false });
+    expect(db.watchers).toHaveLength(2);
+    act(() => db.deliver(SQL, LEASES));
+    expect(view.result.current).toEqual({ state: 'ready', rows: LEASES });
+  });
+
   it('shares one watch between views of the same statement, and none between other parameters', () => {
     const a = open();
     const b = open();

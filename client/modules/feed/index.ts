@@ -11,7 +11,8 @@ export const feedModule: ModuleRecord = {
   label: 'Flux',
   icon: 'inbox',
   navItems: [{ icon: 'inbox', label: 'Flux', route: '/feed' }],
-  routes: [{ path: '/feed', component: lazyView(() => import('./FeedView').then((m) => m.FeedView)) }],
+  // Kept drawn between visits: the feed is the view users come back to most, and shows again at once.
+  routes: [{ path: '/feed', component: lazyView(() => import('./FeedView').then((m) => m.FeedView)), kept: true }],
   sidePanel: lazyView(() => import('./FeedPanel').then((m) => m.FeedPanel)),
   intents: feedIntents,
   search: feedSearch,

@@ -14,8 +14,6 @@ const store = valueStore<FeedViewState>({ tab: 'all', sort: 'priority', channels
 
 const change = (patch: Partial<FeedViewState>) => store.set({ ...store.get(), ...patch });
 
-export const currentFeedState = store.get;
-
 export function setTab(tab: TabKey): void {
   change({ tab });
 }
