@@ -52,13 +52,13 @@ export function replicaFileName(userId: string, key: string | null): string {
   return `tavrin-${userId}${key === null ? '-plain' : ''}.db`;
 }
 
-function create(dbFilename: string, encryptionKey: string | undefined): OpenReplica {
-  const db = createPowerSyncDatabase({ dbFilename, ...(encryptionKey === undefined ? {} : { encryptionKey }) });
+function create(dbFilename: string, encryptionKey: string | undefined, after?: Promise<unknown>): OpenReplica {
+  const db = createPowerSyncDatabase({ dbFilename, ...(encryptionKey === undefined ? {} : { encryptionKey }) }, after);
   return { db, dbFilename, encryptionKey, stop: () => undefined };
 }
 
-function install(replica: OpenReplica): void {
-  replica.stop = followSyncStatus(replica.db);
+function install(replica: OpenReplica, carryStatus = false): void {
+  replica.stop = followSyncStatus(replica.db, carryStatus);
   open = replica;
   database.set(replica.db);
   health.set({ state: 'opening' });
@@ -102,14 +102,70 @@ function reopenOnStorageFailure(replica: OpenReplica): () => void {
   };
 }
 
-function whenReady(replica: OpenReplica): void {
+/**
+ * A replica whose first synchronisation left a file at least this large is opened again
+ * in a new worker once that synchronisation is over (see freshWorkerAfterFirstSync).
+ */
+export const FRESH_WORKER_MIN_BYTES = 64 * 2 ** 20;
+const FILE_BYTES_SQL = 'SELECT page_count * page_size AS bytes FROM pragma_page_count(), pragma_page_size()';
+// How long the previous worker may take to stop synchronising and serve what was asked of
+// it before it is let go anyway.
+const HANDOVER_LIMIT_MS = 15_000;
+
+/**
+ * Once the first synchronisation of a large replica is over (and nothing is being
+ * uploaded), open it again in a new worker. The worker's WebAssembly memory grows to
+ * about the size of what it wrote and never shrinks; a new worker holding the same file
+ * needs a fraction of it. Return the function that stops waiting for it.
+ */
+function freshWorkerAfterFirstSync(replica: OpenReplica): () => void {
+  let asked = false;
+  return replica.db.registerListener({
+    statusChanged: (status) => {
+      if (asked || status.hasSynced !== true || status.dataFlowStatus?.uploading === true) return;
+      asked = true;
+      replica.db.getAll<{ bytes: number }>(FILE_BYTES_SQL).then(
+        ([row]) => {
+          if (open === replica && Number(row?.bytes ?? 0) >= FRESH_WORKER_MIN_BYTES) handOver(replica);
+        },
+        () => undefined,
+      );
+    },
+  });
+}
+
+/**
+ * Open the open replica again in a new worker, without the views seeing it: the handle
+ * changes at once, and every call made to it waits until the previous database has
+ * stopped synchronising, served every call made to it before (its connection serves
+ * them in order, writes included: no queued intent is lost) and closed the file. The
+ * views keep their rows until the new database answers their statements again, the sync
+ * status stays until the new sync client knows it, and the new one resumes the
+ * synchronisation where it stood (connect.ts connects it).
+ */
+function handOver(previous: OpenReplica): void {
+  previous.stop();
+  previous.stop = () => undefined;
+  const released = (async () => {
+    await withinTime(previous.db.disconnect(), HANDOVER_LIMIT_MS).catch(() => undefined);
+    await withinTime(previous.db.execute('SELECT 1'), HANDOVER_LIMIT_MS).catch(() => undefined);
+    await closeWithin(previous.db);
+  })();
+  const again = create(previous.dbFilename, previous.encryptionKey, released);
+  install(again, true);
+  void supervise(again);
+}
+
+function whenReady(replica: OpenReplica, synced = true): void {
   const stopStatus = replica.stop;
   const stopNotes = keepFileNote(replica.db, replica.dbFilename);
   const stopReopening = reopenOnStorageFailure(replica);
+  const stopWaiting = synced ? () => undefined : freshWorkerAfterFirstSync(replica);
   replica.stop = () => {
     stopStatus();
     stopNotes();
     stopReopening();
+    stopWaiting();
   };
   health.set({ state: 'ready' });
 }
@@ -147,7 +203,7 @@ async function supervise(replica: OpenReplica, attempt = 1): Promise<void> {
   if (open !== replica) return;
   if (outcome.state === 'ready') {
     tellIfEmptied(replica.dbFilename, outcome);
-    whenReady(replica);
+    whenReady(replica, outcome.synced);
     return;
   }
   warn(`[tavrin] local database failed to open (${outcome.kind}, attempt ${attempt}): ${describe(outcome.error)}`).catch(() => undefined);
@@ -198,7 +254,7 @@ async function rebuild(damaged: OpenReplica, readBack: (db: ReplicaDatabase) => 
   updateFileNote(damaged.dbFilename, { synced: false, unsent: recovered });
   showReplicaNotice({ cause: 'damaged', recovered, lost });
   warn(`[tavrin] damaged local database ${damaged.dbFilename} rebuilt; ${recovered} unsent changes kept, ${lost} lost`).catch(() => undefined);
-  whenReady(fresh);
+  whenReady(fresh, false);
 }
 
 /**
