@@ -89,13 +89,13 @@ describe('replica handle', () => {
     replica.openDb('u1', null);
     replica.openDb('u1', 'k');
     expect(replica.currentPlainReplica()).toBe(true);
-    await replica.closeAndClear();
+    await replica.closeReplica('clear');
     replica.openDb('u1', 'k');
     expect(replica.currentPlainReplica()).toBe(false);
     replica.openDb('u1', null);
-    await replica.closeDb();
+    await replica.closeReplica('keep');
     replica.openDb('u2', null);
-    await replica.closeDb();
+    await replica.closeReplica('keep');
     expect(seen).toEqual([true, false, true, false]);
   });
 
@@ -105,7 +105,7 @@ describe('replica handle', () => {
     expect(db.options).toEqual({ dbFilename: 'tavrin-u1-plain.db' });
     db.emitStatus({ connected: true });
     expect(status.currentSyncStatus().connected).toBe(true);
-    await replica.closeAndClear();
+    await replica.closeReplica('clear');
     expect(db.events).toEqual(['disconnectAndClear', 'close']);
     expect(status.currentSyncStatus()).toBe(status.INITIAL_SYNC_STATUS);
     expect(() => replica.getDb()).toThrow(replica.NOT_OPENED);
@@ -119,7 +119,7 @@ describe('replica handle', () => {
     replica.openDb('u1', 'k');
     const db = replica.getDb() as FakeDatabase;
     db.onClear = () => Promise.reject(new Error('file is not a database'));
-    await expect(replica.closeAndClear()).rejects.toThrow('file is not a database');
+    await expect(replica.closeReplica('clear')).rejects.toThrow('file is not a database');
     expect(db.events).toContain('close');
     expect(replica.hasReplica()).toBe(false);
   });

@@ -348,36 +348,29 @@ async function closeWithin(db: ReplicaDatabase): Promise<void> {
 }
 
 /**
- * Disconnect the sync client and clear everything it keeps in the replica (synced rows,
- * queued intents, pending uploads, sync state), then close it and drop the handle. The
- * file stays, empty. The handle is dropped even when clearing fails, so that the next
- * sign-in never inherits it; the failure is raised after. A replica that answers nothing
- * within its opening time is not waited for longer.
+ * Close the replica and drop the handle, so that no one else inherits it:
+ * - `keep`: with everything it holds, for the same user's next session (an activation
+ *   that failed after opening it, a session ended without the user's word);
+ * - `clear`: after disconnecting the sync client and clearing everything it keeps (synced
+ *   rows, queued intents, pending uploads, sync state), at sign-out. The file stays, empty.
+ *   A replica given up, or one that answers nothing within its opening time, is not
+ *   cleared (its file and its note stay as they are); the failure is raised once the
+ *   handle is dropped and the replica closed.
+ * Closing releases the worker and its hold on the file, which a later openDb of the same
+ * user needs; a close that takes too long ends the worker.
  */
-export async function closeAndClear(): Promise<void> {
+export async function closeReplica(mode: 'keep' | 'clear'): Promise<void> {
   if (!open) return;
   const replica = open;
   try {
-    // A replica given up cannot be cleared: its file stays as it is, and so does its note.
-    const now = health.get();
-    if (now.state === 'failed') throw now.error;
-    await withinTime(replica.db.disconnectAndClear(), READY_LIMIT_MS);
-    forgetFileNote(replica.dbFilename);
+    if (mode === 'clear') {
+      const now = health.get();
+      if (now.state === 'failed') throw now.error;
+      await withinTime(replica.db.disconnectAndClear(), READY_LIMIT_MS);
+      forgetFileNote(replica.dbFilename);
+    }
   } finally {
     drop(replica);
-    // Closing releases the worker and its hold on the file, which a later openDb of the
-    // same user needs.
     await closeWithin(replica.db);
   }
-}
-
-/**
- * Close the replica without clearing it: for an activation that failed after opening it,
- * so that its data stays for the user's next attempt and no one else inherits the handle.
- */
-export async function closeDb(): Promise<void> {
-  if (!open) return;
-  const replica = open;
-  drop(replica);
-  await closeWithin(replica.db);
 }
