@@ -92,8 +92,12 @@ class gtk_engine final : public webkit_engine {
 
   private:
     void make_context(const std::filesystem::path& profile, const std::vector<std::string>& scripts) {
+        // The replica of a large organisation outgrows WebKit's default of 1 GiB of storage per
+        // origin during its first synchronisation; the disk is its limit, as on Windows, and a
+        // full one is told to the user like any storage failure.
         data_.reset(webkit_website_data_manager_new("base-data-directory", (profile / "data").c_str(),
-                                                    "base-cache-directory", (profile / "cache").c_str(), nullptr));
+                                                    "base-cache-directory", (profile / "cache").c_str(),
+                                                    "origin-storage-ratio", 0.9, nullptr));
         context_.reset(webkit_web_context_new_with_website_data_manager(data_.get()));
         webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
         webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -76,7 +76,7 @@ describe('live query', () => {
   });
 
   it('ends in the error state when no replica is open', async () => {
-    await replica.closeAndClear();
+    await replica.closeReplica('clear');
     const { result } = bind([]);
     await act(async () => undefined);
     expect(result.current).toMatchObject({ state: 'error', error: { message: replica.NOT_OPENED } });
@@ -171,7 +171,7 @@ describe('statements kept between views', () => {
     first.unmount();
     forget();
     const previous = db;
-    await replica.closeAndClear();
+    await replica.closeReplica('clear');
     replica.openDb('u2', 'k2');
     db = replica.getDb() as FakeDatabase;
 

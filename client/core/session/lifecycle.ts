@@ -3,7 +3,7 @@ import { invoke } from '../bridge';
 import { forgetLiveQueries } from '../live';
 import { forgetOpenTarget } from '../palette';
 import { countUnsent } from '../queue/unsent';
-import { closeAndClear, closeDb, getDb, hasReplica, obtainDbKey, openDb, readStoredDbKey, resetUnremembered, usableDbKey } from '../replica';
+import { closeReplica, getDb, hasReplica, obtainDbKey, openDb, readStoredDbKey, resetUnremembered, usableDbKey } from '../replica';
 import { forgetRemovals, settleRemovals, SETTLE_REMOVALS_MS } from '../views/undo';
 import { connectSync, pauseSync } from '../sync';
 import { AuthError } from './AuthError';
@@ -83,7 +83,7 @@ async function activateNow(record: SessionRecord, signal: AbortSignal, restored?
     if (!signal.aborted) {
       // Nobody is signed in by this activation: leave no token or replica behind for the next one.
       if (currentSession() === null) setBearerToken(null);
-      if (openedHere) await closeDb();
+      if (openedHere) await closeReplica('keep');
     }
     throw error;
   }
@@ -126,7 +126,7 @@ function forgetShownRows(): void {
 
 async function clearAndLogout(session: SessionRecord | null): Promise<void> {
   forgetShownRows();
-  await closeAndClear().catch(() => undefined);
+  await closeReplica('clear').catch(() => undefined);
   if (session?.token) await logout(session.token).catch(() => undefined);
 }
 
@@ -140,7 +140,7 @@ async function keepAndClose(session: SessionRecord | null): Promise<void> {
       console.error('[tavrin] the unsent work left behind could not be counted:', error);
     }
   }
-  await closeDb();
+  await closeReplica('keep');
 }
 
 /**
@@ -194,7 +194,7 @@ async function countLeftBehind(user: Pick<SessionRecord, 'userId' | 'email'>): P
   } catch (error) {
     console.error('[tavrin] the unsent work left behind could not be counted:', error);
   } finally {
-    await closeDb();
+    await closeReplica('keep');
   }
 }
 
