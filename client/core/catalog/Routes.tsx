@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useDeferredValue, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { RouteEntry } from './types';
 import { ViewShown } from './viewShown';
 import type { Catalog } from './catalog';
@@ -17,10 +17,13 @@ function KeptView({ entry, shown }: { entry: RouteEntry; shown: boolean }) {
     const focused = document.activeElement;
     if (!shown && focused instanceof HTMLElement && box.current?.contains(focused)) focused.blur();
   }, [shown]);
+  // Shown again at once; what the view does once shown (follow its live queries again, take
+  // the focus it waited for) in a render of its own, behind the one that puts it on screen.
+  const settled = useDeferredValue(shown);
   const View = entry.component;
   return (
     <div ref={box} className={shown ? 'kept-view' : 'kept-view kept-view-hidden'}>
-      <ViewShown value={shown}>
+      <ViewShown value={shown && settled}>
         <View />
       </ViewShown>
     </div>
