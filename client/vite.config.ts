@@ -58,6 +58,11 @@ export default defineConfig({
         find: /^@journeyapps\/wa-sqlite\/dist\/wa-sqlite-async\.mjs$/,
         replacement: '@journeyapps/wa-sqlite/dist/mc-wa-sqlite-async.mjs',
       },
+      // The replica's IndexedDB storage with its queue of page copies bounded (see the module).
+      {
+        find: /^@journeyapps\/wa-sqlite\/src\/examples\/IDBBatchAtomicVFS\.js$/,
+        replacement: fileURLToPath(new URL('./core/replica/boundedStorage.ts', import.meta.url)),
+      },
     ],
   },
   // The sync SDK ships its own workers and wasm; pre-bundling breaks their URLs.

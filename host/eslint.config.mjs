@@ -36,7 +36,7 @@ export default [
   { files: ['eslint.config.mjs'], languageOptions: { globals: { ...globals.node } } },
   {
     // The tests' loopback servers, run by Node.
-    files: ['updater/test_server.js', 'http/testdata/server.js'],
+    files: ['updater/test_server.js', 'http/testing/server.js'],
     languageOptions: { ecmaVersion: 2022, sourceType: 'commonjs', globals: { ...globals.node } },
   },
 ];

@@ -42,12 +42,17 @@ interface Opening extends Drawing {
 function openFeed(session: Session): Promise<Opening> {
   return session.executeAsync<Opening>(`
     const done = arguments[arguments.length - 1];
-    const full = () => ${LISTED} >= 200;
+    // The feed may stay in the page, hidden, while another view shows: only a feed in sight counts.
+    const shown = () => {
+      const view = document.querySelector('.feed-view');
+      return view !== null && view.checkVisibility() && getComputedStyle(view).visibility === 'visible';
+    };
+    const full = () => shown() && ${LISTED} >= 200;
     // Leave for the on-call view and let its own query finish, so that only the feed's
     // work falls inside the measure.
     const away = () => new Promise((resolve) => {
       location.hash = '/acme/astreinte';
-      const drawn = () => !document.querySelector('.feed-view') && document.querySelector('.oncall-list, .centred-view');
+      const drawn = () => !shown() && document.querySelector('.oncall-list, .centred-view');
       const check = () => (drawn() ? setTimeout(resolve, 300) : requestAnimationFrame(check));
       check();
     });
@@ -64,7 +69,8 @@ function openFeed(session: Session): Promise<Opening> {
         requestAnimationFrame(() =>
           done({ inPage, laidOut, elapsed: performance.now() - started, drawn: document.querySelectorAll('.feed-row').length, read }));
       });
-      observer.observe(document.body, { childList: true, subtree: true });
+      // Attributes too: a hidden feed is shown again by its style alone.
+      observer.observe(document.body, { childList: true, subtree: true, attributes: true });
       location.hash = '/feed';
     }));`);
 }

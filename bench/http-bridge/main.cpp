@@ -1,7 +1,7 @@
 // HTTP bridge benchmark: a 64 MiB download and 1000 small GETs through the bridge's C++
 // API, each as a ratio to plain libcurl against the same loopback server in the same run,
 // and the growth of the process's peak resident memory during the bridge's download.
-// Needs node (the server is host/http/testdata/server.js). Run: build/bench/http-bridge/bench_http_bridge
+// Needs node (the server is host/http/testing/server.js). Run: build/bench/http-bridge/bench_http_bridge
 
 #include <chrono>
 #include <cstdio>
@@ -10,8 +10,8 @@
 
 #include "bridge/dispatch.hpp"
 #include "http/curl_ptr.hpp"
-#include "http/testdata/bridge_client.hpp"
-#include "http/testdata/test_server.hpp"
+#include "http/testing/bridge_client.hpp"
+#include "http/testing/test_server.hpp"
 
 using namespace tavrin::http;
 using namespace tavrin::http::testing;

@@ -32,10 +32,15 @@ function watchFirstSync(timeoutMs) {
 // rows in sight are in the page (`elapsed`), to the rows being in the page (`inPage`), the
 // rows drawn, and whether it waited for the replica ("Chargement…").
 function openFeedAgain() {
-  const full = () => (document.querySelector('.feed-row')?.getAttribute('aria-setsize') ?? 0) * 1 >= 200;
+  // The feed may stay in the page, hidden, while another view shows: only a feed in sight counts.
+  const shown = () => {
+    const view = document.querySelector('.feed-view');
+    return view !== null && view.checkVisibility() && getComputedStyle(view).visibility === 'visible';
+  };
+  const full = () => shown() && (document.querySelector('.feed-row')?.getAttribute('aria-setsize') ?? 0) * 1 >= 200;
   const away = () => new Promise((resolve) => {
     location.hash = '/acme/astreinte';
-    const drawn = () => !document.querySelector('.feed-view') && document.querySelector('.oncall-list, .centred-view');
+    const drawn = () => !shown() && document.querySelector('.oncall-list, .centred-view');
     const check = () => (drawn() ? setTimeout(resolve, 300) : requestAnimationFrame(check));
     check();
   });
@@ -50,7 +55,8 @@ function openFeedAgain() {
       observer.disconnect();
       finish(performance.now() - started);
     });
-    observer.observe(document.body, { childList: true, subtree: true });
+    // Attributes too: a hidden feed is shown again by its style alone.
+    observer.observe(document.body, { childList: true, subtree: true, attributes: true });
     location.hash = '/feed';
   }));
 }

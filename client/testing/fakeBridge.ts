@@ -14,7 +14,7 @@ type Handler = (args: Record<string, unknown>) => unknown;
  */
 export function installFakeBridge(
   handlers: Record<string, Handler> = {},
-  options: { onChannel?: (deliver: (message: unknown) => void) => void } = {},
+  options: { onChannel?: (deliver: (message: unknown) => void) => void; onClose?: (channelId: number) => void } = {},
 ): { calls: BridgeCall[] } {
   const calls: BridgeCall[] = [];
   let nextChannel = 1;
@@ -31,7 +31,8 @@ export function installFakeBridge(
     },
     channel(onMessage): Channel {
       options.onChannel?.(onMessage);
-      return { id: nextChannel++, close: () => undefined };
+      const id = nextChannel++;
+      return { id, close: () => options.onClose?.(id) };
     },
   };
   const target = globalThis as { window?: Partial<Window> };

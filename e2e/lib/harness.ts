@@ -34,19 +34,31 @@ function startProcess(command: string, args: string[], env: NodeJS.ProcessEnv, l
   return spawn(command, args, { env, stdio: ['ignore', out, out] });
 }
 
+// A display of the run's own (scripts/xvfb), when there is none: the script prints its name
+// once it takes connections, and stops the server when it is stopped or its input closes.
 async function startDisplay(env: NodeJS.ProcessEnv): Promise<ChildProcess | undefined> {
   if (env.DISPLAY) return undefined;
-  for (let n = 90; n < 140; n++) {
-    if (existsSync(`/tmp/.X11-unix/X${n}`)) continue;
-    const xvfb = startProcess('Xvfb', [`:${n}`, '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], env);
-    const ready = await waitFor(async () => existsSync(`/tmp/.X11-unix/X${n}`), 'Xvfb', 5000).catch(() => false);
-    if (ready) {
-      env.DISPLAY = `:${n}`;
-      return xvfb;
-    }
+  const xvfb = spawn(join(repo, 'scripts/xvfb'), ['--from', '90'], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const display = await new Promise<string | undefined>((resolveDisplay) => {
+    let printed = '';
+    const timer = setTimeout(() => resolveDisplay(undefined), 30000);
+    xvfb.stdout.on('data', (chunk: Buffer) => {
+      printed += chunk.toString();
+      if (!printed.includes('\n')) return;
+      clearTimeout(timer);
+      resolveDisplay(printed.trim());
+    });
+    xvfb.once('exit', () => {
+      clearTimeout(timer);
+      resolveDisplay(undefined);
+    });
+  });
+  if (!display) {
     xvfb.kill();
+    throw new Error('no X display for the run: scripts/xvfb did not start one');
   }
-  throw new Error('no free X display for Xvfb');
+  env.DISPLAY = display;
+  return xvfb;
 }
 
 // The desktop's default handler for http(s), mailto: and tel:, seen by GIO through the

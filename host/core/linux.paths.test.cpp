@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "core/test_files.hpp"
+#include "core/testing/files.hpp"
 
 namespace tavrin::paths {
 namespace {

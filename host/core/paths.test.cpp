@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/test_files.hpp"
+#include "core/testing/files.hpp"
 #include "core/utf8_path.hpp"
 
 namespace tavrin::paths {

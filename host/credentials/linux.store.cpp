@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/linux.gobject_ptr.hpp"
 #include "credentials/store.hpp"
 
 namespace tavrin::credentials {
@@ -19,14 +20,14 @@ const SecretSchema* schema() {
 
 // No Secret Service on the bus is the store being unavailable for this session; every
 // other error is a failure of the store itself.
-error describe(GError* e) {
+error describe(const gerror& failure) {
+    const GError* e = failure.get();
     const bool unreachable = g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
                              g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
                              g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND) ||
                              g_error_matches(e, G_IO_ERROR, G_IO_ERROR_NOT_FOUND) ||
                              g_error_matches(e, G_DBUS_ERROR, G_DBUS_ERROR_NO_SERVER);
-    std::string cause = e->message;
-    g_error_free(e);
+    std::string cause = failure.message();
     return fail((unreachable ? "Couldn't access platform secure storage: " : "Platform secure storage failure: ") +
                 cause);
 }
@@ -38,9 +39,9 @@ struct value_unref {
 }  // namespace
 
 result<std::optional<std::string>> read(const entry& e) {
-    GError* err = nullptr;
+    gerror err;
     std::unique_ptr<SecretValue, value_unref> value(secret_password_lookup_binary_sync(
-        schema(), nullptr, &err, "service", e.service.c_str(), "account", e.account.c_str(), nullptr));
+        schema(), nullptr, err.out(), "service", e.service.c_str(), "account", e.account.c_str(), nullptr));
     if (err) return describe(err);
     if (!value) return std::optional<std::string>{};
     gsize length = 0;
@@ -52,20 +53,20 @@ result<std::optional<std::string>> read(const entry& e) {
 result<void> write(const entry& e, const std::string& key) {
     // Our copy of the key is zeroed once the store has it.
     std::string copy = key;
-    GError* err = nullptr;
-    SecretValue* value = secret_value_new(copy.data(), static_cast<gssize>(copy.size()), "text/plain");
+    gerror err;
+    const std::unique_ptr<SecretValue, value_unref> value(
+        secret_value_new(copy.data(), static_cast<gssize>(copy.size()), "text/plain"));
     const std::string label = "TAVRIN — " + e.target;
-    secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &err,
+    secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr, err.out(),
                                       "service", e.service.c_str(), "account", e.account.c_str(), nullptr);
-    secret_value_unref(value);
     sodium_memzero(copy.data(), copy.size());
     if (err) return describe(err);
     return {};
 }
 
 result<void> remove(const entry& e) {
-    GError* err = nullptr;
-    secret_password_clear_sync(schema(), nullptr, &err, "service", e.service.c_str(), "account", e.account.c_str(),
+    gerror err;
+    secret_password_clear_sync(schema(), nullptr, err.out(), "service", e.service.c_str(), "account", e.account.c_str(),
                                nullptr);
     if (err) return describe(err);
     return {};

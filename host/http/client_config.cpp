@@ -64,13 +64,8 @@ class config_reader {
     result<header_list> headers() const {
         const auto it = config_.find("headers");
         if (it == config_.end()) return refuse("missing field `headers`");
-        if (!it->is_array()) return refuse(bridge::type_mismatch(*it, "a sequence"));
-        header_list out;
-        for (const auto& pair : *it) {
-            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-                return refuse(bridge::type_mismatch(pair, "a [name, value] pair of strings"));
-            out.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
-        }
+        auto out = read_header_pairs(*it);
+        if (!out) return refuse(out.message());
         return out;
     }
 
@@ -126,6 +121,24 @@ result<prepared_request> read_network_request(const config_reader& in, std::stri
 }
 
 }  // namespace
+
+result<header_list> read_header_pairs(const json& list, std::optional<header_limits> limits) {
+    if (!list.is_array()) return fail(bridge::type_mismatch(list, "a sequence"));
+    if (limits && list.size() > limits->count)
+        return fail("more than " + std::to_string(limits->count) + " headers");
+    header_list out;
+    std::size_t bytes = 0;
+    for (const auto& pair : list) {
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+            return fail(bridge::type_mismatch(pair, "a [name, value] pair of strings"));
+        const auto& name = pair[0].get_ref<const std::string&>();
+        const auto& value = pair[1].get_ref<const std::string&>();
+        bytes += name.size() + value.size();
+        if (limits && bytes > limits->bytes) return fail("more than " + std::to_string(limits->bytes) + " bytes of headers");
+        out.emplace_back(name, value);
+    }
+    return out;
+}
 
 result<prepared_request> read_client_config(bridge::call& c, const url_scope& scope) {
     const auto config = c.args.find("clientConfig");

@@ -39,6 +39,17 @@ struct memory_request {
 
 using prepared_request = std::variant<network_request, memory_request>;
 
+// Bounds on the headers a page may hand over.
+struct header_limits {
+    std::size_t count;
+    std::size_t bytes;  // names and values together
+};
+
+// The page's headers as it sends them, [[name, value], ...], read into a list: every reader
+// of page-given headers goes through here (then check_header, or outgoing_headers). Fails
+// with the reason alone, for the caller to frame.
+result<header_list> read_header_pairs(const bridge::json& list, std::optional<header_limits> limits = {});
+
 // Any thread; touches no network. The failure texts are those the page shows. A body that
 // came beside the message is moved out of the call, not copied.
 result<prepared_request> read_client_config(bridge::call& c, const url_scope& scope);

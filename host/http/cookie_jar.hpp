@@ -6,8 +6,8 @@
 //
 // The jar is held within cookie_limits (the oldest cookies go first) and written by a
 // thread of its own, at most once per save interval and once more when the jar closes:
-// answers on the I/O thread never wait for the disk. Its file is read up to a bound; a
-// larger one gives the cookies that fit.
+// answers on the HTTP engine's thread never wait for the disk. Its file is read up to a
+// bound; a larger one gives the cookies that fit.
 
 #include <array>
 #include <chrono>

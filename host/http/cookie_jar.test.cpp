@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/test_files.hpp"
+#include "core/testing/files.hpp"
 #include "core/utf8_path.hpp"
 
 namespace tavrin::http {

@@ -71,7 +71,7 @@ result<slist_ptr> configure_request(CURL* h, const network_request& r, const tra
     auto headers = header_lines(r);
     if (!headers) return headers.take_error();
     curl_easy_setopt(h, CURLOPT_URL, r.url.normalized.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, s.protocols);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers->get());
     set_method(h, r);
 
@@ -82,13 +82,19 @@ result<slist_ptr> configure_request(CURL* h, const network_request& r, const tra
     if (r.proxy) set_proxy(h, *r.proxy);
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
-    curl_easy_setopt(h, CURLOPT_SHARE, s.share);
+    if (s.share) {
+        curl_easy_setopt(h, CURLOPT_SHARE, s.share);
+        // The shared jar holds the cookies, but each handle must still switch cookies on.
+        curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+    }
     open_private_sockets(h);
-    // The shared jar holds the cookies, but each handle must still switch cookies on.
-    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(s.chunk_size));
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     if (s.ca_file) curl_easy_setopt(h, CURLOPT_CAINFO, utf8_path(*s.ca_file).c_str());
+    if (!s.ca_bundle.empty()) {
+        curl_blob blob{const_cast<char*>(s.ca_bundle.data()), s.ca_bundle.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+    }
     return headers;
 }
 

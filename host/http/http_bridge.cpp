@@ -1,7 +1,6 @@
 #include "http/http_bridge.hpp"
 
 #include <atomic>
-#include <future>
 #include <map>
 
 #include "bridge/args.hpp"
@@ -22,15 +21,14 @@ struct taken_request {
     std::shared_ptr<body_budget::reservation> reservation;
 };
 
-// Everything but the atomics is touched on the I/O thread only.
+// Everything but the atomics is touched on the engine's thread only.
 class http_bridge::state final : public transfer::owner {
   public:
     using table = std::map<std::uint64_t, std::shared_ptr<transfer>>;
 
-    curl_library library;  // first in, last out
+    std::shared_ptr<io_loop> io;  // first in, last out: libcurl's set-up and the multi handle
     url_scope scope;
     std::unique_ptr<cookie_jar> jar;
-    std::unique_ptr<io_loop> io;
     body_counters counters;
     std::unique_ptr<body_budget> budget;  // before the tables: their transfers give back to it
     transfer_settings settings;
@@ -39,9 +37,9 @@ class http_bridge::state final : public transfer::owner {
     // fetch_and_send's tickets: the page's own names for its requests until it has their
     // handles, so that it can cancel one still in flight. Each lives with its transfer.
     std::map<std::uint64_t, std::weak_ptr<transfer>> tickets;
-    // Handed out on the calling thread for requests and on the I/O thread for responses.
+    // Handed out on the calling thread for requests and on the engine's thread for responses.
     std::atomic<std::uint64_t> next_id{1};
-    // Counted up on the calling thread when a request is prepared, down on the I/O thread
+    // Counted up on the calling thread when a request is prepared, down on the engine's thread
     // when its last handle goes.
     std::atomic<std::size_t> handles{0};
 
@@ -95,12 +93,6 @@ class http_bridge::state final : public transfer::owner {
         }
     }
 
-    void on_done(CURL* easy, CURLcode code) {
-        void* owner = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
-        if (owner) static_cast<transfer*>(owner)->finish(code);
-    }
-
     // nullptr when the handle is unknown.
     static std::shared_ptr<transfer> find(const table& t, std::uint64_t id) {
         const auto it = t.find(id);
@@ -136,18 +128,23 @@ http_bridge::http_bridge(std::unique_ptr<state> s) : state_(std::move(s)) {}
 result<std::unique_ptr<http_bridge>> http_bridge::create(url_scope scope, std::filesystem::path cookie_file,
                                                          options opts) {
     auto s = std::make_unique<state>();
-    if (!s->library.ok()) return fail("libcurl cannot be initialised");
+    s->io = std::move(opts.engine);
+    if (!s->io) {
+        auto io = io_loop::start();
+        if (!io) return io.take_error();
+        s->io = std::move(*io);
+    }
     s->scope = std::move(scope);
     s->budget = std::make_unique<body_budget>(opts.max_prepared_bytes);
     auto jar = cookie_jar::open(std::move(cookie_file));
     if (!jar) return jar.take_error();
     s->jar = std::move(*jar);
-    auto io = io_loop::start([raw = s.get()](CURL* easy, CURLcode code) { raw->on_done(easy, code); });
-    if (!io) return io.take_error();
-    s->io = std::move(*io);
-    s->settings = {&s->scope,          s->io->multi(), s->jar->share(),
-                   std::move(opts.ca_file), body_chunk_limit, &s->counters,
-                   [io = s->io.get()](std::function<void()> task) { io->post(std::move(task)); }};
+    s->settings.scope = &s->scope;
+    s->settings.engine = s->io.get();
+    s->settings.share = s->jar->share();
+    s->settings.ca_file = std::move(opts.ca_file);
+    s->settings.counters = &s->counters;
+    s->settings.after_pass = [io = s->io.get()](std::function<void()> task) { io->post(std::move(task)); };
     return std::unique_ptr<http_bridge>(new http_bridge(std::move(s)));
 }
 
@@ -156,12 +153,15 @@ result<std::unique_ptr<http_bridge>> http_bridge::create(url_scope scope, std::f
 }
 
 http_bridge::~http_bridge() {
-    state_->io->stop();
-    for (auto* t : {&state_->requests, &state_->responses}) {
-        for (auto& [id, transfer] : *t) transfer->abandon();
-        t->clear();
-    }
-    state_->io.reset();   // the multi handle, once no transfer uses it
+    // On the engine's thread, after every task this bridge posted: the engine may serve
+    // others (the updater) and go on after this bridge.
+    state_->io->run_and_wait([s = state_.get()] {
+        for (auto* t : {&s->requests, &s->responses}) {
+            for (auto& [id, transfer] : *t) transfer->abandon();
+            t->clear();
+        }
+        s->tickets.clear();
+    });
     state_->jar.reset();  // writes the jar
 }
 
@@ -239,16 +239,17 @@ result<http_bridge::cancel_args> http_bridge::read_cancel(const bridge::call& c)
 void http_bridge::fetch(fetch_args a, bridge::call c) {
     auto taken = state_->take_request(std::move(a.request));
     if (!taken) return c.respond(taken.take_error());
-    // Answered at once: the registration is queued before anything the page can send next.
+    // Answered at once: the registration is made, or queued, before anything the page can
+    // send next.
     const std::uint64_t id = taken->id;
-    state_->io->post([s = state_.get(), taken = std::move(*taken)]() mutable {
+    state_->io->run_or_post([s = state_.get(), taken = std::move(*taken)]() mutable {
         s->add_request(taken.id, std::move(taken.request), std::move(*taken.reservation));
     });
     c.respond(bridge::json(id));
 }
 
 void http_bridge::fetch_send(send_args a, bridge::call c) {
-    state_->io->post([s = state_.get(), id = a.rid, respond = std::move(c.respond), progress = std::move(a.progress)]() mutable {
+    state_->io->run_or_post([s = state_.get(), id = a.rid, respond = std::move(c.respond), progress = std::move(a.progress)]() mutable {
         if (auto t = state::find(s->requests, id)) t->send(std::move(respond), std::move(progress));
         else respond(fail(invalid_handle(id)));
     });
@@ -257,7 +258,7 @@ void http_bridge::fetch_send(send_args a, bridge::call c) {
 void http_bridge::fetch_and_send(fetch_and_send_args a, bridge::call c) {
     auto taken = state_->take_request(std::move(a.request));
     if (!taken) return c.respond(taken.take_error());
-    state_->io->post([s = state_.get(), ticket = a.ticket, taken = std::move(*taken), respond = std::move(c.respond),
+    state_->io->run_or_post([s = state_.get(), ticket = a.ticket, taken = std::move(*taken), respond = std::move(c.respond),
                       progress = std::move(a.progress)]() mutable {
         const std::uint64_t id = taken.id;
         auto t = s->add_request(id, std::move(taken.request), std::move(*taken.reservation));
@@ -270,7 +271,7 @@ void http_bridge::fetch_and_send(fetch_and_send_args a, bridge::call c) {
 }
 
 void http_bridge::fetch_read_body(std::uint64_t rid, bridge::call c) {
-    state_->io->post([s = state_.get(), id = rid, respond = std::move(c.respond)]() mutable {
+    state_->io->run_or_post([s = state_.get(), id = rid, respond = std::move(c.respond)]() mutable {
         if (auto t = state::find(s->responses, id)) t->read(std::move(respond));
         else respond(fail(invalid_handle(id)));
     });
@@ -278,34 +279,29 @@ void http_bridge::fetch_read_body(std::uint64_t rid, bridge::call c) {
 
 void http_bridge::fetch_cancel(cancel_args a, bridge::call c) {
     if (a.ticket) {
-        return state_->io->post([s = state_.get(), ticket = *a.ticket, respond = std::move(c.respond)] {
+        return state_->io->run_or_post([s = state_.get(), ticket = *a.ticket, respond = std::move(c.respond)] {
             if (const auto it = s->tickets.find(ticket); it != s->tickets.end())
                 if (auto t = it->second.lock()) t->cancel_any();
             respond(bridge::json(nullptr));
         });
     }
-    state_->io->post([s = state_.get(), id = a.rid, respond = std::move(c.respond)] {
+    state_->io->run_or_post([s = state_.get(), id = a.rid, respond = std::move(c.respond)] {
         if (auto t = state::find(s->requests, id)) t->cancel();
         respond(bridge::json(nullptr));
     });
 }
 
 void http_bridge::fetch_cancel_body(std::uint64_t rid, bridge::call c) {
-    state_->io->post([s = state_.get(), id = rid, respond = std::move(c.respond)] {
+    state_->io->run_or_post([s = state_.get(), id = rid, respond = std::move(c.respond)] {
         if (auto t = state::find(s->responses, id)) t->cancel_body();
         respond(bridge::json(nullptr));
     });
 }
 
 void http_bridge::release_page() {
-    // Waited for, so that the next page starts with every handle free. The I/O thread's
-    // tasks never wait for this thread.
-    std::promise<void> done;
-    state_->io->post([s = state_.get(), &done] {
-        s->release_all();
-        done.set_value();
-    });
-    done.get_future().wait();
+    // Waited for, so that the next page starts with every handle free. The engine's tasks
+    // never wait for this thread.
+    state_->io->run_and_wait([s = state_.get()] { s->release_all(); });
 }
 
 bridge_stats http_bridge::stats() const {

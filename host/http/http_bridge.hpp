@@ -2,7 +2,7 @@
 // The HTTP bridge: the page's requests to the service origins go through the host, which
 // is not bound by the web view's cross-origin rules and reaches only the allow-list.
 //
-// Commands (each answers through the call's responder, possibly from the I/O thread):
+// Commands (each answers through the call's responder, possibly from the HTTP engine's thread):
 //   plugin:http|fetch            {clientConfig}  -> request handle; nothing is sent yet
 //   plugin:http|fetch_send       {rid}           -> {status, statusText, url, headers, rid}
 //   plugin:http|fetch_and_send   {clientConfig, ticket, onProgress?}
@@ -39,6 +39,8 @@ namespace tavrin::http {
 
 inline constexpr std::size_t max_open_handles = 256;
 
+class io_loop;
+
 struct bridge_stats {
     std::size_t buffered_body_bytes = 0;  // body bytes received and not yet read by the page
     std::size_t peak_buffered_body_bytes = 0;
@@ -53,9 +55,12 @@ class http_bridge {
         // loopback server with its own certificate. Verification itself is never off.
         std::optional<std::filesystem::path> ca_file;
         std::size_t max_prepared_bytes = http::max_prepared_bytes;
+        // The host's HTTP engine, shared with its other transfers; absent, the bridge
+        // starts one of its own.
+        std::shared_ptr<io_loop> engine;
     };
 
-    // Loads the cookie jar from `cookie_file` and starts the I/O thread.
+    // Loads the cookie jar from `cookie_file`; starts an engine of its own unless given one.
     static result<std::unique_ptr<http_bridge>> create(url_scope scope, std::filesystem::path cookie_file,
                                                        options opts);
     static result<std::unique_ptr<http_bridge>> create(url_scope scope, std::filesystem::path cookie_file);

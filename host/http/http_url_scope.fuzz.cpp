@@ -1,6 +1,6 @@
-// The allow-list check of the HTTP bridge: any text as a URL, and any text as a Location
-// read against it. What the check admits must be exactly what libcurl is then given: the
-// normalized text parses again to the same origin.
+// The allow-list check of the HTTP bridge and the updater's folder scope: any text as a URL,
+// and any text as a Location read against it. What a check admits must be exactly what
+// libcurl is then given: the normalized text parses again to the same origin (and folder).
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -16,12 +16,20 @@ const url_scope& scope() {
     return s;
 }
 
+const url_scope& folder() {
+    static const url_scope s = *url_scope::from_folders({"https://dl.example.com/tavrin-downloads/"});
+    return s;
+}
+
 void check_round_trip(const tavrin::result<url_parts>& parsed) {
-    if (!parsed || !scope().allows(*parsed)) return;
-    auto again = parse_url(parsed->normalized);
-    if (!again || !scope().allows(*again) || again->host != parsed->host || again->port != parsed->port ||
-        again->scheme != parsed->scheme)
-        __builtin_trap();
+    if (!parsed) return;
+    for (const url_scope* s : {&scope(), &folder()}) {
+        if (!s->allows(*parsed)) continue;
+        auto again = parse_url(parsed->normalized);
+        if (!again || !s->allows(*again) || again->host != parsed->host || again->port != parsed->port ||
+            again->scheme != parsed->scheme || again->path != parsed->path)
+            __builtin_trap();
+    }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/test_files.hpp"
+#include "core/testing/files.hpp"
 
 namespace tavrin::http {
 namespace {

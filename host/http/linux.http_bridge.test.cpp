@@ -7,16 +7,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <glib.h>
+
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "core/base64.hpp"
 #include "http/data_url.hpp"
+#include "http/io_loop.hpp"
 #include "http/request_rules.hpp"
 #include "http/transfer.hpp"
-#include "http/testdata/bridge_client.hpp"
-#include "http/testdata/test_server.hpp"
+#include "http/testing/bridge_client.hpp"
+#include "http/testing/test_server.hpp"
 
 namespace tavrin::http {
 namespace {
@@ -66,20 +70,66 @@ std::vector<std::string> received(const response& r, std::string_view name) {
 
 std::uint64_t rid_of(const result<json>& answer) { return answer->is_object() ? (*answer)["rid"].get<std::uint64_t>() : answer->get<std::uint64_t>(); }
 
-class HttpBridge : public ::testing::Test {
+// The two ways the engine runs: a thread of its own, or the sources of a GLib main context
+// (as on the program's UI thread), here one a thread of the test iterates.
+enum class engine_kind { own_thread, main_context };
+
+class context_thread {
+  public:
+    context_thread() : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {
+        thread_ = std::thread([this] { g_main_loop_run(loop_); });
+        while (!g_main_loop_is_running(loop_)) std::this_thread::yield();
+    }
+    ~context_thread() {
+        g_main_loop_quit(loop_);
+        thread_.join();
+        g_main_loop_unref(loop_);
+        g_main_context_unref(context_);
+    }
+    context_thread(const context_thread&) = delete;
+    context_thread& operator=(const context_thread&) = delete;
+    [[nodiscard]] GMainContext* context() const { return context_; }
+
+  private:
+    GMainContext* context_;
+    GMainLoop* loop_;
+    std::thread thread_;
+};
+
+class HttpBridge : public ::testing::TestWithParam<engine_kind> {
   protected:
     static void SetUpTestSuite() { server = new test_server(); }
     static void TearDownTestSuite() { delete server; }
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("tavrin-http-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::ranges::replace(name, '/', '-');
+        dir = fs::temp_directory_path() / ("tavrin-http-" + std::to_string(getpid()) + "-" + name);
         fs::remove_all(dir);
+        if (GetParam() == engine_kind::main_context) {
+            ui = std::make_unique<context_thread>();
+            auto made = io_loop::start_on_context(ui->context());
+            if (!made) throw std::runtime_error(made.message());
+            engine = std::move(*made);
+        } else {
+            auto made = io_loop::start();
+            if (!made) throw std::runtime_error(made.message());
+            engine = std::move(*made);
+        }
         bridge = make_bridge();
     }
     void TearDown() override {
         bridge.reset();
+        engine.reset();
+        ui.reset();
         fs::remove_all(dir);
+    }
+
+    // A bridge on the test's engine.
+    [[nodiscard]] result<std::unique_ptr<http_bridge>> another_bridge(url_scope scope) const {
+        http_bridge::options opts;
+        opts.engine = engine;
+        return http_bridge::create(std::move(scope), dir / ".cookies", opts);
     }
 
     std::unique_ptr<http_bridge> make_bridge(bool trust_test_ca = true, std::size_t budget = max_prepared_bytes) const {
@@ -87,6 +137,7 @@ class HttpBridge : public ::testing::Test {
         http_bridge::options opts;
         if (trust_test_ca) opts.ca_file = sandbox_tls("ca.pem");
         opts.max_prepared_bytes = budget;
+        opts.engine = engine;
         auto b = http_bridge::create(std::move(*scope), dir / ".cookies", opts);
         if (!b) throw std::runtime_error(b.message());
         return std::move(*b);
@@ -96,10 +147,17 @@ class HttpBridge : public ::testing::Test {
 
     static inline test_server* server = nullptr;
     fs::path dir;
+    std::unique_ptr<context_thread> ui;
+    std::shared_ptr<io_loop> engine;
     std::unique_ptr<http_bridge> bridge;
 };
 
-TEST_F(HttpBridge, RequestGoesOutAsGiven) {
+INSTANTIATE_TEST_SUITE_P(Engines, HttpBridge, ::testing::Values(engine_kind::own_thread, engine_kind::main_context),
+                         [](const ::testing::TestParamInfo<engine_kind>& info) {
+                             return info.param == engine_kind::own_thread ? "OwnThread" : "MainContext";
+                         });
+
+TEST_P(HttpBridge, RequestGoesOutAsGiven) {
     const json headers = json::array({{"X-A", "1"}, {"X-B", "2"}, {"X-A", "3"}});
     auto r = round_trip(*bridge, request("GET", url("/echo?q=1&r=2"), headers));
     ASSERT_TRUE(r.ok()) << r.message();
@@ -112,7 +170,7 @@ TEST_F(HttpBridge, RequestGoesOutAsGiven) {
     EXPECT_EQ(received(*r, "User-Agent"), std::vector<std::string>{std::string(default_user_agent)});
 }
 
-TEST_F(HttpBridge, OriginIsThePagesUnlessGivenEmpty) {
+TEST_P(HttpBridge, OriginIsThePagesUnlessGivenEmpty) {
     const struct {
         json headers;
         std::vector<std::string> sent;
@@ -128,7 +186,7 @@ TEST_F(HttpBridge, OriginIsThePagesUnlessGivenEmpty) {
     }
 }
 
-TEST_F(HttpBridge, BodiesAndTheirLength) {
+TEST_P(HttpBridge, BodiesAndTheirLength) {
     const struct {
         const char* method;
         json data;
@@ -166,7 +224,7 @@ std::vector<int> inheritable_connections() {
 }
 
 // The connection the bridge keeps open after an answer is not handed to a restarted program.
-TEST_F(HttpBridge, ConnectionsCloseOnExec) {
+TEST_P(HttpBridge, ConnectionsCloseOnExec) {
     auto r = round_trip(*bridge, request("GET", url("/echo")));
     ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(inheritable_connections(), std::vector<int>{});
@@ -174,7 +232,7 @@ TEST_F(HttpBridge, ConnectionsCloseOnExec) {
 
 // Bodies of requests not yet sent count against one budget over all handles; a request
 // that would pass it is refused, and sending, cancelling or leaving the page gives back.
-TEST_F(HttpBridge, PreparedBodiesShareOneBudget) {
+TEST_P(HttpBridge, PreparedBodiesShareOneBudget) {
     constexpr std::size_t mib = 1024 * 1024;
     bridge = make_bridge(true, 3 * mib);
     const auto prepare = [&](std::size_t bytes, bool as_data_url = false) {
@@ -216,7 +274,7 @@ TEST_F(HttpBridge, PreparedBodiesShareOneBudget) {
 }
 
 // A large body comes from the page as bytes beside its message; the page can follow it out.
-TEST_F(HttpBridge, AttachedBodyGoesOutWithItsProgress) {
+TEST_P(HttpBridge, AttachedBodyGoesOutWithItsProgress) {
     const std::vector<std::uint8_t> body(3 * 1024 * 1024 + 17, 'x');
     json config = request("POST", url("/echo"), json::array());
     config["data"] = json::binary(body);
@@ -254,7 +312,7 @@ TEST_F(HttpBridge, AttachedBodyGoesOutWithItsProgress) {
     EXPECT_FALSE(refused.ok()) << "a progress listener that is not a channel";
 }
 
-TEST_F(HttpBridge, Redirects) {
+TEST_P(HttpBridge, Redirects) {
     // maxRedirections 0: the 302 itself, with its Location.
     json config = request("GET", url("/redirect"));
     config["maxRedirections"] = 0;
@@ -280,7 +338,7 @@ TEST_F(HttpBridge, Redirects) {
     EXPECT_NE(too_many.message().find("redirects"), std::string::npos) << too_many.message();
 }
 
-TEST_F(HttpBridge, RedirectOutOfTheAllowListIsNotFollowed) {
+TEST_P(HttpBridge, RedirectOutOfTheAllowListIsNotFollowed) {
     const local_port outside(true);
     auto rid = fetch(*bridge, request("GET", url("/redirect?to=" + outside.origin() + "/x")));
     auto head = send(*bridge, rid->get<std::uint64_t>());
@@ -289,7 +347,7 @@ TEST_F(HttpBridge, RedirectOutOfTheAllowListIsNotFollowed) {
     EXPECT_FALSE(outside.was_connected());
 }
 
-TEST_F(HttpBridge, RedirectTheCheckCannotReadIsRefused) {
+TEST_P(HttpBridge, RedirectTheCheckCannotReadIsRefused) {
     // libcurl alone would read these Locations (and send the request, body and headers,
     // there); our own parser cannot, so the hop is refused before anything is sent.
     const local_port outside(true);
@@ -315,7 +373,7 @@ TEST_F(HttpBridge, RedirectTheCheckCannotReadIsRefused) {
     EXPECT_EQ(bridge->stats().open_handles, 0u);
 }
 
-TEST_F(HttpBridge, RedirectHopsAsInBrowsers) {
+TEST_P(HttpBridge, RedirectHopsAsInBrowsers) {
     const json secret = json::array({{"Authorization", "Bearer t"}, {"Cookie", "a=b"}, {"Content-Type", "text/plain"}});
     const struct {
         const char* what;
@@ -345,7 +403,7 @@ TEST_F(HttpBridge, RedirectHopsAsInBrowsers) {
     }
 }
 
-TEST_F(HttpBridge, FramingHeadersStayTheBridges) {
+TEST_P(HttpBridge, FramingHeadersStayTheBridges) {
     // A Content-Length of 0 from the page would make the server read the body as the next
     // request on the kept-alive connection, whose answer a later request would then get.
     const std::string smuggled = "GET /status?code=418 HTTP/1.1\r\nHost: x\r\n\r\n";
@@ -368,7 +426,7 @@ TEST_F(HttpBridge, FramingHeadersStayTheBridges) {
     }
 }
 
-TEST_F(HttpBridge, HandlesAreBoundedAndGoWithThePage) {
+TEST_P(HttpBridge, HandlesAreBoundedAndGoWithThePage) {
     auto hanging = fetch(*bridge, request("GET", url("/hang")));
     auto answer = std::make_shared<std::promise<result<json>>>();
     bridge->fetch_send({"fetch_send", {{"rid", *hanging}}, {}, [answer](result<json> r) { answer->set_value(std::move(r)); }, {}});
@@ -389,7 +447,7 @@ TEST_F(HttpBridge, HandlesAreBoundedAndGoWithThePage) {
     EXPECT_TRUE(next_page.ok()) << next_page.message();
 }
 
-TEST_F(HttpBridge, RefusedUrlMakesNoConnection) {
+TEST_P(HttpBridge, RefusedUrlMakesNoConnection) {
     const local_port outside(true);
     const std::string other_host = "http://localhost:" + std::to_string(server->http_port) + "/echo";
     const struct {
@@ -419,7 +477,7 @@ TEST_F(HttpBridge, RefusedUrlMakesNoConnection) {
     EXPECT_EQ(bridge->stats().open_handles, 0u);
 }
 
-TEST_F(HttpBridge, NoBodyStatusNeedsNoRead) {
+TEST_P(HttpBridge, NoBodyStatusNeedsNoRead) {
     auto head = send(*bridge, fetch(*bridge, request("DELETE", url("/status?code=204")))->get<std::uint64_t>());
     ASSERT_TRUE(head.ok()) << head.message();
     EXPECT_EQ((*head)["status"], 204);
@@ -427,7 +485,7 @@ TEST_F(HttpBridge, NoBodyStatusNeedsNoRead) {
     EXPECT_EQ(bridge->stats().open_handles, 0u);
 }
 
-TEST_F(HttpBridge, EmptyBodyIsOneEndFlag) {
+TEST_P(HttpBridge, EmptyBodyIsOneEndFlag) {
     auto head = send(*bridge, fetch(*bridge, request("GET", url("/empty")))->get<std::uint64_t>());
     ASSERT_TRUE(head.ok()) << head.message();
     const auto rid = rid_of(head);
@@ -437,7 +495,7 @@ TEST_F(HttpBridge, EmptyBodyIsOneEndFlag) {
     EXPECT_EQ(read_chunk(*bridge, rid).message(), "resource id " + std::to_string(rid) + " is invalid");
 }
 
-TEST_F(HttpBridge, CancelBeforeOrWhileSending) {
+TEST_P(HttpBridge, CancelBeforeOrWhileSending) {
     auto before = fetch(*bridge, request("GET", url("/echo")));
     ASSERT_TRUE(call(*bridge, &http_bridge::fetch_cancel, {{"rid", *before}}).ok());
     EXPECT_EQ(send(*bridge, before->get<std::uint64_t>()).message(), "Request canceled");
@@ -451,7 +509,7 @@ TEST_F(HttpBridge, CancelBeforeOrWhileSending) {
     EXPECT_EQ(bridge->stats().open_handles, 0u);
 }
 
-TEST_F(HttpBridge, CancelBodyReleasesTheTransfer) {
+TEST_P(HttpBridge, CancelBodyReleasesTheTransfer) {
     auto head = send(*bridge, fetch(*bridge, request("GET", url("/bytes?n=10000000")))->get<std::uint64_t>());
     ASSERT_TRUE(head.ok()) << head.message();
     ASSERT_TRUE(read_chunk(*bridge, rid_of(head)).ok());
@@ -460,7 +518,7 @@ TEST_F(HttpBridge, CancelBodyReleasesTheTransfer) {
     EXPECT_EQ(bridge->stats().buffered_body_bytes, 0u);
 }
 
-TEST_F(HttpBridge, DataUrlAnsweredLocally) {
+TEST_P(HttpBridge, DataUrlAnsweredLocally) {
     auto r = round_trip(*bridge, request("GET", "data:text/plain;base64,SGVsbG8="));
     ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(r->head["status"], 200);
@@ -468,7 +526,7 @@ TEST_F(HttpBridge, DataUrlAnsweredLocally) {
     EXPECT_EQ(r->text(), "Hello");
 }
 
-TEST_F(HttpBridge, LargeBodyStreamsThroughABoundedBuffer) {
+TEST_P(HttpBridge, LargeBodyStreamsThroughABoundedBuffer) {
     constexpr std::size_t size = 50u << 20;
     auto head = send(*bridge, fetch(*bridge, request("GET", url("/bytes?n=" + std::to_string(size))))->get<std::uint64_t>());
     ASSERT_TRUE(head.ok()) << head.message();
@@ -489,7 +547,7 @@ TEST_F(HttpBridge, LargeBodyStreamsThroughABoundedBuffer) {
     EXPECT_LE(bridge->stats().peak_buffered_body_bytes, chunk_cap);
 }
 
-TEST_F(HttpBridge, InterleavedRequestsKeepTheirOwnBodies) {
+TEST_P(HttpBridge, InterleavedRequestsKeepTheirOwnBodies) {
     const std::size_t sizes[] = {3 * chunk_cap + 12345, 2 * chunk_cap + 1};
     std::uint64_t rids[2];
     for (int i = 0; i < 2; ++i) {
@@ -513,7 +571,7 @@ TEST_F(HttpBridge, InterleavedRequestsKeepTheirOwnBodies) {
     EXPECT_EQ(got[1], sizes[1]);
 }
 
-TEST_F(HttpBridge, CookiesPersistAcrossBridges) {
+TEST_P(HttpBridge, CookiesPersistAcrossBridges) {
     ASSERT_TRUE(round_trip(*bridge, request("GET", url("/set-cookie"))).ok());
     bridge.reset();
     const auto perms = fs::status(dir / ".cookies").permissions();
@@ -525,7 +583,7 @@ TEST_F(HttpBridge, CookiesPersistAcrossBridges) {
     EXPECT_EQ(received(*r, "Cookie"), std::vector<std::string>{"sid=s3cret"});
 }
 
-TEST_F(HttpBridge, StatusTextAndTls) {
+TEST_P(HttpBridge, StatusTextAndTls) {
     auto plain = round_trip(*bridge, request("GET", url("/reason")));
     ASSERT_TRUE(plain.ok()) << plain.message();
     EXPECT_EQ(plain->head["statusText"], "Fine Thanks");
@@ -541,7 +599,7 @@ TEST_F(HttpBridge, StatusTextAndTls) {
     EXPECT_NE(refused.message().find("SSL certificate problem"), std::string::npos) << refused.message();
 }
 
-TEST_F(HttpBridge, ProxyOutsideTheAllowListIsRefused) {
+TEST_P(HttpBridge, ProxyOutsideTheAllowListIsRefused) {
     const local_port outside(true);
     for (const json& proxy : {json{{"all", outside.origin()}}, json{{"http", {{"url", outside.origin()}}}},
                               json{{"all", "127.0.0.1:" + std::to_string(server->http_port)}},  // no scheme
@@ -555,10 +613,10 @@ TEST_F(HttpBridge, ProxyOutsideTheAllowListIsRefused) {
     EXPECT_FALSE(outside.was_connected());
 }
 
-TEST_F(HttpBridge, ProxyFromTheRequest) {
+TEST_P(HttpBridge, ProxyFromTheRequest) {
     // The test server answers absolute-form requests, so it can stand in for a proxy.
     auto scope = url_scope::from_origins({"http://proxied.invalid", server->http_origin()});
-    auto b = http_bridge::create(std::move(*scope), dir / ".cookies");
+    auto b = another_bridge(std::move(*scope));
     ASSERT_TRUE(b.ok());
     const struct {
         json proxy;
@@ -578,10 +636,10 @@ TEST_F(HttpBridge, ProxyFromTheRequest) {
     }
 }
 
-TEST_F(HttpBridge, NetworkErrorsCarryLibcurlsText) {
+TEST_P(HttpBridge, NetworkErrorsCarryLibcurlsText) {
     const local_port closed(false);
     auto scope = url_scope::from_origins({closed.origin()});
-    auto b = http_bridge::create(std::move(*scope), dir / ".cookies");
+    auto b = another_bridge(std::move(*scope));
     ASSERT_TRUE(b.ok());
     auto head = send(**b, fetch(**b, request("GET", closed.origin() + "/"))->get<std::uint64_t>());
     ASSERT_FALSE(head.ok());
@@ -590,7 +648,7 @@ TEST_F(HttpBridge, NetworkErrorsCarryLibcurlsText) {
 }
 
 
-TEST_F(HttpBridge, FetchAndSendGivesAShortBodyWithItsHead) {
+TEST_P(HttpBridge, FetchAndSendGivesAShortBodyWithItsHead) {
     struct row {
         const char* path;
         std::size_t size;
@@ -618,7 +676,7 @@ TEST_F(HttpBridge, FetchAndSendGivesAShortBodyWithItsHead) {
     }
 }
 
-TEST_F(HttpBridge, FetchAndSendKeepsTheRulesOfFetch) {
+TEST_P(HttpBridge, FetchAndSendKeepsTheRulesOfFetch) {
     EXPECT_EQ(fetch_and_send(*bridge, request("GET", "http://elsewhere.test/")).message(),
               "url not allowed on the configured scope: http://elsewhere.test/");
     auto first = fetch_and_send(*bridge, request("POST", url("/echo"), json::array({{"Origin", ""}})));
@@ -629,7 +687,7 @@ TEST_F(HttpBridge, FetchAndSendKeepsTheRulesOfFetch) {
     EXPECT_EQ(bridge->stats().open_handles, 0u);
 }
 
-TEST_F(HttpBridge, FetchAndSendCancelledByItsTicket) {
+TEST_P(HttpBridge, FetchAndSendCancelledByItsTicket) {
     auto answer = std::make_shared<std::promise<result<json>>>();
     bridge->fetch_and_send({"fetch_and_send", json::parse(json{{"clientConfig", request("GET", url("/hang"))}, {"ticket", 7}}.dump()),
                             {"main", std::string(app_origin) + "/", app_origin},

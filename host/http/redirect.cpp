@@ -46,6 +46,35 @@ result<void> follow_redirect(network_request& r, long status, std::string_view l
     return {};
 }
 
+hop_reader::block hop_reader::feed(std::string_view line, std::uint64_t limit) {
+    if (!head_.feed(line)) return block::partial;
+    const long status = head_.head().status;
+    if (status >= 100 && status < 200 && status != 101) return block::interim;
+    const std::string* location = head_.find("location");
+    if (is_redirect(status) && location && !location->empty() && limit > 0) {
+        if (redirects_ == limit) return block::too_many;
+        following_ = true;
+        return block::redirect;
+    }
+    return block::final_answer;
+}
+
+result<void> hop_reader::next(CURL* easy, network_request& r, const url_scope& scope) {
+    char* target = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
+    const std::string* location = head_.find("location");
+    const std::string_view given = location ? std::string_view(*location) : std::string_view();
+    if (auto ok = follow_redirect(r, head_.head().status, given, target ? target : "", scope); !ok) return ok;
+    ++redirects_;
+    following_ = false;
+    head_ = head_reader{};
+    return {};
+}
+
+std::string too_many_redirects(std::uint64_t followed) {
+    return "Maximum (" + std::to_string(followed) + ") redirects followed";
+}
+
 std::string ascii_url(std::string_view url) {
     std::string out;
     for (const char ch : url) {

@@ -47,6 +47,12 @@ bool same_name(std::string_view a, std::string_view b) {
     });
 }
 
+result<void> check_header(std::string_view name, std::string_view value) {
+    if (!is_token(name)) return fail("invalid HTTP header name");
+    if (!is_valid_value(value)) return fail("failed to parse header value");
+    return {};
+}
+
 result<void> check_method(std::string_view method) {
     if (!is_token(method)) return fail("invalid HTTP method");
     return {};
@@ -54,10 +60,8 @@ result<void> check_method(std::string_view method) {
 
 result<header_list> outgoing_headers(header_list headers, std::string_view method, bool has_body,
                                      std::string_view page_origin) {
-    for (const auto& [name, value] : headers) {
-        if (!is_token(name)) return fail("invalid HTTP header name");
-        if (!is_valid_value(value)) return fail("failed to parse header value");
-    }
+    for (const auto& [name, value] : headers)
+        if (auto ok = check_header(name, value); !ok) return ok.take_error();
     std::erase_if(headers, [](const header& h) { return is_framing_header(h.first); });
     if (!has_body && (method == "POST" || method == "PUT")) headers.emplace_back("Content-Length", "0");
     if (has(headers, "Range")) headers.emplace_back("Accept-Encoding", "identity");

@@ -22,6 +22,11 @@ extern const std::string_view default_user_agent;
 // A method is an HTTP token; anything else could rewrite the request line.
 result<void> check_method(std::string_view method);
 
+// A header name is an HTTP token and a value holds no control character but tab: neither
+// can start another header line. Fails with "invalid HTTP header name" or "failed to parse
+// header value".
+result<void> check_header(std::string_view name, std::string_view value);
+
 // True for a header that says where a request ends, which connection or host it belongs
 // to, or what the next hop must do with it: Content-Length, Transfer-Encoding, Host,
 // Connection, Keep-Alive, Upgrade, TE, Trailer, Expect, HTTP2-Settings and Proxy-*.

@@ -85,7 +85,6 @@ result<void> transfer::start() {
     if (!headers) return headers.take_error();
     header_list_ = std::move(*headers);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer_);
-    curl_easy_setopt(h, CURLOPT_PRIVATE, this);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &transfer::header_callback);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &transfer::write_callback);
@@ -96,7 +95,7 @@ result<void> transfer::start() {
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     }
-    if (const CURLMcode rc = curl_multi_add_handle(settings_.multi, h); rc != CURLM_OK)
+    if (const CURLMcode rc = settings_.engine->attach(h, *this); rc != CURLM_OK)
         return fail(curl_multi_strerror(rc));
     attached_ = true;
     phase_ = phase::sending;
@@ -148,7 +147,7 @@ void transfer::cancel_body() {
 void transfer::finish(CURLcode code) {
     const auto self = shared_from_this();
     detach();
-    if (code == CURLE_OK && phase_ == phase::sending && following_) {
+    if (code == CURLE_OK && phase_ == phase::sending && hops_.following()) {
         auto next = follow();
         if (next) return;
         refusal_ = next.message();
@@ -168,7 +167,7 @@ void transfer::finish(CURLcode code) {
     if (code != CURLE_OK) body_error_ = failure_text(code);
     finished_ = true;
     if (phase_ == phase::sending) {
-        final_head_ = head_.head();
+        final_head_ = hops_.reader().head();
         deliver_head();
     }
     easy_.reset();
@@ -205,24 +204,22 @@ void transfer::on_upload(std::uint64_t sent, std::uint64_t total) {
 }
 
 std::size_t transfer::on_header(std::string_view line) {
-    if (phase_ != phase::sending || !head_.feed(line)) return line.size();
-    const response_head& block = head_.head();
-    if (head_.find("set-cookie")) sets_cookies_ = true;
-    if (block.status >= 100 && block.status < 200 && block.status != 101) return line.size();
-    const std::string* location = head_.find("location");
-    if (is_redirect(block.status) && location && !location->empty() && redirect_limit() > 0) {
-        if (redirects_ == redirect_limit()) {
-            refusal_ = "Maximum (" + std::to_string(redirects_) + ") redirects followed";
+    if (phase_ != phase::sending) return line.size();
+    const auto block = hops_.feed(line, redirect_limit());
+    if (block == hop_reader::block::partial) return line.size();
+    if (hops_.reader().find("set-cookie")) sets_cookies_ = true;
+    switch (block) {
+        case hop_reader::block::too_many:
+            refusal_ = too_many_redirects(hops_.followed());
             return 0;
-        }
-        // The rest of this answer is skipped; finish() takes the next hop.
-        following_ = true;
-        return line.size();
+        case hop_reader::block::final_answer:
+            final_head_ = hops_.reader().head();
+            // Answered when the transfer ends, so that the handle is already released then.
+            if (!has_no_body(final_head_.status)) deliver_head();
+            return line.size();
+        default:  // the rest of a redirect is skipped, finish() takes the next hop
+            return line.size();
     }
-    final_head_ = block;
-    // Answered when the transfer ends, so that the handle is already released then.
-    if (!has_no_body(block.status)) deliver_head();
-    return line.size();
 }
 
 std::uint64_t transfer::redirect_limit() const {
@@ -231,24 +228,15 @@ std::uint64_t transfer::redirect_limit() const {
 }
 
 result<void> transfer::follow() {
-    char* target = nullptr;
-    curl_easy_getinfo(easy_.get(), CURLINFO_REDIRECT_URL, &target);
-    const std::string* location = head_.find("location");
-    const std::string_view given = location ? std::string_view(*location) : std::string_view();
-    auto& request = std::get<network_request>(request_);
-    if (auto ok = follow_redirect(request, head_.head().status, given, target ? target : "", *settings_.scope); !ok)
-        return ok;
-    ++redirects_;
-    following_ = false;
-    head_ = head_reader{};
+    if (auto ok = hops_.next(easy_.get(), std::get<network_request>(request_), *settings_.scope); !ok) return ok;
     easy_.reset();
     return start();
 }
 
 std::size_t transfer::on_body(const char* data, std::size_t size) {
-    if (following_) return size;
+    if (hops_.following()) return size;
     if (phase_ == phase::sending) {
-        final_head_ = head_.head();
+        final_head_ = hops_.reader().head();
         deliver_head();
     }
     const std::size_t waiting = pending_.size() - pending_start_;
@@ -288,7 +276,7 @@ void transfer::deliver_head() {
     response_id_ = table_.register_response(request_id_);
     if (form_ == head_form::with_body) {
         head_waiting_ = head_json(final_head_, url, response_id_);
-        body_is_short_ = has_no_body(final_head_.status) || short_body(head_, settings_.chunk_size);
+        body_is_short_ = has_no_body(final_head_.status) || short_body(hops_.reader(), settings_.chunk_size);
         if (!body_is_short_ && !finished_)
             settings_.after_pass([weak = weak_from_this()] {
                 if (const auto self = weak.lock(); self && self->head_waiting_) self->serve_head_with_body(true);
@@ -378,7 +366,7 @@ void transfer::close_response() {
 
 void transfer::detach() {
     if (!attached_) return;
-    curl_multi_remove_handle(settings_.multi, easy_.get());
+    curl_multi_remove_handle(settings_.engine->multi(), easy_.get());
     attached_ = false;
     paused_ = false;
 }

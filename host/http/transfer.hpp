@@ -1,6 +1,6 @@
 #pragma once
 // One request of the HTTP bridge, from its preparation by `fetch` to the end of its body.
-// Everything here runs on the I/O thread.
+// Everything here runs on the engine's thread.
 //
 // Bodies are streamed with back-pressure: at most about one chunk of a body waits inside
 // the bridge; while it waits unread, libcurl's transfer is paused and reads nothing more
@@ -19,11 +19,12 @@
 #include "http/body_budget.hpp"
 #include "http/client_config.hpp"
 #include "http/curl_ptr.hpp"
-#include "http/response_head.hpp"
+#include "http/io_loop.hpp"
+#include "http/redirect.hpp"
 
 namespace tavrin::http {
 
-// Body bytes waiting inside the bridge, over all transfers. Written on the I/O thread.
+// Body bytes waiting inside the bridge, over all transfers. Written on the engine's thread.
 struct body_counters {
     std::atomic<std::size_t> buffered{0};
     std::atomic<std::size_t> peak{0};
@@ -36,13 +37,15 @@ struct body_counters {
 inline constexpr std::size_t body_chunk_limit = 2 * 1024 * 1024;
 
 struct transfer_settings {
-    const url_scope* scope = nullptr;
-    CURLM* multi = nullptr;
-    CURLSH* share = nullptr;
+    const url_scope* scope = nullptr;  // every hop must be inside
+    io_loop* engine = nullptr;
+    CURLSH* share = nullptr;  // the cookie jar, when the transfer uses one
     std::optional<std::filesystem::path> ca_file;  // replaces the system's trusted CAs
+    std::string ca_bundle;  // PEM text that replaces them too (holding them when they are to stay)
+    const char* protocols = "http,https";  // for every hop
     std::size_t chunk_size = body_chunk_limit;
     body_counters* counters = nullptr;
-    // Runs a task once the I/O thread's current pass over the sockets is over.
+    // Runs a task once the engine's thread's current pass over the sockets is over.
     std::function<void(std::function<void()>)> after_pass;
 };
 
@@ -53,7 +56,7 @@ using upload_progress = std::function<void(std::uint64_t sent, std::uint64_t tot
 // in one byte answer (see head_with_piece.hpp), which spares a small response its reads.
 enum class head_form { alone, with_body };
 
-class transfer : public std::enable_shared_from_this<transfer> {
+class transfer final : public exchange, public std::enable_shared_from_this<transfer> {
   public:
     // The bridge's resource table, seen from a transfer.
     class owner {
@@ -85,7 +88,7 @@ class transfer : public std::enable_shared_from_this<transfer> {
     void read(bridge::responder answer);
     void cancel_body();
     // libcurl reports the end of the transfer, successful or not.
-    void finish(CURLcode code);
+    void finish(CURLcode code) override;
     // Ends every waiting call; the bridge is going away.
     void abandon();
 
@@ -130,10 +133,8 @@ class transfer : public std::enable_shared_from_this<transfer> {
     bool attached_ = false;
     char error_buffer_[CURL_ERROR_SIZE] = {};
     std::optional<std::string> refusal_;  // why we stopped a transfer from a callback
-    bool following_ = false;              // the current answer is a redirect we follow
-    std::uint64_t redirects_ = 0;         // followed so far
 
-    head_reader head_;
+    hop_reader hops_;
     response_head final_head_;
     bool sets_cookies_ = false;
     bridge::responder send_answer_;

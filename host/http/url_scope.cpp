@@ -27,9 +27,21 @@ result<url_parts> parts_of(CURLU* u, const std::string& text) {
     auto host = get_part(u, CURLUPART_HOST, 0);
     auto port = get_part(u, CURLUPART_PORT, CURLU_DEFAULT_PORT);
     auto full = get_part(u, CURLUPART_URL, 0);
-    for (const auto* part : {&scheme, &host, &port, &full})
+    auto path = get_part(u, CURLUPART_PATH, 0);
+    for (const auto* part : {&scheme, &host, &port, &full, &path})
         if (!part->ok()) return fail("invalid url " + text + ": " + part->message());
-    return url_parts{lower(*scheme), lower(*host), std::stol(*port), *full};
+    return url_parts{lower(*scheme), lower(*host), std::stol(*port), *full, *path};
+}
+
+// libcurl has removed the dot segments, but a server may decode "%2e", "%2f" or "%5c" (or
+// read "\\" as "/") and climb out of the folder.
+bool leaves_folder(std::string_view path) {
+    if (path.find('\\') != std::string_view::npos) return true;
+    for (std::size_t at = path.find('%'); at != std::string_view::npos; at = path.find('%', at + 1)) {
+        const std::string code = lower(std::string(path.substr(at + 1, 2)));
+        if (code == "2e" || code == "2f" || code == "5c") return true;
+    }
+    return false;
 }
 
 result<void> set_url(CURLU* u, const std::string& text) {
@@ -67,6 +79,15 @@ result<url_scope> url_scope::from_origins(const std::vector<std::string>& origin
     return scope;
 }
 
+result<url_scope> url_scope::from_folders(const std::vector<std::string>& folders) {
+    auto scope = from_origins(folders);
+    if (!scope) return scope;
+    for (const auto& folder : scope->origins_)
+        if (!folder.path.ends_with('/')) return fail("not a folder: " + folder.normalized);
+    scope->folders_ = true;
+    return scope;
+}
+
 result<url_scope> url_scope::deployment() {
     return from_origins({std::string(deployment::api_url), std::string(deployment::kratos_url),
                          std::string(deployment::powersync_url)});
@@ -74,7 +95,8 @@ result<url_scope> url_scope::deployment() {
 
 bool url_scope::allows(const url_parts& url) const {
     return std::ranges::any_of(origins_, [&](const url_parts& o) {
-        return o.scheme == url.scheme && o.host == url.host && o.port == url.port;
+        if (o.scheme != url.scheme || o.host != url.host || o.port != url.port) return false;
+        return !folders_ || (url.path.starts_with(o.path) && !leaves_folder(url.path));
     });
 }
 

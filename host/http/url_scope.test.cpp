@@ -33,6 +33,34 @@ TEST(UrlScope, AdmitsSameSchemeHostAndPortOnly) {
     }
 }
 
+TEST(UrlScope, FolderScopesAdmitTheirFolderOnly) {
+    auto scope = url_scope::from_folders({"https://dl.example.com/tavrin-downloads/"});
+    ASSERT_TRUE(scope.ok()) << scope.message();
+    const struct {
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {"https://dl.example.com/tavrin-downloads/latest/update.json", true},
+        {"https://dl.example.com:443/tavrin-downloads/0.1.2/x.msi?sig=1", true},
+        {"https://dl.example.com/tavrin-downloads/a/../b", true},  // dot segments are removed first
+        {"https://dl.example.com/tavrin-downloads/../api/v1", false},
+        {"https://dl.example.com/tavrin-downloads", false},
+        {"https://dl.example.com/tavrin-downloads-old/x", false},
+        {"https://dl.example.com/other/tavrin-downloads/x", false},
+        {"https://dl.example.com/tavrin-downloads/%2e%2e/api", false},  // a server may decode them
+        {"https://dl.example.com/tavrin-downloads/%2E%2E%2Fapi", false},
+        {"https://dl.example.com/tavrin-downloads/..%5capi", false},
+        {"http://dl.example.com/tavrin-downloads/x", false},
+        {"https://dl.example.com:8443/tavrin-downloads/x", false},
+    };
+    for (const auto& c : cases) {
+        auto parts = parse_url(c.url);
+        ASSERT_TRUE(parts.ok()) << c.url << ": " << parts.message();
+        EXPECT_EQ(scope->allows(*parts), c.allowed) << c.url;
+    }
+    EXPECT_FALSE(url_scope::from_folders({"https://dl.example.com/tavrin-downloads/latest/update.json"}).ok());
+}
+
 TEST(UrlScope, DeploymentScopeCoversTheApiOnly) {
     auto scope = url_scope::deployment();
     ASSERT_TRUE(scope.ok()) << scope.message();

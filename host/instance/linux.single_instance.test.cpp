@@ -4,7 +4,7 @@
 #include <future>
 #include <thread>
 
-#include "core/test_files.hpp"
+#include "core/testing/files.hpp"
 #include "instance/single_instance.hpp"
 #include "instance/testing/primary.hpp"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/test_files.hpp"
+#include "core/testing/files.hpp"
 #include "log/logger.hpp"
 
 namespace tavrin::log {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/test_files.hpp"
+#include "core/testing/files.hpp"
 
 namespace tavrin::log {
 namespace {

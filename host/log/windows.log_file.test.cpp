@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/test_files.hpp"
+#include "core/testing/files.hpp"
 #include "log/logger.hpp"
 
 namespace tavrin::log {

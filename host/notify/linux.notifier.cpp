@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "core/linux.gobject_ptr.hpp"
 #include "notify/notifier.hpp"
 
 namespace tavrin::notify {
@@ -20,10 +21,8 @@ constexpr int call_timeout_ms = 5000;
 constexpr std::size_t max_awaited = 64;
 constexpr std::size_t max_token_bytes = 256;
 
-std::string error_text(GError* error, const char* fallback) {
-    std::string text = error ? error->message : fallback;
-    g_clear_error(&error);
-    return text;
+std::string error_text(const gerror& error, const char* fallback) {
+    return error.message(fallback);
 }
 
 bool plain_token(std::string_view token) {
@@ -35,22 +34,22 @@ bool plain_token(std::string_view token) {
 
 class fdo_notifier final : public notifier {
   public:
-    fdo_notifier(GDBusConnection* bus, activated on_activated) : bus_(bus), on_activated_(std::move(on_activated)) {
+    fdo_notifier(gobject_ptr<GDBusConnection> bus, activated on_activated)
+        : bus_(std::move(bus)), on_activated_(std::move(on_activated)) {
         for (const char* member : {"ActionInvoked", "ActivationToken", "NotificationClosed"})
-            subscriptions_.push_back(g_dbus_connection_signal_subscribe(bus_, service_name, service_interface, member,
+            subscriptions_.push_back(g_dbus_connection_signal_subscribe(bus_.get(), service_name, service_interface, member,
                                                                         service_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                                                         on_signal, this, nullptr));
     }
     ~fdo_notifier() override {
-        for (const guint id : subscriptions_) g_dbus_connection_signal_unsubscribe(bus_, id);
-        g_object_unref(bus_);
+        for (const guint id : subscriptions_) g_dbus_connection_signal_unsubscribe(bus_.get(), id);
     }
 
     void show(notification n, std::function<void(result<void>)> done) override {
         if (markup_known_) return send(std::move(n), std::move(done));
         // Servers that read markup in the body get it escaped; the others get it as is.
         auto* pending = new pending_show{this, std::move(n), std::move(done)};
-        g_dbus_connection_call(bus_, service_name, service_path, service_interface, "GetCapabilities", nullptr,
+        g_dbus_connection_call(bus_.get(), service_name, service_path, service_interface, "GetCapabilities", nullptr,
                                G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr,
                                on_capabilities, pending);
     }
@@ -64,20 +63,19 @@ class fdo_notifier final : public notifier {
 
     static void on_capabilities(GObject* source, GAsyncResult* outcome, gpointer data) {
         auto* pending = static_cast<pending_show*>(data);
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), outcome, &error);
+        gerror error;
+        const gvariant_ptr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), outcome, error.out()));
         if (!reply) {
             pending->done(fail("the desktop's notification service did not answer: " + error_text(error, "no reply")));
             delete pending;
             return;
         }
         GVariantIter* names = nullptr;
-        g_variant_get(reply, "(as)", &names);
+        g_variant_get(reply.get(), "(as)", &names);
         const char* name = nullptr;
         bool markup = false;
         while (g_variant_iter_next(names, "&s", &name)) markup = markup || g_strcmp0(name, "body-markup") == 0;
         g_variant_iter_free(names);
-        g_variant_unref(reply);
         pending->self->markup_known_ = true;
         pending->self->markup_ = markup;
         pending->self->send(std::move(pending->n), std::move(pending->done));
@@ -87,9 +85,8 @@ class fdo_notifier final : public notifier {
     void send(notification n, std::function<void(result<void>)> done) {
         std::string body = n.body;
         if (markup_) {
-            gchar* escaped = g_markup_escape_text(body.c_str(), static_cast<gssize>(body.size()));
-            body = escaped;
-            g_free(escaped);
+            const gchar_ptr escaped(g_markup_escape_text(body.c_str(), static_cast<gssize>(body.size())));
+            body = escaped.get();
         }
         GVariantBuilder actions;
         g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
@@ -102,15 +99,15 @@ class fdo_notifier final : public notifier {
         GVariant* parameters = g_variant_new("(susssasa{sv}i)", "TAVRIN", 0u, "", n.title.c_str(), body.c_str(),
                                              &actions, &hints, -1);
         auto* pending = new pending_show{this, std::move(n), std::move(done)};
-        g_dbus_connection_call(bus_, service_name, service_path, service_interface, "Notify", parameters,
+        g_dbus_connection_call(bus_.get(), service_name, service_path, service_interface, "Notify", parameters,
                                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, on_shown,
                                pending);
     }
 
     static void on_shown(GObject* source, GAsyncResult* outcome, gpointer data) {
         auto* pending = static_cast<pending_show*>(data);
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), outcome, &error);
+        gerror error;
+        const gvariant_ptr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), outcome, error.out()));
         if (!reply) {
             pending->done(fail("the desktop's notification service refused the notification: " +
                                error_text(error, "no reply")));
@@ -118,8 +115,7 @@ class fdo_notifier final : public notifier {
             return;
         }
         guint32 id = 0;
-        g_variant_get(reply, "(u)", &id);
-        g_variant_unref(reply);
+        g_variant_get(reply.get(), "(u)", &id);
         pending->self->await_click(id, std::move(pending->n.target));
         pending->done({});
         delete pending;
@@ -163,7 +159,7 @@ class fdo_notifier final : public notifier {
         std::string startup_token;
     };
 
-    GDBusConnection* bus_;
+    gobject_ptr<GDBusConnection> bus_;
     activated on_activated_;
     std::vector<guint> subscriptions_;
     std::map<guint32, awaited_click> awaited_;
@@ -174,10 +170,10 @@ class fdo_notifier final : public notifier {
 }  // namespace
 
 result<std::unique_ptr<notifier>> desktop_notifier(activated on_activated) {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    gerror error;
+    gobject_ptr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
     if (!bus) return fail("the session bus is not reachable: " + error_text(error, "no bus"));
-    return std::unique_ptr<notifier>(new fdo_notifier(bus, std::move(on_activated)));
+    return std::unique_ptr<notifier>(new fdo_notifier(std::move(bus), std::move(on_activated)));
 }
 
 }  // namespace tavrin::notify

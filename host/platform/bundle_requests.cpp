@@ -11,15 +11,18 @@ std::string bundle_path(std::string_view uri, std::string_view app_origin) {
     return std::string(rest);
 }
 
-bundle_answer answer_bundle_request(const bundle_server& serve, std::string_view uri, std::string_view app_origin) {
+bundle_answer served_answer(bundle::response served) {
     bundle_answer out;
+    out.headers.emplace_back("Content-Type", served.mime);
+    if (served.policy) out.headers.emplace_back("Content-Security-Policy", *served.policy);
+    out.body = std::move(served.body);
+    return out;
+}
+
+bundle_answer answer_bundle_request(const bundle_server& serve, std::string_view uri, std::string_view app_origin) {
     auto answer = serve(bundle_path(uri, app_origin));
-    if (answer) {
-        out.headers.emplace_back("Content-Type", answer->mime);
-        if (answer->policy) out.headers.emplace_back("Content-Security-Policy", *answer->policy);
-        out.body = std::move(answer->body);
-        return out;
-    }
+    if (answer) return served_answer(std::move(*answer));
+    bundle_answer out;
     // As on Linux, the load fails with the reason; here as a plain-text 404.
     out.status = 404;
     out.reason = "Not Found";

@@ -30,6 +30,9 @@ using bundle_server = std::function<result<bundle::response>(std::string_view pa
 // without query or fragment); empty when the address is not on that origin.
 std::string bundle_path(std::string_view uri, std::string_view app_origin);
 
+// The bundle's answer as the web view sends it: the body with its type and policy.
+bundle_answer served_answer(bundle::response served);
+
 // The answer to a request for `uri`, which must be on `app_origin`.
 bundle_answer answer_bundle_request(const bundle_server& serve, std::string_view uri, std::string_view app_origin);
 

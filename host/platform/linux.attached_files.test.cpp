@@ -5,10 +5,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "core/linux.gobject_ptr.hpp"
 #include "webext/page_protocol.hpp"
 
 namespace {
 
+using tavrin::gobject_ptr;
 using tavrin::platform::read_attached_files;
 
 // A memory file holding `bytes`, or only sized to `size` when that is larger (sparse);
@@ -25,20 +27,19 @@ int memory_file(const std::vector<std::uint8_t>& bytes, std::size_t size = 0, bo
     return fd;
 }
 
-GUnixFDList* list_of(const std::vector<int>& fds) {
-    GUnixFDList* list = g_unix_fd_list_new();
+gobject_ptr<GUnixFDList> list_of(const std::vector<int>& fds) {
+    gobject_ptr<GUnixFDList> list(g_unix_fd_list_new());
     for (const int fd : fds) {
-        EXPECT_GE(g_unix_fd_list_append(list, fd, nullptr), 0);
+        EXPECT_GE(g_unix_fd_list_append(list.get(), fd, nullptr), 0);
         close(fd);
     }
     return list;
 }
 
 TEST(AttachedFiles, ReadsEachFileWholeInOrder) {
-    GUnixFDList* files = list_of({memory_file({7, 8, 9}), memory_file({}, 0, true),
-                                  memory_file(std::vector<std::uint8_t>(200000, 5), 0, true)});
-    const auto read = read_attached_files(files);
-    g_object_unref(files);
+    const auto read = read_attached_files(list_of({memory_file({7, 8, 9}), memory_file({}, 0, true),
+                                                   memory_file(std::vector<std::uint8_t>(200000, 5), 0, true)})
+                                              .get());
     ASSERT_TRUE(read.ok()) << read.message();
     ASSERT_EQ(read->size(), 3u);
     EXPECT_EQ((*read)[0], (std::vector<std::uint8_t>{7, 8, 9}));
@@ -52,18 +53,17 @@ TEST(AttachedFiles, RefusesMoreThanACallMayCarry) {
     using tavrin::page_protocol::max_attached_files;
     std::vector<int> many;
     for (unsigned i = 0; i <= max_attached_files; ++i) many.push_back(memory_file({1}));
-    GUnixFDList* too_many = list_of(many);
+    const auto too_many = list_of(many);
     // Sparse files: their size is announced without the memory being used.
-    GUnixFDList* too_large = list_of({memory_file({1}, max_attached_bytes / 2), memory_file({2}, max_attached_bytes / 2 + 1)});
+    const auto too_large = list_of({memory_file({1}, max_attached_bytes / 2), memory_file({2}, max_attached_bytes / 2 + 1)});
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     close(ends[1]);
-    GUnixFDList* not_a_file = list_of({ends[0]});
-    for (GUnixFDList* files : {too_many, too_large, not_a_file}) {
+    const auto not_a_file = list_of({ends[0]});
+    for (GUnixFDList* files : {too_many.get(), too_large.get(), not_a_file.get()}) {
         const auto read = read_attached_files(files);
         EXPECT_FALSE(read.ok());
         EXPECT_EQ(read.message().rfind("invalid bridge message: ", 0), 0u) << read.message();
-        g_object_unref(files);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/linux.gobject_ptr.hpp"
+
 namespace tavrin::platform {
 namespace {
 
@@ -73,10 +75,9 @@ TEST(ContextMenu, KeepsOnlyTheEditingItemsInFrenchAsWebKitEnabledThem) {
          {{WEBKIT_CONTEXT_MENU_ACTION_COPY, "Copier", true}}},
     };
     for (const auto& c : cases) {
-        WebKitContextMenu* menu = menu_of(c.items);
-        EXPECT_EQ(keep_editing_items(menu), !c.left.empty()) << c.what;
-        EXPECT_EQ(items_of(menu), c.left) << c.what;
-        g_object_unref(menu);
+        const gobject_ptr<WebKitContextMenu> menu(menu_of(c.items));
+        EXPECT_EQ(keep_editing_items(menu.get()), !c.left.empty()) << c.what;
+        EXPECT_EQ(items_of(menu.get()), c.left) << c.what;
     }
 }
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "core/test_files.hpp"
+#include "core/testing/files.hpp"
 
 namespace fs = std::filesystem;
 

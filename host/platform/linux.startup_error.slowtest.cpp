@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/linux.gobject_ptr.hpp"
 #include "platform/window.hpp"
 
 namespace {
@@ -14,23 +15,21 @@ struct seen {
 
 // Reads the dialog once it is up, then presses its OK button as the user would.
 gboolean read_and_close(gpointer data) {
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next) {
+    using tavrin::gchar_ptr;
+    const tavrin::glist_ptr windows(gtk_window_list_toplevels());
+    for (GList* w = windows.get(); w; w = w->next) {
         if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
         auto* out = static_cast<seen*>(data);
         gchar* text = nullptr;
         gchar* detail = nullptr;
         g_object_get(w->data, "text", &text, "secondary-text", &detail, nullptr);
+        const gchar_ptr owned_text(text), owned_detail(detail);
         out->title = gtk_window_get_title(GTK_WINDOW(w->data));
         out->text = text ? text : "";
         out->detail = detail ? detail : "";
-        g_free(text);
-        g_free(detail);
         gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
-        g_list_free(windows);
         return G_SOURCE_REMOVE;
     }
-    g_list_free(windows);
     return G_SOURCE_CONTINUE;
 }
 

@@ -5,7 +5,7 @@
 
 #include "config/csp.hpp"
 #include "core/paths.hpp"
-#include "platform/linux.gobject_ptr.hpp"
+#include "core/linux.gobject_ptr.hpp"
 #include "platform/linux.webview.hpp"
 #include "platform/window.hpp"
 
@@ -37,7 +37,8 @@ class gtk_main_window final : public main_window {
                          this);
         g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                              static_cast<gtk_main_window*>(self)->closed_ = true;
-                             gtk_main_quit();
+                             // A window that never ran (its view failed) has no loop to end.
+                             if (gtk_main_level() > 0) gtk_main_quit();
                          }),
                          this);
     }
@@ -46,14 +47,17 @@ class gtk_main_window final : public main_window {
         if (!closed_) gtk_widget_destroy(GTK_WIDGET(window_));
     }
 
-    result<void> attach_view() {
-        auto made = web_view::create(host_, [this](WebKitWebView* view) { place(view); });
+    result<void> attach_view(const web_view_source& source) {
+        auto engine = source.engine ? source.engine([this](WebKitWebView* view) { place(view); }) : nullptr;
+        auto made = web_view::attach(host_, {std::move(engine)}, [this] { close(); });
         if (!made) return made.take_error();
         web_ = std::move(*made);
         return {};
     }
 
-    void emit(std::uint64_t channel_id, const bridge::channel_message& message) override { web_->emit(channel_id, message); }
+    void emit(std::uint64_t channel_id, const bridge::channel_message& message) override {
+        if (web_) web_->emit(channel_id, message);
+    }
     void run() override {
         gtk_widget_show_all(GTK_WIDGET(window_));
         gtk_main();
@@ -69,7 +73,10 @@ class gtk_main_window final : public main_window {
         gtk_window_present(window_);
     }
 
-    void print_page(std::function<void(result<void>)> done) override { web_->print(window_, std::move(done)); }
+    void print_page(std::function<void(result<void>)> done) override {
+        if (!web_) return done(fail("the page cannot be printed: the web view is gone"));
+        web_->print(std::move(done));
+    }
 
     void minimize() override { gtk_window_iconify(window_); }
     void toggle_maximize() override {
@@ -129,11 +136,6 @@ class gtk_main_window final : public main_window {
         gtk_widget_add_events(GTK_WIDGET(view), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
         g_signal_connect(view, "button-press-event", G_CALLBACK(on_press), this);
         g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_motion), this);
-        g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data), this);
-        g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
-                             static_cast<gtk_main_window*>(self)->close();
-                         }),
-                         this);
         gtk_widget_show_all(GTK_WIDGET(window_));
         gtk_widget_grab_focus(GTK_WIDGET(view));
     }
@@ -170,25 +172,6 @@ class gtk_main_window final : public main_window {
         return FALSE;
     }
 
-    // Runs before the web view's own handler: a drop carrying files is the host's.
-    static void on_drag_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* data,
-                             guint, guint time, gpointer self_data) {
-        auto* self = static_cast<gtk_main_window*>(self_data);
-        gchar** uris = gtk_selection_data_get_uris(data);
-        if (!uris) return;
-        std::vector<std::string> paths;
-        for (gchar** uri = uris; *uri; ++uri)
-            if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-                paths.emplace_back(path);
-                g_free(path);
-            }
-        g_strfreev(uris);
-        if (paths.empty()) return;
-        g_signal_stop_emission_by_name(widget, "drag-data-received");
-        gtk_drag_finish(context, TRUE, FALSE, time);
-        if (self->host_.on_file_drop) self->host_.on_file_drop(paths, x, y);
-    }
-
     static gboolean on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
         auto* self = static_cast<gtk_main_window*>(data);
         const auto edge = self->edge_at(event->x, event->y);
@@ -219,14 +202,19 @@ class gtk_main_window final : public main_window {
 
 bool init_toolkit(int& argc, char**& argv) { return gtk_init_check(&argc, &argv); }
 
-result<std::unique_ptr<main_window>> main_window::create(const config::window_settings& settings, page_host host) {
+web_view_source installed_web_view() { return {webkit_gtk_engine}; }
+
+result<std::unique_ptr<main_window>> create_main_window(const config::window_settings& settings, page_host host,
+                                                        web_view_source source) {
     auto window = std::make_unique<gtk_main_window>(settings, std::move(host));
-    auto attached = window->attach_view();
-    if (!attached) {
-        show_missing_runtime_dialog();
-        return attached.take_error();
-    }
+    if (auto attached = window->attach_view(source); !attached) return attached.take_error();
     return std::unique_ptr<main_window>(std::move(window));
+}
+
+result<std::unique_ptr<main_window>> main_window::create(const config::window_settings& settings, page_host host) {
+    auto window = create_main_window(settings, std::move(host), installed_web_view());
+    if (!window) show_missing_runtime_dialog();
+    return window;
 }
 
 void show_missing_runtime_dialog() {

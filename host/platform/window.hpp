@@ -85,6 +85,19 @@ class main_window : public window_ops {
     virtual void bring_forward(const std::string& startup_token) = 0;
 };
 
+// Where the window's web view comes from: the platform's engine, or a stand-in in tests.
+// Complete in the platform's header (linux.webview.hpp, windows.webview.hpp).
+struct web_view_source;
+
+// The platform's own engine: WebKitGTK, or the WebView2 loader in the program's folder.
+web_view_source installed_web_view();
+
+// The window with its web view made from `source`, without any dialog: fails when the
+// engine cannot be started or answers with a failure. main_window::create is this with
+// installed_web_view(), and the missing-runtime dialog on failure.
+result<std::unique_ptr<main_window>> create_main_window(const config::window_settings& settings, page_host host,
+                                                        web_view_source source);
+
 // Prepares the toolkit on the main thread; false when no display can be opened.
 bool init_toolkit(int& argc, char**& argv);
 

@@ -37,26 +37,52 @@ result<environment_factory> installed_environment() {
     });
 }
 
-result<std::unique_ptr<web_view>> web_view::attach(page_host& host, com::ptr<ICoreWebView2Environment> environment,
-                                                   com::ptr<ICoreWebView2> view, std::function<void()> close_window) {
-    std::unique_ptr<web_view> bound(new web_view(host, std::move(environment), std::move(view), std::move(close_window)));
+// Everything the view keeps, and its event handlers; `this` is what the runtime's handlers hold.
+struct web_view::binding {
+    binding(page_host& host, web_view_environment environment, std::function<void()> close_window)
+        : host_(host),
+          environment_(std::move(environment.environment)),
+          view_(std::move(environment.view)),
+          close_window_(std::move(close_window)),
+          exchange_(std::string(config::app_origin), port_of(view_, environment_), host_) {}
+    ~binding() {
+        for (auto& remove : unsubscribe_) remove();
+    }
+    binding(const binding&) = delete;
+    binding& operator=(const binding&) = delete;
+
+    result<void> bind();
+    static result<void> add_scripts(com::ptr<ICoreWebView2> view, std::shared_ptr<std::vector<std::wstring>> scripts,
+                                    std::size_t next);
+
+    HRESULT on_resource(ICoreWebView2WebResourceRequestedEventArgs* args);
+    HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
+    void take_drop(ICoreWebView2WebMessageReceivedEventArgs* args, const bridge::page_drop& drop);
+
+    // The runtime's side of the exchange: the view's address, its web messages, its shared buffers.
+    static page_port port_of(com::ptr<ICoreWebView2> view, com::ptr<ICoreWebView2Environment> environment);
+
+    page_host& host_;
+    com::ptr<ICoreWebView2Environment> environment_;
+    com::ptr<ICoreWebView2> view_;
+    std::function<void()> close_window_;
+    message_exchange exchange_;
+    std::vector<std::function<void()>> unsubscribe_;
+};
+
+result<std::unique_ptr<web_view>> web_view::attach(page_host& host, web_view_environment environment,
+                                                   std::function<void()> close_window) {
+    if (!environment.environment || !environment.view) return fail("the web view could not be created");
+    auto bound = std::make_unique<binding>(host, std::move(environment), std::move(close_window));
     if (auto done = bound->bind(); !done) return done.take_error();
-    return bound;
+    return std::unique_ptr<web_view>(new web_view(std::move(bound)));
 }
 
-web_view::web_view(page_host& host, com::ptr<ICoreWebView2Environment> environment, com::ptr<ICoreWebView2> view,
-                   std::function<void()> close_window)
-    : host_(host),
-      environment_(std::move(environment)),
-      view_(std::move(view)),
-      close_window_(std::move(close_window)),
-      exchange_(std::string(config::app_origin), port_of(view_, environment_), host_) {}
+web_view::web_view(std::unique_ptr<binding> bound) : bound_(std::move(bound)) {}
 
-web_view::~web_view() {
-    for (auto& remove : unsubscribe_) remove();
-}
+web_view::~web_view() = default;
 
-page_port web_view::port_of(com::ptr<ICoreWebView2> view, com::ptr<ICoreWebView2Environment> environment) {
+page_port web_view::binding::port_of(com::ptr<ICoreWebView2> view, com::ptr<ICoreWebView2Environment> environment) {
     page_port port;
     port.source = [view]() -> std::optional<std::string> {
         com::co_string source;
@@ -85,11 +111,15 @@ page_port web_view::port_of(com::ptr<ICoreWebView2> view, com::ptr<ICoreWebView2
     return port;
 }
 
-void web_view::emit(std::uint64_t channel_id, const bridge::channel_message& message) { exchange_.emit(channel_id, message); }
+void web_view::emit(std::uint64_t channel_id, const bridge::channel_message& message) {
+    bound_->exchange_.emit(channel_id, message);
+}
 
-void web_view::print(std::function<void(result<void>)> done) { print_view(view_, environment_, std::move(done)); }
+void web_view::print(std::function<void(result<void>)> done) {
+    print_view(bound_->view_, bound_->environment_, std::move(done));
+}
 
-result<void> web_view::bind() {
+result<void> web_view::binding::bind() {
     ICoreWebView2* view = view_.get();
     com::ptr<ICoreWebView2Settings> settings;
     if (FAILED(view->get_Settings(settings.put())) || !settings) return fail("the web view has no settings");
@@ -222,7 +252,7 @@ result<void> web_view::bind() {
     return add_scripts(view_, std::make_shared<std::vector<std::wstring>>(std::move(scripts)), 0);
 }
 
-result<void> web_view::add_scripts(com::ptr<ICoreWebView2> view, std::shared_ptr<std::vector<std::wstring>> scripts,
+result<void> web_view::binding::add_scripts(com::ptr<ICoreWebView2> view, std::shared_ptr<std::vector<std::wstring>> scripts,
                                    std::size_t next) {
     if (next == scripts->size()) {
         if (const HRESULT went = view->Navigate(widen(config::start_url).c_str()); FAILED(went))
@@ -240,7 +270,7 @@ result<void> web_view::add_scripts(com::ptr<ICoreWebView2> view, std::shared_ptr
     return {};
 }
 
-HRESULT web_view::on_resource(ICoreWebView2WebResourceRequestedEventArgs* args) {
+HRESULT web_view::binding::on_resource(ICoreWebView2WebResourceRequestedEventArgs* args) {
     com::ptr<ICoreWebView2WebResourceRequest> request;
     if (FAILED(args->get_Request(request.put())) || !request) return S_OK;
     com::co_string uri;
@@ -261,7 +291,7 @@ HRESULT web_view::on_resource(ICoreWebView2WebResourceRequestedEventArgs* args) 
 }
 
 // The paths come from the runtime's file objects only, never from the page's text.
-void web_view::take_drop(ICoreWebView2WebMessageReceivedEventArgs* args, const bridge::page_drop& drop) {
+void web_view::binding::take_drop(ICoreWebView2WebMessageReceivedEventArgs* args, const bridge::page_drop& drop) {
     if (!host_.on_file_drop) return;
     com::ptr<ICoreWebView2WebMessageReceivedEventArgs2> with_objects;
     if (FAILED(args->QueryInterface(IID_ICoreWebView2WebMessageReceivedEventArgs2,
@@ -282,7 +312,7 @@ void web_view::take_drop(ICoreWebView2WebMessageReceivedEventArgs* args, const b
     if (!paths.empty()) host_.on_file_drop(paths, drop.x, drop.y);
 }
 
-HRESULT web_view::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+HRESULT web_view::binding::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     // The caller is who the runtime says sent it, never what the message says.
     com::co_string source;
     if (FAILED(args->get_Source(source.put()))) return S_OK;

@@ -1,7 +1,7 @@
 #pragma once
-// The WebView2 web view of the main window: the environment with its profile, the bundle
-// served at the app origin, the bridge over chrome.webview, and the rules that keep the view
-// on the app origin.
+// The web view on WebView2 (the class is webview.hpp's): the environment with its profile,
+// the bundle served at the app origin, the bridge over chrome.webview, and the rules that
+// keep the view on the app origin (windows.webview.cpp).
 
 #include <WebView2.h>
 
@@ -13,6 +13,7 @@
 
 #include "bridge/page_envelope.hpp"
 #include "platform/message_exchange.hpp"
+#include "platform/webview.hpp"
 #include "platform/window.hpp"
 #include "platform/windows.com.hpp"
 
@@ -26,46 +27,26 @@ using environment_factory = std::function<HRESULT(PCWSTR user_data_folder, ICore
 // The factory of the WebView2 loader in the program's folder; fails when there is none.
 result<environment_factory> installed_environment();
 
+// The window's web view comes from an environment factory: the installed loader's, or a
+// stand-in; a failure instead of one is the failure of the window (window.hpp).
+struct web_view_source {
+    // Implicit: a factory, or the loader's answer (a factory or why there is none), is a source as it is.
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    web_view_source(result<environment_factory> environment) : environment(std::move(environment)) {}
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    web_view_source(environment_factory factory) : environment(std::move(factory)) {}
+    // NOLINTNEXTLINE(google-explicit-constructor)
+    web_view_source(error failure) : environment(std::move(failure)) {}
+    result<environment_factory> environment;
+};
+
 // The most files one drop hands to the host.
 inline constexpr std::uint32_t max_dropped_files = 4096;
 
-class web_view {
-  public:
-    // Binds the view: settings, the bundle, scripts, messages, navigation rules; then goes
-    // to the start page. `close_window` is called when the page or the runtime ends the
-    // window.
-    static result<std::unique_ptr<web_view>> attach(page_host& host, com::ptr<ICoreWebView2Environment> environment,
-                                                    com::ptr<ICoreWebView2> view, std::function<void()> close_window);
-    ~web_view();
-
-    // A channel message to the page's current document. UI thread.
-    void emit(std::uint64_t channel_id, const bridge::channel_message& message);
-    // The print dialog over the page (see windows.print.hpp). UI thread.
-    void print(std::function<void(result<void>)> done);
-
-    web_view(const web_view&) = delete;
-    web_view& operator=(const web_view&) = delete;
-
-  private:
-    web_view(page_host& host, com::ptr<ICoreWebView2Environment> environment, com::ptr<ICoreWebView2> view,
-             std::function<void()> close_window);
-    result<void> bind();
-    static result<void> add_scripts(com::ptr<ICoreWebView2> view, std::shared_ptr<std::vector<std::wstring>> scripts,
-                                    std::size_t next);
-
-    HRESULT on_resource(ICoreWebView2WebResourceRequestedEventArgs* args);
-    HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
-    void take_drop(ICoreWebView2WebMessageReceivedEventArgs* args, const bridge::page_drop& drop);
-
-    // The runtime's side of the exchange: the view's address, its web messages, its shared buffers.
-    static page_port port_of(com::ptr<ICoreWebView2> view, com::ptr<ICoreWebView2Environment> environment);
-
-    page_host& host_;
-    com::ptr<ICoreWebView2Environment> environment_;
-    com::ptr<ICoreWebView2> view_;
-    std::function<void()> close_window_;
-    message_exchange exchange_;
-    std::vector<std::function<void()>> unsubscribe_;
+// What the window's controller gives the view to be made of (webview.hpp's web_view::attach).
+struct web_view_environment {
+    com::ptr<ICoreWebView2Environment> environment;
+    com::ptr<ICoreWebView2> view;
 };
 
 }  // namespace tavrin::platform

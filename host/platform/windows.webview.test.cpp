@@ -57,8 +57,10 @@ struct bound_view {
         host.on_new_document = [this] { ++new_documents; };
         host.open_external = [this](const std::string& url) { opened.push_back(url); };
         host.on_file_drop = [this](const std::vector<std::string>& paths, int x, int y) { drops.push_back({paths, x, y}); };
-        auto made = web_view::attach(host, com::ptr<ICoreWebView2Environment>::share(environment.get()),
-                                     com::ptr<ICoreWebView2>::share(view.get()), [this] { ++closed; });
+        auto made = web_view::attach(host,
+                                     {com::ptr<ICoreWebView2Environment>::share(environment.get()),
+                                      com::ptr<ICoreWebView2>::share(view.get())},
+                                     [this] { ++closed; });
         if (made) bound = std::move(*made);
     }
 

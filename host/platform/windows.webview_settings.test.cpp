@@ -34,8 +34,9 @@ TEST(WindowsWebViewSettings, ContextMenuOffersOnlyTheEditingItemsInFieldsAndSele
     auto view = fakes::make<fakes::view>();
     auto environment = fakes::make<fakes::environment>();
     page_host host;
-    auto bound = web_view::attach(host, com::ptr<ICoreWebView2Environment>::share(environment.get()),
-                                  com::ptr<ICoreWebView2>::share(view.get()), [] {});
+    auto bound = web_view::attach(
+        host, {com::ptr<ICoreWebView2Environment>::share(environment.get()), com::ptr<ICoreWebView2>::share(view.get())},
+        [] {});
     ASSERT_TRUE(bound) << bound.message();
     ASSERT_TRUE(view->on_ContextMenuRequested);
 

@@ -200,7 +200,7 @@ class win32_main_window final : public main_window {
         if (FAILED(controller_->get_CoreWebView2(view.put())) || !view) return fail("the web view could not be created");
         place_view();
         controller_->put_IsVisible(TRUE);
-        auto bound = web_view::attach(host_, environment_, std::move(view), [this] { close(); });
+        auto bound = web_view::attach(host_, {environment_, std::move(view)}, [this] { close(); });
         if (!bound) return bound.take_error();
         web_ = std::move(*bound);
         return {};
@@ -323,8 +323,11 @@ bool init_toolkit(int&, char**&) {
     return SUCCEEDED(com);
 }
 
+web_view_source installed_web_view() { return installed_environment(); }
+
 result<std::unique_ptr<main_window>> create_main_window(const config::window_settings& settings, page_host host,
-                                                        result<environment_factory> environment) {
+                                                        web_view_source source) {
+    auto& environment = source.environment;
     if (!environment) return environment.take_error();
     auto window = std::make_unique<win32_main_window>(settings, std::move(host));
     if (!window->handle()) return fail("the main window could not be created");
@@ -333,7 +336,7 @@ result<std::unique_ptr<main_window>> create_main_window(const config::window_set
 }
 
 result<std::unique_ptr<main_window>> main_window::create(const config::window_settings& settings, page_host host) {
-    auto window = create_main_window(settings, std::move(host), installed_environment());
+    auto window = create_main_window(settings, std::move(host), installed_web_view());
     if (!window) show_missing_runtime_dialog();
     return window;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "core/test_files.hpp"
+#include "core/testing/files.hpp"
 #include "core/ui_thread.hpp"
 #include "config/local_network.hpp"
 #include "deployment.hpp"

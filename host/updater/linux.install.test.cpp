@@ -1,5 +1,5 @@
 #include "updater/platform.hpp"
-#include "updater/test_support.hpp"
+#include "updater/testing/fixtures.hpp"
 
 namespace tavrin::updater {
 namespace {

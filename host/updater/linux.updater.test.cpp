@@ -12,9 +12,10 @@
 
 #include <functional>
 #include <future>
+#include <mutex>
 
 #include "core/source_dir.hpp"
-#include "updater/test_support.hpp"
+#include "updater/testing/fixtures.hpp"
 
 extern char** environ;
 
@@ -174,6 +175,18 @@ class UpdaterTest : public ::testing::Test {
             {"/500.json", {{"status", 500}, {"body", "panne"}}},
             {"/to-http.json",
              {{"status", 302}, {"headers", {{"location", "http://127.0.0.1:9/latest.json"}}}}},
+            {"/moved.json", {{"status", 302}, {"headers", {{"location", "latest.json"}}}}},
+            {"/loop.json", {{"status", 307}, {"headers", {{"location", "/loop.json"}}}}},
+            {"/to-other-origin.json",
+             {{"status", 301}, {"headers", {{"location", "https://127.0.0.1:9/latest.json"}}}}},
+            // The endpoint's folder is /feed/: its redirects stay inside.
+            {"/feed/moved.json", {{"status", 302}, {"headers", {{"location", "/feed/update.json"}}}}},
+            {"/feed/update.json", {{"body", manifest_for("0.1.2", "/pkg/good", good_sig).dump()}}},
+            {"/feed/out.json", {{"status", 302}, {"headers", {{"location", "/latest.json"}}}}},
+            {"/feed/climbing.json", {{"status", 302}, {"headers", {{"location", "/feed/%2E%2E/latest.json"}}}}},
+            {"/moved-package.json",
+             {{"body", manifest_for("0.1.2", "/pkg/moved", good_sig).dump()}}},
+            {"/pkg/moved", {{"status", 308}, {"headers", {{"location", "/pkg/good"}}}}},
             {"/pkg/good", {{"file", "good"}}},
             {"/pkg/tampered", {{"file", "tampered"}}},
             {"/pkg/zip", {{"file", "package.zip"}, {"chunked", true}}},
@@ -244,7 +257,14 @@ TEST_F(UpdaterTest, CheckAnswersNullARecordOrTheFailure) {
         {{"/bad-date.json", "/500.json"}, json::object(), "invalid value for `pub_date`: "},
         {{"/bad-date.json", "/latest.json"}, json::object(), "0.1.2"},
         {{"https://127.0.0.1:9/latest.json"}, json::object(), "Couldn't connect to server"},
-        {{"/to-http.json"}, json::object(), "Unsupported protocol"},
+        // Redirects: followed hop by hop while each stays in the endpoint's folder.
+        {{"/to-http.json"}, json::object(), "url not allowed on the configured scope: http://127.0.0.1:9/latest.json"},
+        {{"/to-other-origin.json"}, json::object(), "url not allowed on the configured scope: https://127.0.0.1:9/"},
+        {{"/moved.json"}, json::object(), "0.1.2"},
+        {{"/feed/moved.json"}, json::object(), "0.1.2"},
+        {{"/feed/out.json"}, json::object(), "url not allowed on the configured scope: https://127.0.0.1:"},
+        {{"/feed/climbing.json"}, json::object(), "url not allowed on the configured scope: https://127.0.0.1:"},
+        {{"/loop.json"}, json::object(), "Maximum (10) redirects followed"},
         {{"/endless.json"},
          json::object(),
          "the update manifest is larger than the limit of 1048576 bytes"},
@@ -348,7 +368,8 @@ TEST_F(UpdaterTest, DownloadAndInstallPutsOnlyVerifiedPackagesInPlace) {
          "the update package is larger than the limit of 1000 bytes", small_limit},
         {"/http-package.json", "old",
          "The update package URL must use a secure protocol like `https`."},
-        {"/package-to-http.json", "old", "Unsupported protocol"},
+        {"/package-to-http.json", "old", "url not allowed on the configured scope: http://127.0.0.1:9/pkg/good"},
+        {"/moved-package.json", good_package, ""},
         {"/foreign.json", "old",
          "the update package is not trusted: the package was signed with key"},
         {"/tampered.json", "old",
@@ -484,6 +505,32 @@ TEST_F(UpdaterTest, PageProxyOutsideTheEndpointReachesNothing) {
     EXPECT_LT(accept(listener, nullptr, nullptr), 0);
     close(listener);
     EXPECT_EQ(installed(), "old");
+}
+
+// The updater goes away while a package streams in for ever: the transfer ends and the call
+// hears why, instead of waiting on.
+TEST_F(UpdaterTest, EndingTheUpdaterStopsADownloadUnderWay) {
+    auto u = make({"/endless-package.json"});
+    const auto record = run_command(*u, &updater::check, "check", json::object());
+    ASSERT_TRUE(record.value.ok()) << record.value.message();
+    std::promise<result<json>> done;
+    std::promise<void> streaming;
+    auto once = std::make_shared<std::once_flag>();
+    bridge::call c;
+    c.command = "plugin:updater|download";
+    c.args = {{"rid", (*record.value)["rid"]}, {"onEvent", {{"$channel", 7u}}}};
+    c.respond = [&done](result<json> r) { done.set_value(std::move(r)); };
+    c.emit = [&streaming, once](std::uint64_t, const bridge::channel_message& m) {
+        if (json::parse(m.text())["event"] == "Progress") std::call_once(*once, [&] { streaming.set_value(); });
+    };
+    u->download(std::move(c));
+    ASSERT_EQ(streaming.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    u.reset();
+    auto answer = done.get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const auto r = answer.get();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.message(), "the update was stopped");
 }
 
 TEST(UpdaterCreate, RefusesAKeyThatIsNotAMinisignPublicKey) {

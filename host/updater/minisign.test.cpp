@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "updater/test_support.hpp"
+#include "updater/testing/fixtures.hpp"
 
 namespace tavrin::updater {
 namespace {

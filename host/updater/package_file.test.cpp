@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-#include "updater/test_support.hpp"
+#include "updater/testing/fixtures.hpp"
 
 namespace tavrin::updater {
 namespace {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "bridge/args.hpp"
+#include "http/client_config.hpp"
 
 namespace tavrin::updater {
 namespace {
@@ -16,41 +17,14 @@ const json* present(const bridge::call& c, const char* name) {
     return it == c.args.end() || it->is_null() ? nullptr : &*it;
 }
 
-bool token(std::string_view name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char ch) {
-        return ch > 32 && ch < 127 &&
-               std::string_view("\"(),/:;<=>?@[\\]{}").find(ch) == std::string_view::npos;
-    });
-}
-
-// A header that could not smuggle another one in: a token name, a value without line ends.
-bool safe_header(const std::string& name, const std::string& value) {
-    return token(name) && value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
-}
-
-result<header_list> read_headers(const bridge::call& c) {
-    header_list out;
+result<http::header_list> read_headers(const bridge::call& c) {
     const json* list = present(c, "headers");
-    if (!list) return out;
-    if (!list->is_array())
-        return fail(bridge::invalid_arg(c, "headers", bridge::type_mismatch(*list, "a sequence")));
-    if (list->size() > max_page_headers)
-        return fail(bridge::invalid_arg(c, "headers", "more than " + std::to_string(max_page_headers) + " headers"));
-    std::size_t total = 0;
-    for (const auto& pair : *list) {
-        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-            return fail(bridge::invalid_arg(
-                c, "headers", bridge::type_mismatch(pair, "a pair of strings [name, value]")));
-        const auto& name = pair[0].get_ref<const std::string&>();
-        const auto& value = pair[1].get_ref<const std::string&>();
-        total += name.size() + value.size();
-        if (total > max_page_header_bytes)
-            return fail(bridge::invalid_arg(
-                c, "headers", "more than " + std::to_string(max_page_header_bytes) + " bytes of headers"));
-        if (!safe_header(name, value))
+    if (!list) return http::header_list{};
+    auto out = http::read_header_pairs(*list, http::header_limits{max_page_headers, max_page_header_bytes});
+    if (!out) return fail(bridge::invalid_arg(c, "headers", out.message()));
+    for (const auto& [name, value] : *out)
+        if (!http::check_header(name, value))
             return fail(bridge::invalid_arg(c, "headers", "invalid HTTP header `" + name + "`"));
-        out.emplace_back(name, value);
-    }
     return out;
 }
 
@@ -84,8 +58,8 @@ result<std::optional<std::string>> read_proxy(const bridge::call& c, const http:
 
 }  // namespace
 
-result<http_request> read_request_options(const bridge::call& c, const http::url_scope& proxy_scope) {
-    http_request r;
+result<request_options> read_request_options(const bridge::call& c, const http::url_scope& proxy_scope) {
+    request_options r;
     auto headers = read_headers(c);
     if (!headers) return headers.take_error();
     r.headers = std::move(*headers);

@@ -10,14 +10,22 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bridge/command.hpp"
+#include "http/request_rules.hpp"
 #include "http/url_scope.hpp"
-#include "updater/fetch.hpp"
 
 namespace tavrin::updater {
+
+// What the page may add to the updater's requests.
+struct request_options {
+    http::header_list headers;
+    std::optional<std::chrono::milliseconds> timeout;
+    std::optional<std::string> proxy;  // the text that was checked
+};
 
 inline constexpr std::size_t max_page_headers = 32;
 inline constexpr std::size_t max_page_header_bytes = 16 * 1024;  // names and values together
@@ -25,7 +33,7 @@ inline constexpr std::chrono::milliseconds max_page_timeout = std::chrono::hours
 
 // `headers` ([[name, value], ...]), `timeout` (milliseconds, 1 to max_page_timeout) and
 // `proxy` (a URL inside `proxy_scope`; libcurl gets the text that was checked).
-result<http_request> read_request_options(const bridge::call& c, const http::url_scope& proxy_scope);
+result<request_options> read_request_options(const bridge::call& c, const http::url_scope& proxy_scope);
 
 // `target`: one of `known`, which is then the only name searched; absent, all of `known`.
 result<std::vector<std::string>> read_targets(const bridge::call& c, std::vector<std::string> known);

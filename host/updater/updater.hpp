@@ -1,28 +1,26 @@
 #pragma once
 // The updater service: `plugin:updater|check`, `download`, `install` and
-// `download_and_install`. Each one's reader and handler are called on the UI thread, and the
-// handler leaves the network and file work to the updater's own worker, answering from
-// it. Pending releases and downloaded packages are handles that live until closed or
-// until the process ends.
+// `download_and_install`. Each one's reader and handler are called on the UI thread; the
+// handler leaves the network and file work to the host's HTTP engine (http/io_loop.hpp),
+// which answers. Pending releases and downloaded packages are handles that live until
+// closed or until the process ends.
 
 #include <cstdint>
 #include <deployment.hpp>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "bridge/registry.hpp"
-#include "http/url_scope.hpp"
-#include "updater/fetch.hpp"
 #include "updater/manifest.hpp"
-#include "updater/minisign.hpp"
 #include "updater/package_file.hpp"
 #include "updater/platform.hpp"
-#include "updater/worker.hpp"
+#include "updater/update_args.hpp"
+
+namespace tavrin::http {
+class io_loop;
+}
 
 namespace tavrin::updater {
 
@@ -46,7 +44,14 @@ settings deployment_settings();
 class updater {
   public:
     // Fails when the public key is not a minisign public key, or an endpoint not a URL.
-    static result<std::unique_ptr<updater>> create(settings s = deployment_settings());
+    // `engine` runs the transfers (the host's one, shared with the HTTP bridge); absent, the
+    // updater starts one of its own.
+    static result<std::unique_ptr<updater>> create(settings s = deployment_settings(),
+                                                   std::shared_ptr<http::io_loop> engine = nullptr);
+    // Ends the transfers under way (their calls fail); calls not yet started fail too.
+    ~updater();
+    updater(const updater&) = delete;
+    updater& operator=(const updater&) = delete;
 
     // Each command whole: its reader, then its handler (read_then_handle). The bridge's rows
     // name the two (src/main/services.cpp).
@@ -63,35 +68,21 @@ class updater {
         std::string version;
         package pkg;
     };
-
-    updater(settings s, public_key key, http::url_scope endpoint_scope);
-    result<bridge::json> run_check(const http_request& options,
-                                   const std::vector<std::string>& targets,
-                                   const std::atomic<bool>& stop);
     using downloaded = std::shared_ptr<const package_file>;
-    result<downloaded> fetch_package(const release& r, http_request options, const bridge::call& c,
-                                     std::uint64_t channel, const std::atomic<bool>& stop);
-    result<release> find_release(const bridge::call& c, const char* arg);
-    // Runs `job` on the worker and answers with its result. Running short of memory there
-    // fails the command; it never ends the program.
-    using job = std::function<result<bridge::json>(const std::atomic<bool>& stop)>;
-    void answer_from_worker(bridge::call c, job j);
-    using after_download = std::function<result<bridge::json>(const release&, downloaded)>;
-    result<void> put_in_place(const release& r, const package_file& package);
-    std::uint64_t keep(release r);
-    std::uint64_t keep(downloaded package);
+    class core;
+    updater(std::shared_ptr<http::io_loop> engine, std::shared_ptr<core> k);
 
   public:
     // The commands' readers and handlers.
     struct check_args {
-        http_request options;
+        request_options options;
         std::vector<std::string> targets;
     };
     result<check_args> read_check(const bridge::call& c);
     void check(check_args a, bridge::call c);
     // download and download_and_install.
     struct download_args {
-        http_request options;
+        request_options options;
         release r;
         std::uint64_t channel;
     };
@@ -107,20 +98,12 @@ class updater {
     void install(install_args a, bridge::call c);
 
   private:
-    // What download and download_and_install share: the verified package on the worker,
-    // handed to `finish` for the answer.
-    void verified_download(download_args a, bridge::call c, after_download finish);
+    // What download and download_and_install share: the verified download on the engine;
+    // `install` says whether the package is then put in place.
+    void verified_download(download_args a, bridge::call c, bool install);
 
-    settings settings_;
-    public_key key_;
-    // The endpoints' origins: the only proxy a page may name.
-    http::url_scope endpoint_scope_;
-    std::string trust_;
-    std::mutex lock_;
-    std::uint64_t next_rid_ = 1;
-    std::map<std::uint64_t, release> releases_;
-    std::map<std::uint64_t, downloaded> packages_;
-    worker worker_;  // last: stopped first, while everything its jobs use still exists
+    std::shared_ptr<http::io_loop> engine_;
+    std::shared_ptr<core> core_;  // its tasks on the engine hold it too
 };
 
 }  // namespace tavrin::updater

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "updater/test_support.hpp"
+#include "updater/testing/fixtures.hpp"
 
 namespace tavrin::updater {
 namespace {

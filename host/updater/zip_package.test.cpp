@@ -1,6 +1,6 @@
 #include "updater/zip_package.hpp"
 
-#include "updater/test_support.hpp"
+#include "updater/testing/fixtures.hpp"
 
 namespace tavrin::updater {
 namespace {

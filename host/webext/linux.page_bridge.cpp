@@ -19,11 +19,16 @@
 #include <optional>
 #include <unordered_map>
 
+#include "core/linux.gobject_ptr.hpp"
 #include "webext/page_protocol.hpp"
 
 namespace {
 
 using namespace tavrin::page_protocol;
+using tavrin::gbytes_ptr;
+using tavrin::gerror;
+using tavrin::gobject_ptr;
+using tavrin::gvariant_ptr;
 
 constexpr const char* native_name = "__TAVRIN_NATIVE__";
 
@@ -31,10 +36,8 @@ JSCValue* payload_value(JSCContext* context, guint kind, GVariant* payload) {
     gsize size = 0;
     const void* data = g_variant_get_fixed_array(payload, &size, 1);
     if (kind != inline_bytes) {
-        GBytes* bytes = g_variant_get_data_as_bytes(payload);
-        JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
-        g_bytes_unref(bytes);
-        return text;
+        const gbytes_ptr bytes(g_variant_get_data_as_bytes(payload));
+        return jsc_value_new_string_from_bytes(context, bytes.get());
     }
     // One copy into memory the engine owns (it refuses array buffers over outside memory).
     JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
@@ -72,37 +75,35 @@ JSCValue* shared_payload(JSCContext* context, WebKitWebPage* page, WebKitUserMes
     return array;
 }
 
+// `data` is the page's answer function, with the reference post() took for this reply.
 void on_reply(GObject* page, GAsyncResult* outcome, gpointer data) {
-    auto* answer = static_cast<JSCValue*>(data);
-    JSCContext* context = jsc_value_get_context(answer);
-    GError* error = nullptr;
-    WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), outcome, &error);
+    const gobject_ptr<JSCValue> answer(static_cast<JSCValue*>(data));
+    JSCContext* context = jsc_value_get_context(answer.get());
+    gerror error;
+    const gobject_ptr<WebKitUserMessage> reply(
+        webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), outcome, error.out()));
     guint kind = failure_answer;
-    JSCValue* payload = nullptr;
+    gobject_ptr<JSCValue> payload;
     if (reply) {
         guint region = 0, length = 0;
         GVariant* body = nullptr;
-        g_variant_get(webkit_user_message_get_parameters(reply), "(uuu@ay)", &kind, &region, &length, &body);
+        g_variant_get(webkit_user_message_get_parameters(reply.get()), "(uuu@ay)", &kind, &region, &length, &body);
+        const gvariant_ptr held(body);
         if (kind == shared_bytes_answer) {
-            payload = shared_payload(context, WEBKIT_WEB_PAGE(page), reply, region, length);
+            payload.reset(shared_payload(context, WEBKIT_WEB_PAGE(page), reply.get(), region, length));
             kind = inline_bytes;
             if (!payload) {
                 kind = failure_answer;
-                payload = jsc_value_new_string(context, "the host's answer could not be read");
+                payload.reset(jsc_value_new_string(context, "the host's answer could not be read"));
             }
         } else {
-            payload = payload_value(context, kind, body);
+            payload.reset(payload_value(context, kind, body));
         }
-        g_variant_unref(body);
-        g_object_unref(reply);
     } else {
-        payload = jsc_value_new_string(context, error->message);
-        g_error_free(error);
+        payload.reset(jsc_value_new_string(context, error.message()));
     }
-    JSCValue* ignored = jsc_value_function_call(answer, G_TYPE_UINT, kind, JSC_TYPE_VALUE, payload, G_TYPE_NONE);
-    if (ignored) g_object_unref(ignored);
-    g_object_unref(payload);
-    g_object_unref(answer);
+    const gobject_ptr<JSCValue> ignored(
+        jsc_value_function_call(answer.get(), G_TYPE_UINT, kind, JSC_TYPE_VALUE, payload.get(), G_TYPE_NONE));
 }
 
 // A memory file holding `size` bytes from `data`, sealed against any later change; -1 on failure.
@@ -125,62 +126,52 @@ int sealed_copy(const void* data, std::size_t size) {
     return fd;
 }
 
-// One descriptor per Uint8Array of `attached`, in order; nullptr when one cannot be made.
-GUnixFDList* attached_files(JSCValue* attached) {
-    GUnixFDList* files = g_unix_fd_list_new();
+// One descriptor per Uint8Array of `attached`, in order; none when one cannot be made.
+gobject_ptr<GUnixFDList> attached_files(JSCValue* attached) {
+    gobject_ptr<GUnixFDList> files(g_unix_fd_list_new());
     if (!jsc_value_is_array(attached)) return files;
-    JSCValue* count_value = jsc_value_object_get_property(attached, "length");
-    const auto count = static_cast<guint>(jsc_value_to_int32(count_value));
-    g_object_unref(count_value);
-    if (count > max_attached_files) {
-        g_object_unref(files);
-        return nullptr;
-    }
+    const gobject_ptr<JSCValue> count_value(jsc_value_object_get_property(attached, "length"));
+    const auto count = static_cast<guint>(jsc_value_to_int32(count_value.get()));
+    if (count > max_attached_files) return nullptr;
     for (guint i = 0; i < count; ++i) {
-        JSCValue* item = jsc_value_object_get_property_at_index(attached, i);
-        const bool bytes = jsc_value_is_typed_array(item) && jsc_value_typed_array_get_type(item) == JSC_TYPED_ARRAY_UINT8;
+        const gobject_ptr<JSCValue> item(jsc_value_object_get_property_at_index(attached, i));
+        const bool bytes =
+            jsc_value_is_typed_array(item.get()) && jsc_value_typed_array_get_type(item.get()) == JSC_TYPED_ARRAY_UINT8;
         gsize size = 0;
-        const void* data = bytes ? jsc_value_typed_array_get_data(item, &size) : nullptr;
+        const void* data = bytes ? jsc_value_typed_array_get_data(item.get(), &size) : nullptr;
         const int fd = bytes ? sealed_copy(data, size) : -1;
-        g_object_unref(item);
-        const bool added = fd >= 0 && g_unix_fd_list_append(files, fd, nullptr) >= 0;
+        const bool added = fd >= 0 && g_unix_fd_list_append(files.get(), fd, nullptr) >= 0;
         if (fd >= 0) close(fd);  // the list holds its own duplicate
-        if (!added) {
-            g_object_unref(files);
-            return nullptr;
-        }
+        if (!added) return nullptr;
     }
     return files;
 }
 
 void answer_failure(JSCValue* answer, const char* text) {
-    JSCValue* payload = jsc_value_new_string(jsc_value_get_context(answer), text);
-    JSCValue* ignored = jsc_value_function_call(answer, G_TYPE_UINT, failure_answer, JSC_TYPE_VALUE, payload, G_TYPE_NONE);
-    if (ignored) g_object_unref(ignored);
-    g_object_unref(payload);
+    const gobject_ptr<JSCValue> payload(jsc_value_new_string(jsc_value_get_context(answer), text));
+    const gobject_ptr<JSCValue> ignored(
+        jsc_value_function_call(answer, G_TYPE_UINT, failure_answer, JSC_TYPE_VALUE, payload.get(), G_TYPE_NONE));
 }
 
 void post(const char* message, JSCValue* attached, JSCValue* answer, gpointer page) {
     if (!message || !jsc_value_is_function(answer)) return;
-    GUnixFDList* files = attached_files(attached);
+    const auto files = attached_files(attached);
     if (!files) return answer_failure(answer, "the call's bytes could not be handed to the host");
     WebKitUserMessage* call = webkit_user_message_new_with_fd_list(
-        call_message, g_variant_new_string(message), g_unix_fd_list_get_length(files) > 0 ? files : nullptr);
-    g_object_unref(files);
+        call_message, g_variant_new_string(message), g_unix_fd_list_get_length(files.get()) > 0 ? files.get() : nullptr);
+    // The call is floating: sending takes it. on_reply adopts the answer's new reference.
     webkit_web_page_send_message_to_view(WEBKIT_WEB_PAGE(page), call, nullptr, on_reply, g_object_ref(answer));
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
     if (!webkit_frame_is_main_frame(frame)) return;
-    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-    JSCValue* function = jsc_value_new_function(context, "post", G_CALLBACK(post), page, nullptr, G_TYPE_NONE, 3,
-                                                G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-    JSCValue* global = jsc_context_get_global_object(context);
+    const gobject_ptr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
+    const gobject_ptr<JSCValue> function(jsc_value_new_function(context.get(), "post", G_CALLBACK(post), page, nullptr,
+                                                                G_TYPE_NONE, 3, G_TYPE_STRING, JSC_TYPE_VALUE,
+                                                                JSC_TYPE_VALUE));
+    const gobject_ptr<JSCValue> global(jsc_context_get_global_object(context.get()));
     // Configurable, so that the bridge script can take it and remove it from the page's reach.
-    jsc_value_object_define_property_data(global, native_name, JSC_VALUE_PROPERTY_CONFIGURABLE, function);
-    g_object_unref(global);
-    g_object_unref(function);
-    g_object_unref(context);
+    jsc_value_object_define_property_data(global.get(), native_name, JSC_VALUE_PROPERTY_CONFIGURABLE, function.get());
 }
 
 }  // namespace

@@ -21,19 +21,19 @@ if (values.reset) resetData(db);
 if (values.reset || !isSeeded(db)) {
   const started = Date.now();
   seedDemo(db);
-  console.log(`demo data seeded in ${Date.now() - started} ms`);
+  console.info(`demo data seeded in ${Date.now() - started} ms`);
 }
 
 const sandbox = await startSandbox({ db, paths, ports: deploymentPorts(), extraOrigins: values["allow-origin"] });
 const { urls } = sandbox.env;
-console.log(`TAVRIN sandbox (state: ${paths.state})
+console.info(`TAVRIN sandbox (state: ${paths.state})
   identity  ${urls.identity}
   api       ${urls.api}
   sync      ${urls.sync}   (WebSocket and HTTP streaming at /sync/stream)
   updates   ${urls.updates}/tavrin-downloads/latest/update.json
   control   ${urls.control}   (loopback only; see sandbox/README.md)`);
 for (const org of demoSignIns()) {
-  for (const u of org.users) console.log(`Démo : ${u.email} / ${u.password}  — ${org.organisation} (${u.roles.join(", ")})`);
+  for (const u of org.users) console.info(`Démo : ${u.email} / ${u.password}  — ${org.organisation} (${u.roles.join(", ")})`);
 }
 
 let stopping = false;

@@ -2,6 +2,7 @@
 
 #include "bridge/args.hpp"
 #include "http/http_bridge.hpp"
+#include "http/io_loop.hpp"
 #include "log/log.hpp"
 #include "log/log_command.hpp"
 #include "notify/notifier.hpp"
@@ -24,16 +25,31 @@ service shell_open() {
             {std::string(shell::link_interceptor_script())}};
 }
 
+// The host's one HTTP engine, shared by the bridge and the updater, on the UI thread's event
+// loop where the platform allows it; started with the first of them and living as long as
+// the process.
+std::shared_ptr<http::io_loop> http_engine() {
+    static const std::shared_ptr<http::io_loop> engine = [] {
+        auto made = http::io_loop::start_on_ui();
+        return made ? std::shared_ptr<http::io_loop>(std::move(*made)) : nullptr;
+    }();
+    return engine;
+}
+
 service http_bridge() {
-    // Commands are known from registration on; the bridge itself (cookie jar, I/O thread)
-    // starts in the set-up step and lives as long as the process.
+    // Commands are known from registration on; the bridge itself (cookie jar, on the host's
+    // HTTP engine) starts in the set-up step and lives as long as the process.
     auto running = std::make_shared<std::unique_ptr<http::http_bridge>>();
     return {"http",
             http::http_bridge::command_rows([running] { return running->get(); }),
             [running]() -> result<void> {
                 auto scope = http::url_scope::deployment();
                 if (!scope) return scope.take_error();
-                auto made = http::http_bridge::create(std::move(*scope), http::default_cookie_file());
+                auto engine = http_engine();
+                if (!engine) return fail("the HTTP engine cannot start");
+                http::http_bridge::options opts;
+                opts.engine = std::move(engine);
+                auto made = http::http_bridge::create(std::move(*scope), http::default_cookie_file(), std::move(opts));
                 if (!made) return made.take_error();
                 *running = std::move(*made);
                 return {};
@@ -63,7 +79,9 @@ service updates() {
     // The updater lives as long as the process: its commands hold it.
     auto settings = updater::deployment_settings();
     settings.current_version = TAVRIN_PROGRAM_VERSION;
-    auto made = updater::updater::create(std::move(settings));
+    auto engine = http_engine();
+    auto made = engine ? updater::updater::create(std::move(settings), std::move(engine))
+                       : result<std::unique_ptr<updater::updater>>(fail("the HTTP engine cannot start"));
     std::shared_ptr<updater::updater> u = made ? std::shared_ptr<updater::updater>(std::move(*made)) : nullptr;
     std::string failure = made ? "" : made.message();
     return {"updater",

@@ -9,7 +9,16 @@ export default {
   root: here('.'),
   base: '/',
   publicDir: false,
-  resolve: { alias: { '@powersync/web': here('../../../client/node_modules/@powersync/web') } },
+  resolve: {
+    alias: [
+      { find: '@powersync/web', replacement: here('../../../client/node_modules/@powersync/web') },
+      // The app's replica storage (client/vite.config.ts), so that both write the same way.
+      {
+        find: /^@journeyapps\/wa-sqlite\/src\/examples\/IDBBatchAtomicVFS\.js$/,
+        replacement: here('../../../client/core/replica/boundedStorage.ts'),
+      },
+    ],
+  },
   build: { outDir: here('../../../build/bench-sync-page'), emptyOutDir: true, target: 'es2022' },
   worker: { format: 'es' as const },
 };

@@ -1,9 +1,11 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
-import { useLayoutEffect } from 'react';
+import { useLayoutEffect, useState } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createCatalog } from './catalog';
-import { navigate, selectModule } from './location';
+import { navigate } from '../location';
+import { selectModule } from './select';
 import { Routes } from './Routes';
+import { useViewShown } from './viewShown';
 import type { ModuleRecord } from './types';
 
 function page(text: string) {
@@ -67,6 +69,37 @@ describe('Routes', () => {
     render(<><Routes catalog={catalogOf(feed, rental)} /><ClickDuringDraw /></>);
     await waitFor(() => expect(screen.getByText('baux')).toBeTruthy());
     expect(window.location.hash).toBe('#/rental/leases');
+  });
+
+  it('keeps a kept view drawn while another shows: hidden, without the focus, and as it was when shown again', () => {
+    function Counter() {
+      const [n, setN] = useState(0);
+      const shown = useViewShown();
+      return (
+        <button type="button" data-shown={shown} onClick={() => setN(n + 1)}>
+          compte {n}
+        </button>
+      );
+    }
+    const kept: ModuleRecord = { ...feed, routes: [{ path: '/feed', component: Counter, kept: true }] };
+    start('#/feed');
+    render(<Routes catalog={catalogOf(kept, rental)} />);
+    const counter = screen.getByText('compte 0');
+    act(() => counter.click());
+    counter.focus();
+    expect(document.activeElement).toBe(counter);
+
+    act(() => navigate('/rental/leases', { replace: true }));
+    expect(screen.getByText('baux')).toBeTruthy();
+    const view = counter.closest('.kept-view')!;
+    expect([view.classList.contains('kept-view-hidden'), counter.dataset.shown, counter.textContent]).toEqual([true, 'false', 'compte 1']);
+    // Keys typed now must not reach it.
+    expect(document.activeElement).toBe(document.body);
+
+    act(() => navigate('/feed', { replace: true }));
+    expect(screen.queryByText('baux')).toBeNull();
+    expect(screen.getByText('compte 1')).toBe(counter);
+    expect([view.classList.contains('kept-view-hidden'), counter.dataset.shown]).toEqual([false, 'true']);
   });
 
   it('stays on "/" with an empty catalog', () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createCatalog } from './catalog';
+import { createCatalog, type Registries } from './catalog';
 import type { ModuleRecord } from './types';
 
 const View = () => null;
@@ -31,5 +31,35 @@ describe('catalog', () => {
     const catalog = createCatalog();
     expect(() => catalog.register(module('Bad', '/bad'))).toThrow(/cannot exist in the extension catalog/);
     expect(catalog.list()).toEqual([]);
+  });
+
+  it('hands what a record declares to the registries, and keeps no record whose intent another module holds', () => {
+    const handed: string[] = [];
+    const held = new Set<string>();
+    const into: Registries = {
+      intent: ({ name }) => {
+        if (held.has(name)) throw new Error(`intent "${name}" is already registered by another module`);
+        held.add(name);
+        handed.push(`intent ${name}`);
+      },
+      search: (source) => void handed.push(`search ${source.kind}`),
+      alert: (source) => void handed.push(`alert ${source.id}`),
+      forget: (owner, forget) => void handed.push(`forget ${owner} ×${forget.length}`),
+    };
+    const catalog = createCatalog(into);
+    const handler = async () => undefined;
+    catalog.register({
+      ...module('contacts', '/contacts'),
+      intents: [{ name: 'contact.delete', handler }],
+      search: [{ kind: 'contacts', label: 'Contacts', icon: 'user', search: async () => [] }],
+      alerts: [{ id: 'contacts', sql: 'SELECT 1', notice: () => ({ title: '', body: '' }), summary: () => ({ title: '', body: '' }), open: () => undefined, openAll: () => undefined }],
+      forget: [() => undefined],
+      start: [() => void handed.push('start contacts')],
+    });
+    catalog.register(module('calendar', '/calendar'));
+    expect(handed).toEqual(['intent contact.delete', 'search contacts', 'alert contacts', 'forget contacts ×1', 'start contacts', 'forget calendar ×0']);
+
+    expect(() => catalog.register({ ...module('vault', '/vault'), intents: [{ name: 'contact.delete', handler }] })).toThrow(/already registered/);
+    expect(catalog.list().map((m) => m.id)).toEqual(['contacts', 'calendar']);
   });
 });

@@ -1,6 +1,6 @@
 import { useSyncExternalStore } from 'react';
 import { catalog, type Catalog } from './catalog';
-import { currentPath, subscribePath } from './location';
+import { currentPath, subscribePath } from '../location';
 import { activeModule } from './routing';
 import type { ModuleRecord } from './types';
 

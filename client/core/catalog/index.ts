@@ -1,7 +1,10 @@
-export { catalog, createCatalog, type Catalog } from './catalog';
+export { catalog, createCatalog, type Catalog, type Registries } from './catalog';
 export { MODULE_ID_RULE, checkModuleId } from './moduleId';
-export { currentPath, navigate, selectModule, subscribePath } from './location';
+// Where the user is: the modules navigate through the catalog's surface.
+export { currentPath, navigate, subscribePath } from '../location';
+export { selectModule } from './select';
 export { useActiveModule, useLocationPath, useModules } from './hooks';
 export { Routes } from './Routes';
-export { activeModule, fallbackPath, findRoute, isCurrentNavItem, moduleEntry, pathFromHash } from './routing';
+export { useViewShown } from './viewShown';
+export { activeModule, fallbackPath, findRoute, isCurrentNavItem, moduleEntry } from './routing';
 export type { ModuleRecord, NavItem, RouteEntry } from './types';

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { activeModule, fallbackPath, isCurrentNavItem, pathFromHash } from './routing';
+import { pathFromHash } from '../location';
+import { activeModule, fallbackPath, isCurrentNavItem } from './routing';
 import type { ModuleRecord } from './types';
 
 const View = () => null;

@@ -1,11 +1,5 @@
 import type { ModuleRecord, NavItem, RouteEntry } from './types';
 
-/** The path held in a location fragment ("#/rental/leases" or "rental/leases"). */
-export function pathFromHash(hash: string): string {
-  const fragment = hash.startsWith('#') ? hash.slice(1) : hash;
-  return fragment.startsWith('/') ? fragment : `/${fragment}`;
-}
-
 /** The route that draws `path`, if any. */
 export function findRoute(routes: readonly RouteEntry[], path: string): RouteEntry | undefined {
   return routes.find((route) => route.path === path);

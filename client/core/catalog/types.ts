@@ -1,4 +1,7 @@
 import type { ComponentType } from 'react';
+import type { AlertSource } from '../notify';
+import type { PaletteSource } from '../palette';
+import type { Intent } from '../queue';
 
 /** An entry of a module's side panel. */
 export interface NavItem {
@@ -13,9 +16,19 @@ export interface NavItem {
 export interface RouteEntry {
   path: string;
   component: ComponentType;
+  /**
+   * Kept drawn, hidden, while another view shows, once first shown: coming back to it
+   * then only shows it again. Its effects (live queries among them) are stopped while it
+   * is hidden and start again when it shows, as for a view drawn anew.
+   */
+  kept?: boolean;
 }
 
-/** How a feature module describes itself to the shell. */
+/**
+ * How a feature module describes itself to the shell, all in one: the catalog registers
+ * each part as the client starts. The record is read at every start, so it stays cheap: its
+ * views (routes, side panel) load when first drawn, through `lazyView`.
+ */
 export interface ModuleRecord {
   id: string;
   /** French name: module-bar tooltip, side-panel heading, breadcrumb. */
@@ -27,4 +40,17 @@ export interface ModuleRecord {
   routes: RouteEntry[];
   /** Drawn in the side panel instead of the nav items. */
   sidePanel?: ComponentType;
+  /**
+   * The offline queue's intents its actions queue. Registered at start, whatever view is
+   * open or was ever opened: the queue may hand one over at its first upload pass.
+   */
+  intents?: readonly Intent[];
+  /** Its groups in the command palette. */
+  search?: readonly PaletteSource[];
+  /** What it tells by desktop notification while the window is in the background. */
+  alerts?: readonly AlertSource[];
+  /** What it keeps in memory of the signed-in user: dropped at every sign-out, before another user may sign in. */
+  forget?: readonly (() => void)[];
+  /** What it sets up once as it is registered: at start, before the stored session is restored. */
+  start?: readonly (() => void)[];
 }

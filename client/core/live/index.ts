@@ -1,4 +1,3 @@
 export { LOADING, watchQuery, type LiveQueryState, type Row } from './liveQuery';
 export { forgetLiveQueries } from './sharedQuery';
 export { useLiveAnswer, useLiveQuery, type LiveAnswer } from './useLiveQuery';
-export { valueStore, type ValueStore } from './valueStore';

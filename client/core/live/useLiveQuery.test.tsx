@@ -76,7 +76,7 @@ describe('live query', () => {
   });
 
   it('ends in the error state when no replica is open', async () => {
-    await replica.closeAndClear();
+    await replica.closeReplica('clear');
     const { result } = bind([]);
     await act(async () => undefined);
     expect(result.current).toMatchObject({ state: 'error', error: { message: replica.NOT_OPENED } });
@@ -103,6 +103,28 @@ describe('statements kept between views', () => {
     expect(db.watchers[0]!.signal.aborted).toBe(true);
     expect(open().result.current).toEqual({ state: 'loading' });
     expect(db.watchers).toHaveLength(2);
+  });
+
+  it('lets the statement go while paused, keeping its rows, and follows it again from the rows kept meanwhile', () => {
+    vi.useFakeTimers();
+    const view = renderHook(({ paused }) => live.useLiveQuery(SQL, ['active'], 0, paused), { initialProps: { paused: false } });
+    act(() => db.deliver(SQL, LEASES));
+    view.rerender({ paused: true });
+    act(() => db.deliver(SQL, []));
+    // Hidden, the view draws what it had; the watch is kept as for a view that left.
+    expect(view.result.current).toEqual({ state: 'ready', rows: LEASES });
+    view.rerender({ paused: false });
+    expect(view.result.current).toEqual({ state: 'ready', rows: [] });
+    expect(db.watchers).toHaveLength(1);
+
+    view.rerender({ paused: true });
+    vi.advanceTimersByTime(30_000);
+    expect(db.watchers[0]!.signal.aborted).toBe(true);
+    expect(view.result.current).toEqual({ state: 'ready', rows: [] });
+    view.rerender({ paused: false });
+    expect(db.watchers).toHaveLength(2);
+    act(() => db.deliver(SQL, LEASES));
+    expect(view.result.current).toEqual({ state: 'ready', rows: LEASES });
   });
 
   it('shares one watch between views of the same statement, and none between other parameters', () => {
@@ -149,7 +171,7 @@ describe('statements kept between views', () => {
     first.unmount();
     forget();
     const previous = db;
-    await replica.closeAndClear();
+    await replica.closeReplica('clear');
     replica.openDb('u2', 'k2');
     db = replica.getDb() as FakeDatabase;
 

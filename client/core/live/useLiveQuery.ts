@@ -12,9 +12,11 @@ export interface LiveAnswer<T> {
 /**
  * `useLiveQuery`, telling which parameters the state answered: until the first result for
  * new parameters the state is still that of the previous ones. With `keep` false the
- * statement is not kept watched once the view leaves it.
+ * statement is not kept watched once the view leaves it. While `paused` the statement is
+ * let go as when the view leaves, and the last state stays, to be followed again (from
+ * the rows kept meanwhile, if any) once no longer paused.
  */
-export function useLiveAnswer<T = Row>(sql: string, parameters: readonly unknown[] = [], attempt = 0, keep = true): LiveAnswer<T> {
+export function useLiveAnswer<T = Row>(sql: string, parameters: readonly unknown[] = [], attempt = 0, keep = true, paused = false): LiveAnswer<T> {
   const parametersText = JSON.stringify(parameters);
   const [answer, setAnswer] = useState<LiveAnswer<T>>(() => ({ state: keptState<T>(sql, parametersText), parametersText }));
   const replica = useSyncExternalStore(subscribeReplicaDatabase, currentReplicaDatabase);
@@ -26,8 +28,8 @@ export function useLiveAnswer<T = Row>(sql: string, parameters: readonly unknown
     if (attempt > 0 && failure.current !== null && replicaFailureKind(failure.current) !== null) reopenReplica();
   }, [attempt]);
   useEffect(
-    () => followQuery<T>(sql, parametersText, (state) => setAnswer({ state, parametersText }), keep),
-    [sql, parametersText, attempt, keep, replica],
+    () => (paused ? undefined : followQuery<T>(sql, parametersText, (state) => setAnswer({ state, parametersText }), keep)),
+    [sql, parametersText, attempt, keep, replica, paused],
   );
   return answer;
 }
@@ -40,8 +42,9 @@ export function useLiveAnswer<T = Row>(sql: string, parameters: readonly unknown
  * that did not change between two results stay the same objects. A new `attempt` (a
  * view's "Réessayer") watches the statement again; a watch that ended in an error is then
  * started afresh, and a failure of the replica itself (its module, its storage, its
- * opening given up) opens the replica again first.
+ * opening given up) opens the replica again first. While `paused` (a view kept hidden) the
+ * statement is let go and the last state stays.
  */
-export function useLiveQuery<T = Row>(sql: string, parameters: readonly unknown[] = [], attempt = 0): LiveQueryState<T> {
-  return useLiveAnswer<T>(sql, parameters, attempt).state;
+export function useLiveQuery<T = Row>(sql: string, parameters: readonly unknown[] = [], attempt = 0, paused = false): LiveQueryState<T> {
+  return useLiveAnswer<T>(sql, parameters, attempt, true, paused).state;
 }

@@ -1,4 +1,4 @@
-import { channel, insideHost, invoke } from '../bridge';
+import { insideHost, invoke, listenToHostEvent } from '../bridge';
 
 /** Levels of the host log, as the host numbers them. */
 export const LogLevel = { Trace: 1, Debug: 2, Info: 3, Warn: 4, Error: 5 } as const;
@@ -29,15 +29,15 @@ export function warn(message: string): Promise<void> {
 // eslint-disable-next-line no-control-regex -- the escape character is what is matched
 const colourEscapes = /\u001b\[[0-9;]*m/g;
 
-type LogEvent = { payload?: { level?: number; message?: string } };
+type LogRecord = { level?: number; message?: string };
 
 /**
  * Copy the host's "log://log" events to the page console, at their level. Resolve with a
  * function that ends the subscription.
  */
-export async function attachConsole(): Promise<() => Promise<void>> {
-  const events = channel((raw) => {
-    const { level = LogLevel.Info, message = '' } = (raw as LogEvent).payload ?? {};
+export function attachConsole(): Promise<() => Promise<void>> {
+  return listenToHostEvent('log://log', (payload) => {
+    const { level = LogLevel.Info, message = '' } = (payload as LogRecord | undefined) ?? {};
     const text = message.replace(colourEscapes, '');
     if (level >= LogLevel.Error) console.error(text);
     else if (level === LogLevel.Warn) console.warn(text);
@@ -45,11 +45,6 @@ export async function attachConsole(): Promise<() => Promise<void>> {
     // eslint-disable-next-line no-console -- records below Info belong on the console's debug level
     else console.debug(text);
   });
-  const eventId = await invoke<number>('plugin:event|listen', { event: 'log://log', target: { kind: 'Any' }, handler: events });
-  return async () => {
-    events.close();
-    await invoke('plugin:event|unlisten', { event: 'log://log', eventId });
-  };
 }
 
 /** Inside the host: attach the console, then write the start-up record. */

@@ -1,4 +1,4 @@
-import { channel, invoke } from '../bridge';
+import { invoke, listenToHostEvent } from '../bridge';
 
 /** Ask the desktop to show a notification; `target` comes back when it is clicked. */
 export function showNotification(title: string, body: string, target: string): Promise<void> {
@@ -9,21 +9,14 @@ export function windowHasFocus(): Promise<boolean> {
   return invoke<boolean>('plugin:window|is_focused');
 }
 
-type Activation = { payload?: { target?: unknown } };
+type Activation = { target?: unknown };
 
 /** Hear the targets of clicked notifications. Resolve with the function that stops it. */
 export async function listenForClicks(onClick: (target: string) => void): Promise<() => void> {
-  const events = channel((raw) => {
-    const target = (raw as Activation).payload?.target;
+  const stop = await listenToHostEvent('notification://activated', (payload) => {
+    const target = (payload as Activation | undefined)?.target;
     if (typeof target === 'string') onClick(target);
   });
-  const eventId = await invoke<number>('plugin:event|listen', {
-    event: 'notification://activated',
-    target: { kind: 'Any' },
-    handler: events,
-  });
-  return () => {
-    events.close();
-    void invoke('plugin:event|unlisten', { event: 'notification://activated', eventId }).catch(() => undefined);
-  };
+  // Nothing is heard from here on, whatever the host answers.
+  return () => void stop().catch(() => undefined);
 }

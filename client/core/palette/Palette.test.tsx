@@ -1,8 +1,9 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetSyncStatus } from '../sync/status';
+import { resetSyncStatus } from '../replica/syncStatus';
 import { replicaSyncedOnce } from '../../testing/syncStatus';
+import { Dialog } from '../views';
 import { Palette } from './Palette';
 import { recentSearches } from './recent';
 import { registerPaletteSource, type PaletteHit } from './sources';
@@ -133,6 +134,44 @@ describe('palette', () => {
     });
     await waitFor(() => expect(screen.getByRole('listbox').dataset.query).toBe('helene f'));
     expect(options().map((option) => option.dataset.hit)).toEqual(['l1']);
+  });
+
+  it('closes on a click beside it even with a search typed, and keeps the focus over a dialog open beneath', async () => {
+    function OverForm() {
+      const [open, setOpen] = useState(false);
+      return (
+        <>
+          <Dialog className="form" label="Formulaire" onClose={() => undefined}>
+            <input aria-label="Nom" />
+            <button type="button" onClick={() => setOpen(true)}>
+              chercher
+            </button>
+          </Dialog>
+          {open && <Palette userId="u1" onClose={() => setOpen(false)} />}
+        </>
+      );
+    }
+    render(<OverForm />);
+    const opener = screen.getByText('chercher');
+    opener.focus();
+    fireEvent.click(opener);
+    // The palette, opened last, holds the focus: the form's own trap leaves it be.
+    expect(document.activeElement).toBe(field());
+    fireEvent.change(field(), { target: { value: 'helene' } });
+    await waitFor(() => expect(screen.getByRole('listbox').dataset.query).toBe('helene'));
+    // A press on a result leaves the focus in the field.
+    expect(fireEvent.mouseDown(options()[0]!)).toBe(false);
+    const backdrop = screen.getByRole('dialog', { name: 'Recherche' }).parentElement!;
+    fireEvent.mouseDown(backdrop);
+    fireEvent.click(backdrop);
+    expect(screen.queryByRole('dialog', { name: 'Recherche' })).toBeNull();
+    expect(opened).toEqual([]);
+    // The focus is back in the form, which keeps it inside again.
+    expect(document.activeElement).toBe(opener);
+    const outside = document.body.appendChild(document.createElement('button'));
+    outside.focus();
+    expect(document.activeElement).toBe(screen.getByLabelText('Nom'));
+    outside.remove();
   });
 
   it.each([['not json'], ['{"a":1}'], ['[1, "paul", null]']])('reads a stored list it cannot use (%s) as what it can', (stored) => {

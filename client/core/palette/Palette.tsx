@@ -1,6 +1,6 @@
-import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useId, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { useFirstSync } from '../sync';
-import { arrivingHint, DATA_ARRIVING, Icon } from '../views';
+import { arrivingHint, DATA_ARRIVING, Dialog, Icon } from '../views';
 import { markMatches } from './rank';
 import { queryWords } from './fold';
 import { recentSearches, rememberSearch } from './recent';
@@ -20,6 +20,12 @@ function Marked({ text, words }: { text: string; words: readonly string[] }) {
     </>
   );
 }
+
+// The keys act from the field alone: a press elsewhere in the palette (a result, its notes)
+// leaves the focus and the caret there, so that typing and the arrows go on.
+const keepFieldFocused = (event: MouseEvent) => {
+  if (!(event.target instanceof HTMLInputElement)) event.preventDefault();
+};
 
 /**
  * The search palette (Ctrl+K): modules and their entries, what the replica holds and what
@@ -50,16 +56,6 @@ export function Palette({ userId, onClose }: { userId: string; onClose: () => vo
     const own = latest;
     return () => void own.current++;
   }, []);
-
-  // The focus goes back where it was when the palette closes: taken at the first draw,
-  // before the field takes it.
-  const [before] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
-  useEffect(
-    () => () => {
-      if (before?.isConnected) before.focus();
-    },
-    [before],
-  );
 
   const typed = query.trim() !== '';
   const hits: RankedHit[] = typed ? shown.groups.flatMap((group) => group.hits) : [];
@@ -109,13 +105,8 @@ export function Palette({ userId, onClose }: { userId: string; onClose: () => vo
       case 'Enter':
         choose(active);
         break;
-      case 'Escape':
-        onClose();
-        break;
-      case 'Tab':
-        // The field keeps the focus: the results are chosen with the arrows.
-        break;
       default:
+        // Escape closes and Tab stays on the field (its only stop), as in any dialog.
         return;
     }
     event.preventDefault();
@@ -129,113 +120,107 @@ export function Palette({ userId, onClose }: { userId: string; onClose: () => vo
   const words = queryWords(shown.query);
   let position = -1;
   return (
-    <div className="palette-backdrop" onMouseDown={onClose}>
+    // What is typed is a search, not work to keep: the backdrop closes the palette whatever the field holds.
+    <Dialog className="palette" backdropClassName="palette-backdrop" label="Recherche" onClose={onClose} holdsWork={false}>
+      <div className="palette-field" onMouseDown={keepFieldFocused}>
+        <Icon name="search" size={16} />
+        <input
+          autoFocus
+          type="text"
+          role="combobox"
+          aria-expanded={options > 0}
+          aria-controls={`${ids}-list`}
+          aria-activedescendant={options > 0 ? optionId(active) : undefined}
+          aria-autocomplete="list"
+          placeholder="Rechercher un bail, un message, un contact, un module…"
+          spellCheck={false}
+          autoComplete="off"
+          maxLength={200}
+          value={query}
+          onChange={(event) => search(event.target.value)}
+          onKeyDown={onKey}
+        />
+        <kbd className="palette-key">Échap</kbd>
+      </div>
+      {/* A list box only while it holds options: its notes are plain text of the dialog. */}
       <div
-        className="palette"
-        role="dialog"
-        aria-modal="true"
-        aria-label="Recherche"
-        onMouseDown={(event) => event.stopPropagation()}
-        onKeyDown={onKey}
+        className="palette-results"
+        id={`${ids}-list`}
+        role={options > 0 ? 'listbox' : undefined}
+        aria-label={options > 0 ? 'Résultats' : undefined}
+        ref={list}
+        data-query={typed ? shown.query : ''}
+        onMouseDown={keepFieldFocused}
       >
-        <div className="palette-field">
-          <Icon name="search" size={16} />
-          <input
-            autoFocus
-            type="text"
-            role="combobox"
-            aria-expanded={options > 0}
-            aria-controls={`${ids}-list`}
-            aria-activedescendant={options > 0 ? optionId(active) : undefined}
-            aria-autocomplete="list"
-            placeholder="Rechercher un bail, un message, un contact, un module…"
-            spellCheck={false}
-            autoComplete="off"
-            maxLength={200}
-            value={query}
-            onChange={(event) => search(event.target.value)}
-          />
-          <kbd className="palette-key">Échap</kbd>
-        </div>
-        {/* A list box only while it holds options: its notes are plain text of the dialog. */}
-        <div
-          className="palette-results"
-          id={`${ids}-list`}
-          role={options > 0 ? 'listbox' : undefined}
-          aria-label={options > 0 ? 'Résultats' : undefined}
-          ref={list}
-          data-query={typed ? shown.query : ''}
-        >
-          {!typed &&
-            (recent.length > 0 ? (
-              <section className="palette-group" role="group" aria-label="Recherches récentes">
-                <h3 className="palette-group-title">Recherches récentes</h3>
-                {recent.map((text, index) => (
+        {!typed &&
+          (recent.length > 0 ? (
+            <section className="palette-group" role="group" aria-label="Recherches récentes">
+              <h3 className="palette-group-title">Recherches récentes</h3>
+              {recent.map((text, index) => (
+                <div
+                  key={text}
+                  id={optionId(index)}
+                  role="option"
+                  aria-selected={index === active}
+                  className="palette-hit"
+                  onMouseMove={() => setActive(index)}
+                  onClick={() => choose(index)}
+                >
+                  <Icon name="history" size={14} />
+                  <span className="palette-hit-title">{text}</span>
+                </div>
+              ))}
+            </section>
+          ) : (
+            <p className="palette-note">Tapez pour chercher parmi les modules, le flux, les baux, les incidents, les contacts et les résidences.</p>
+          ))}
+        {typed && shown.query === query && hits.length === 0 && waiting.length === 0 && <p className="palette-note">Aucun résultat pour « {query.trim()} »</p>}
+        {typed &&
+          shown.groups.map((group) => (
+            <section key={group.source.kind} className="palette-group" role="group" aria-label={group.source.label}>
+              <h3 className="palette-group-title">{group.source.label}</h3>
+              {group.hits.map((hit) => {
+                const index = ++position;
+                return (
                   <div
-                    key={text}
+                    key={hit.id}
                     id={optionId(index)}
                     role="option"
                     aria-selected={index === active}
                     className="palette-hit"
+                    data-kind={group.source.kind}
+                    data-hit={hit.id}
                     onMouseMove={() => setActive(index)}
                     onClick={() => choose(index)}
                   >
-                    <Icon name="history" size={14} />
-                    <span className="palette-hit-title">{text}</span>
-                  </div>
-                ))}
-              </section>
-            ) : (
-              <p className="palette-note">Tapez pour chercher parmi les modules, le flux, les baux, les incidents, les contacts et les résidences.</p>
-            ))}
-          {typed && shown.query === query && hits.length === 0 && waiting.length === 0 && <p className="palette-note">Aucun résultat pour « {query.trim()} »</p>}
-          {typed &&
-            shown.groups.map((group) => (
-              <section key={group.source.kind} className="palette-group" role="group" aria-label={group.source.label}>
-                <h3 className="palette-group-title">{group.source.label}</h3>
-                {group.hits.map((hit) => {
-                  const index = ++position;
-                  return (
-                    <div
-                      key={hit.id}
-                      id={optionId(index)}
-                      role="option"
-                      aria-selected={index === active}
-                      className="palette-hit"
-                      data-kind={group.source.kind}
-                      data-hit={hit.id}
-                      onMouseMove={() => setActive(index)}
-                      onClick={() => choose(index)}
-                    >
-                      <Icon name={group.source.icon} size={14} />
-                      <span className="palette-hit-title">
-                        <Marked text={hit.title} words={words} />
+                    <Icon name={group.source.icon} size={14} />
+                    <span className="palette-hit-title">
+                      <Marked text={hit.title} words={words} />
+                    </span>
+                    {hit.detail !== undefined && hit.detail !== '' && (
+                      <span className="palette-hit-detail">
+                        <Marked text={hit.detail} words={words} />
                       </span>
-                      {hit.detail !== undefined && hit.detail !== '' && (
-                        <span className="palette-hit-detail">
-                          <Marked text={hit.detail} words={words} />
-                        </span>
-                      )}
-                    </div>
-                  );
-                })}
-              </section>
-            ))}
-          {waiting.map((source) => (
-            <section key={source.kind} className="palette-group" role="group" aria-label={source.label} data-arriving={source.kind}>
-              <h3 className="palette-group-title">{source.label}</h3>
-              <p className="palette-note">
-                {DATA_ARRIVING} {arriving}
-              </p>
+                    )}
+                  </div>
+                );
+              })}
             </section>
           ))}
-        </div>
-        <footer className="palette-help">
-          <span>↑↓ pour choisir</span>
-          <span>Entrée pour ouvrir</span>
-          <span>Échap pour fermer</span>
-        </footer>
+        {waiting.map((source) => (
+          <section key={source.kind} className="palette-group" role="group" aria-label={source.label} data-arriving={source.kind}>
+            <h3 className="palette-group-title">{source.label}</h3>
+            <p className="palette-note">
+              {DATA_ARRIVING} {arriving}
+            </p>
+          </section>
+        ))}
       </div>
-    </div>
+      <footer className="palette-help" onMouseDown={keepFieldFocused}>
+        <span>↑↓ pour choisir</span>
+        <span>Entrée pour ouvrir</span>
+        <span>Échap pour fermer</span>
+      </footer>
+    </Dialog>
   );
 }

@@ -1,5 +1,5 @@
 import { fold } from './fold';
-import { registerPaletteSource } from './sources';
+import type { PaletteSource } from './sources';
 import { openTarget } from './target';
 
 /** The most records one listed index keeps; the oldest go first. */
@@ -14,8 +14,6 @@ export interface ListedIndex<T> {
   search(words: readonly string[], limit: number): T[];
   clear(): void;
 }
-
-const indexes = new Set<ListedIndex<unknown>>();
 
 /**
  * What the views have received from the service, kept in memory for the palette while
@@ -47,34 +45,37 @@ export function createListedIndex<T>(describe: (record: T) => { id: string; titl
     },
     clear: () => kept.clear(),
   };
-  indexes.add(index as ListedIndex<unknown>);
   return index;
+}
+
+/** A listed index with the palette's group over it. */
+export interface ListedSource<T> extends ListedIndex<T> {
+  /** The group, for the module's record: its hits open the view with the record. */
+  readonly source: PaletteSource;
 }
 
 /**
  * A group of the palette over what a view has listed: a listed index, and a source whose
- * hits open `route` with the record as the view's `target`.
+ * hits open `route` with the record as the view's `target`. The module's record declares
+ * the source, and the index's `clear` among what it forgets at sign-out.
  */
-export function registerListedSource<T>(source: {
+export function listedSource<T>(source: {
   kind: string;
   label: string;
   icon: string;
   route: string;
   target: string;
   describe: (record: T) => { id: string; title: string; detail: string };
-}): ListedIndex<T> {
+}): ListedSource<T> {
   const listed = createListedIndex(source.describe);
-  registerPaletteSource({
-    kind: source.kind,
-    label: source.label,
-    icon: source.icon,
-    search: async (words, limit) =>
-      listed.search(words, limit).map((record) => ({ ...source.describe(record), open: () => openTarget(source.route, source.target, record) })),
-  });
-  return listed;
-}
-
-/** Forget every listed record: at sign-out, before another user may sign in. */
-export function forgetListedRecords(): void {
-  for (const index of indexes) index.clear();
+  return {
+    ...listed,
+    source: {
+      kind: source.kind,
+      label: source.label,
+      icon: source.icon,
+      search: async (words, limit) =>
+        listed.search(words, limit).map((record) => ({ ...source.describe(record), open: () => openTarget(source.route, source.target, record) })),
+    },
+  };
 }

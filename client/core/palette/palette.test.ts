@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { fold, foldText, queryWords } from './fold';
-import { createListedIndex, forgetListedRecords } from './listed';
+import { createListedIndex } from './listed';
 import { markMatches, rankHit } from './rank';
-import { fillStatement, ftsQuery, indexStatements, SEARCH_INDEXES } from './replicaIndex';
+import { fillStatement, ftsQuery, indexStatements, SEARCH_INDEXES } from '../replica/searchIndex';
 import { HITS_PER_GROUP, rankGroups, type PaletteHit, type PaletteSource } from './sources';
 
 describe('accent folding', () => {
@@ -116,7 +116,7 @@ describe('groups', () => {
 });
 
 describe('listed records', () => {
-  it('finds what was listed by folded words, replaces a record of the same id, and forgets all at sign-out', () => {
+  it('finds what was listed by folded words, replaces a record of the same id, and forgets all when cleared (at sign-out)', () => {
     const index = createListedIndex<{ id: string; name: string; town: string }>((r) => ({ id: r.id, title: r.name, detail: r.town }));
     index.remember([
       { id: '1', name: 'Hélène Dupré', town: 'Lyon' },
@@ -128,7 +128,7 @@ describe('listed records', () => {
     index.remember([{ id: '1', name: 'Hélène Martin', town: 'Lyon' }]);
     expect(index.search(['dupre'], 10)).toEqual([]);
     expect(index.search(['martin'], 10).map((r) => r.name)).toEqual(['Hélène Martin']);
-    forgetListedRecords();
+    index.clear();
     expect(index.search(['helene'], 10)).toEqual([]);
   });
 });

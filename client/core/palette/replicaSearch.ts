@@ -1,5 +1,5 @@
 import { getDb } from '../replica';
-import { matchingRowIds, type SearchIndexName } from './replicaIndex';
+import { matchingRowIds, type SearchIndexName } from '../replica/searchIndex';
 
 /**
  * The rows of the replica found by `index` for the folded words, read by `select` (a fixed

@@ -1,7 +1,6 @@
 import { compareNames } from '../text';
 import { queryWords } from './fold';
 import { CANDIDATES_PER_SOURCE, HITS_PER_GROUP } from './limits';
-import { moduleSource } from './moduleSource';
 import { rankHit } from './rank';
 
 /** A thing the palette can open. */
@@ -49,13 +48,14 @@ export interface PaletteGroup {
 
 export { CANDIDATES_PER_SOURCE, HITS_PER_GROUP } from './limits';
 
-// The modules and their entries come first; the modules add what they hold.
 // The score of a hit its source matched in text it did not hand over: after every other.
 const MATCHED_ELSEWHERE = 0.1;
 
-const sources = new Map<string, PaletteSource>([[moduleSource.kind, moduleSource]]);
+// In the order they came: the catalog's group of the modules first, as the catalog is
+// made, then what the modules hold, as it registers their records.
+const sources = new Map<string, PaletteSource>();
 
-/** Add a kind of result to the palette; a second source of the same kind replaces the first. */
+/** Add a kind of result to the palette; a second source of the same kind replaces the first in its place. */
 export function registerPaletteSource(source: PaletteSource): void {
   sources.set(source.kind, source);
 }

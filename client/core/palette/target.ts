@@ -1,6 +1,6 @@
 import { useEffect, useSyncExternalStore } from 'react';
-import { navigate } from '../catalog';
-import { valueStore } from '../live';
+import { navigate } from '../location';
+import { valueStore } from '../store';
 
 /** What the palette asked a view to show once it is on screen. */
 interface Target {

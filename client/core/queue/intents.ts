@@ -14,6 +14,12 @@ export interface Delivery {
 /** Performs one business-API call for a queued intent; must be safe to repeat. */
 export type IntentHandler = (payload: unknown, delivery: Delivery) => Promise<unknown>;
 
+/** An intent as a module declares it in its record: the name it is queued under and its handler. */
+export interface Intent {
+  name: string;
+  handler: IntentHandler;
+}
+
 const handlers = new Map<string, IntentHandler>();
 
 /**
@@ -27,6 +33,15 @@ export function registerIntent(name: string, handler: IntentHandler): void {
 }
 
 /**
+ * Run `handler` with `payload` and wait for it. Throw SessionEnded, running nothing, when
+ * the delivery's session has ended.
+ */
+export async function deliverIntent(handler: IntentHandler, payload: unknown, delivery: Delivery): Promise<void> {
+  if (delivery.bearer.ended.aborted) throw new SessionEnded();
+  await handler(payload, delivery);
+}
+
+/**
  * Run the handler of `name` with `payload` and wait for it. Throw SessionEnded, running
  * nothing, when the delivery's session has ended; throw when no handler holds the name.
  */
@@ -34,5 +49,5 @@ export async function dispatchIntent(name: string, payload: unknown, delivery: D
   if (delivery.bearer.ended.aborted) throw new SessionEnded();
   const handler = handlers.get(name);
   if (!handler) throw new Error(`unknown offline queue operation: ${name}`);
-  await handler(payload, delivery);
+  await deliverIntent(handler, payload, delivery);
 }

@@ -1,6 +1,6 @@
 import type { CrudBatch } from '@powersync/web';
 import { currentBearer, SessionEnded, type Bearer } from '../api';
-import { OFFLINE_QUEUE_TABLE } from '../sync/tables';
+import { OFFLINE_QUEUE_TABLE } from '../replica/tables';
 import { refusedForGood, setAside, setAsideIds } from './failed';
 import { dispatchIntent } from './intents';
 import { countServerFailure, forgetServerFailures, serverFailed } from './serverFailures';

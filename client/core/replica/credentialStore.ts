@@ -1,5 +1,5 @@
 import { invoke } from '../bridge';
-import { valueStore } from '../live/valueStore';
+import { valueStore } from '../store/valueStore';
 
 // Whether the system's credential store failed to keep something this session: the
 // session and the database key are then not remembered on this computer.

@@ -54,8 +54,9 @@ export async function obtainDbKey(userId: string, stored: Promise<unknown> = rea
   }
   if (key === undefined || key === null) return noKey('the service answered no key');
   if (!usableDbKey(key)) return noKey('the service answered a malformed key');
-  // Not awaited: a store that prompts or hangs must not hold the sign-in. Not kept, the key
-  // serves this run and is fetched again at the next activation.
+  // Saved in the credential store without waiting: a store that prompts or hangs must not
+  // hold the sign-in. Should the store not keep it, the key serves this run and is fetched
+  // again at the next activation.
   void keepInCredentialStore(userId, key);
   return key;
 }

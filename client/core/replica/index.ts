@@ -2,8 +2,7 @@ export { obtainDbKey, readStoredDbKey } from './dbKey';
 export {
   NOT_OPENED,
   OPEN_ATTEMPTS,
-  closeAndClear,
-  closeDb,
+  closeReplica,
   currentPlainReplica,
   currentReplicaDatabase,
   currentReplicaHealth,

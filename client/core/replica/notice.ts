@@ -1,4 +1,4 @@
-import { valueStore } from '../live/valueStore';
+import { valueStore } from '../store/valueStore';
 
 /** What the user is told after the replica was rebuilt from the service. */
 export interface ReplicaNotice {

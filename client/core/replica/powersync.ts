@@ -18,8 +18,10 @@ export function loadSyncClient(): Promise<typeof import('./sdkDatabase')> {
 /**
  * The sync client's database for one replica file (see sdkDatabase.ts), usable at once.
  * The SDK's code, a large part of the client, is not loaded with the page: the login view
- * never waits for it.
+ * never waits for it. The file is opened once `after` has settled: when the same file is
+ * opened again, its previous database must have let go of it first.
  */
-export function createPowerSyncDatabase(options: ReplicaOptions): ReplicaDatabase {
-  return deferredDatabase(loadSyncClient().then(({ createSdkDatabase }) => createSdkDatabase(options)));
+export function createPowerSyncDatabase(options: ReplicaOptions, after: Promise<unknown> = Promise.resolve()): ReplicaDatabase {
+  const released = after.catch(() => undefined);
+  return deferredDatabase(Promise.all([loadSyncClient(), released]).then(([{ createSdkDatabase }]) => createSdkDatabase(options)));
 }

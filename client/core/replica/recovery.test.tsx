@@ -175,7 +175,7 @@ describe('a replica that fails to open', () => {
   it('is forgotten by the note once the user signs out: nothing to miss at the next open', async () => {
     localStorage.setItem('tavrin.replica.tavrin-u1.db', JSON.stringify({ synced: true, unsent: 2 }));
     replica.openDb('u1', 'k');
-    await replica.closeAndClear();
+    await replica.closeReplica('clear');
     expect(note('tavrin-u1.db')).toBeNull();
   });
 });

@@ -10,11 +10,11 @@ vi.mock('./powersync', async () => {
 });
 
 let replica: typeof import('./index');
-let status: typeof import('../sync/status');
+let status: typeof import('./syncStatus');
 beforeEach(async () => {
   vi.resetModules();
   replica = await import('./index');
-  status = await import('../sync/status');
+  status = await import('./syncStatus');
 });
 afterEach(removeFakeBridge);
 
@@ -89,13 +89,13 @@ describe('replica handle', () => {
     replica.openDb('u1', null);
     replica.openDb('u1', 'k');
     expect(replica.currentPlainReplica()).toBe(true);
-    await replica.closeAndClear();
+    await replica.closeReplica('clear');
     replica.openDb('u1', 'k');
     expect(replica.currentPlainReplica()).toBe(false);
     replica.openDb('u1', null);
-    await replica.closeDb();
+    await replica.closeReplica('keep');
     replica.openDb('u2', null);
-    await replica.closeDb();
+    await replica.closeReplica('keep');
     expect(seen).toEqual([true, false, true, false]);
   });
 
@@ -105,7 +105,7 @@ describe('replica handle', () => {
     expect(db.options).toEqual({ dbFilename: 'tavrin-u1-plain.db' });
     db.emitStatus({ connected: true });
     expect(status.currentSyncStatus().connected).toBe(true);
-    await replica.closeAndClear();
+    await replica.closeReplica('clear');
     expect(db.events).toEqual(['disconnectAndClear', 'close']);
     expect(status.currentSyncStatus()).toBe(status.INITIAL_SYNC_STATUS);
     expect(() => replica.getDb()).toThrow(replica.NOT_OPENED);
@@ -119,8 +119,49 @@ describe('replica handle', () => {
     replica.openDb('u1', 'k');
     const db = replica.getDb() as FakeDatabase;
     db.onClear = () => Promise.reject(new Error('file is not a database'));
-    await expect(replica.closeAndClear()).rejects.toThrow('file is not a database');
+    await expect(replica.closeReplica('clear')).rejects.toThrow('file is not a database');
     expect(db.events).toContain('close');
     expect(replica.hasReplica()).toBe(false);
+  });
+});
+
+describe('a fresh worker after the first synchronisation', () => {
+  const synced = { hasSynced: true, connected: true, dataFlowStatus: { downloading: false, uploading: false } };
+
+  it.each([
+    ['a large file: opened again once, the status carried over', 64 * 2 ** 20, true],
+    ['a small file: kept as it is', 64 * 2 ** 20 - 1, false],
+  ])('%s', async (_, bytes, handedOver) => {
+    replica.openDb('u1', 'k');
+    const first = replica.getDb() as FakeDatabase;
+    first.onRead = (sql) => (sql.includes('page_count * page_size') ? [{ bytes }] : []);
+    await vi.waitFor(() => expect(replica.currentReplicaHealth().state).toBe('ready'));
+    first.emitStatus({ ...synced, dataFlowStatus: { downloading: false, uploading: true } });
+    first.emitStatus(synced);
+    first.emitStatus(synced);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    if (!handedOver) {
+      expect(replica.getDb()).toBe(first);
+      expect(first.events).toEqual([]);
+      return;
+    }
+    const second = replica.getDb() as FakeDatabase;
+    expect(second).not.toBe(first);
+    expect(second.options).toEqual(first.options);
+    await vi.waitFor(() => expect(first.events).toEqual(['disconnect', 'close']));
+    // Served what was asked of it before it let go of the file.
+    expect(first.executed.map((e) => e.sql)).toEqual(['SELECT 1']);
+    // The views go on showing a synchronised replica until the new sync client tells.
+    expect(status.currentSyncStatus().hasSynced).toBe(true);
+    second.emitStatus({ connected: false });
+    expect(status.currentSyncStatus().hasSynced).toBe(true);
+    second.emitStatus({ ...synced, connected: false });
+    expect(status.currentSyncStatus().connected).toBe(false);
+    // Once: the new worker's replica is synchronised already.
+    await vi.waitFor(() => expect(replica.currentReplicaHealth().state).toBe('ready'));
+    second.onRead = first.onRead;
+    second.emitStatus(synced);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(replica.getDb()).toBe(second);
   });
 });

@@ -1,6 +1,6 @@
 import { warn } from '../log';
-import { valueStore } from '../live/valueStore';
-import { followSyncStatus, resetSyncStatus } from '../sync/status';
+import { valueStore } from '../store/valueStore';
+import { followSyncStatus, resetSyncStatus } from './syncStatus';
 import type { ReplicaDatabase } from './database';
 import { replicaFailureKind } from './failure';
 import { forgetFileNote, keepFileNote, readFileNote, updateFileNote } from './fileNote';
@@ -52,13 +52,13 @@ export function replicaFileName(userId: string, key: string | null): string {
   return `tavrin-${userId}${key === null ? '-plain' : ''}.db`;
 }
 
-function create(dbFilename: string, encryptionKey: string | undefined): OpenReplica {
-  const db = createPowerSyncDatabase({ dbFilename, ...(encryptionKey === undefined ? {} : { encryptionKey }) });
+function create(dbFilename: string, encryptionKey: string | undefined, after?: Promise<unknown>): OpenReplica {
+  const db = createPowerSyncDatabase({ dbFilename, ...(encryptionKey === undefined ? {} : { encryptionKey }) }, after);
   return { db, dbFilename, encryptionKey, stop: () => undefined };
 }
 
-function install(replica: OpenReplica): void {
-  replica.stop = followSyncStatus(replica.db);
+function install(replica: OpenReplica, carryStatus = false): void {
+  replica.stop = followSyncStatus(replica.db, carryStatus);
   open = replica;
   database.set(replica.db);
   health.set({ state: 'opening' });
@@ -102,14 +102,70 @@ function reopenOnStorageFailure(replica: OpenReplica): () => void {
   };
 }
 
-function whenReady(replica: OpenReplica): void {
+/**
+ * A replica whose first synchronisation left a file at least this large is opened again
+ * in a new worker once that synchronisation is over (see freshWorkerAfterFirstSync).
+ */
+export const FRESH_WORKER_MIN_BYTES = 64 * 2 ** 20;
+const FILE_BYTES_SQL = 'SELECT page_count * page_size AS bytes FROM pragma_page_count(), pragma_page_size()';
+// How long the previous worker may take to stop synchronising and serve what was asked of
+// it before it is let go anyway.
+const HANDOVER_LIMIT_MS = 15_000;
+
+/**
+ * Once the first synchronisation of a large replica is over (and nothing is being
+ * uploaded), open it again in a new worker. The worker's WebAssembly memory grows to
+ * about the size of what it wrote and never shrinks; a new worker holding the same file
+ * needs a fraction of it. Return the function that stops waiting for it.
+ */
+function freshWorkerAfterFirstSync(replica: OpenReplica): () => void {
+  let asked = false;
+  return replica.db.registerListener({
+    statusChanged: (status) => {
+      if (asked || status.hasSynced !== true || status.dataFlowStatus?.uploading === true) return;
+      asked = true;
+      replica.db.getAll<{ bytes: number }>(FILE_BYTES_SQL).then(
+        ([row]) => {
+          if (open === replica && Number(row?.bytes ?? 0) >= FRESH_WORKER_MIN_BYTES) handOver(replica);
+        },
+        () => undefined,
+      );
+    },
+  });
+}
+
+/**
+ * Open the open replica again in a new worker, without the views seeing it: the handle
+ * changes at once, and every call made to it waits until the previous database has
+ * stopped synchronising, served every call made to it before (its connection serves
+ * them in order, writes included: no queued intent is lost) and closed the file. The
+ * views keep their rows until the new database answers their statements again, the sync
+ * status stays until the new sync client knows it, and the new one resumes the
+ * synchronisation where it stood (connect.ts connects it).
+ */
+function handOver(previous: OpenReplica): void {
+  previous.stop();
+  previous.stop = () => undefined;
+  const released = (async () => {
+    await withinTime(previous.db.disconnect(), HANDOVER_LIMIT_MS).catch(() => undefined);
+    await withinTime(previous.db.execute('SELECT 1'), HANDOVER_LIMIT_MS).catch(() => undefined);
+    await closeWithin(previous.db);
+  })();
+  const again = create(previous.dbFilename, previous.encryptionKey, released);
+  install(again, true);
+  void supervise(again);
+}
+
+function whenReady(replica: OpenReplica, synced = true): void {
   const stopStatus = replica.stop;
   const stopNotes = keepFileNote(replica.db, replica.dbFilename);
   const stopReopening = reopenOnStorageFailure(replica);
+  const stopWaiting = synced ? () => undefined : freshWorkerAfterFirstSync(replica);
   replica.stop = () => {
     stopStatus();
     stopNotes();
     stopReopening();
+    stopWaiting();
   };
   health.set({ state: 'ready' });
 }
@@ -147,7 +203,7 @@ async function supervise(replica: OpenReplica, attempt = 1): Promise<void> {
   if (open !== replica) return;
   if (outcome.state === 'ready') {
     tellIfEmptied(replica.dbFilename, outcome);
-    whenReady(replica);
+    whenReady(replica, outcome.synced);
     return;
   }
   warn(`[tavrin] local database failed to open (${outcome.kind}, attempt ${attempt}): ${describe(outcome.error)}`).catch(() => undefined);
@@ -198,7 +254,7 @@ async function rebuild(damaged: OpenReplica, readBack: (db: ReplicaDatabase) => 
   updateFileNote(damaged.dbFilename, { synced: false, unsent: recovered });
   showReplicaNotice({ cause: 'damaged', recovered, lost });
   warn(`[tavrin] damaged local database ${damaged.dbFilename} rebuilt; ${recovered} unsent changes kept, ${lost} lost`).catch(() => undefined);
-  whenReady(fresh);
+  whenReady(fresh, false);
 }
 
 /**
@@ -292,36 +348,29 @@ async function closeWithin(db: ReplicaDatabase): Promise<void> {
 }
 
 /**
- * Disconnect the sync client and clear everything it keeps in the replica (synced rows,
- * queued intents, pending uploads, sync state), then close it and drop the handle. The
- * file stays, empty. The handle is dropped even when clearing fails, so that the next
- * sign-in never inherits it; the failure is raised after. A replica that answers nothing
- * within its opening time is not waited for longer.
+ * Close the replica and drop the handle, so that no one else inherits it:
+ * - `keep`: with everything it holds, for the same user's next session (an activation
+ *   that failed after opening it, a session ended without the user's word);
+ * - `clear`: after disconnecting the sync client and clearing everything it keeps (synced
+ *   rows, queued intents, pending uploads, sync state), at sign-out. The file stays, empty.
+ *   A replica given up, or one that answers nothing within its opening time, is not
+ *   cleared (its file and its note stay as they are); the failure is raised once the
+ *   handle is dropped and the replica closed.
+ * Closing releases the worker and its hold on the file, which a later openDb of the same
+ * user needs; a close that takes too long ends the worker.
  */
-export async function closeAndClear(): Promise<void> {
+export async function closeReplica(mode: 'keep' | 'clear'): Promise<void> {
   if (!open) return;
   const replica = open;
   try {
-    // A replica given up cannot be cleared: its file stays as it is, and so does its note.
-    const now = health.get();
-    if (now.state === 'failed') throw now.error;
-    await withinTime(replica.db.disconnectAndClear(), READY_LIMIT_MS);
-    forgetFileNote(replica.dbFilename);
+    if (mode === 'clear') {
+      const now = health.get();
+      if (now.state === 'failed') throw now.error;
+      await withinTime(replica.db.disconnectAndClear(), READY_LIMIT_MS);
+      forgetFileNote(replica.dbFilename);
+    }
   } finally {
     drop(replica);
-    // Closing releases the worker and its hold on the file, which a later openDb of the
-    // same user needs.
     await closeWithin(replica.db);
   }
-}
-
-/**
- * Close the replica without clearing it: for an activation that failed after opening it,
- * so that its data stays for the user's next attempt and no one else inherits the handle.
- */
-export async function closeDb(): Promise<void> {
-  if (!open) return;
-  const replica = open;
-  drop(replica);
-  await closeWithin(replica.db);
 }

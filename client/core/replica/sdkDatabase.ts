@@ -1,6 +1,6 @@
 import { WebPowerSyncDatabase, type Schema, type WebPowerSyncDatabaseOptions } from '@powersync/web';
-import { prepareSearchIndexes } from '../palette/replicaIndex';
-import { appSchema } from '../sync/schema';
+import { prepareSearchIndexes } from './searchIndex';
+import { appSchema } from './schema';
 import { skipUnreadableRows } from './unreadableRows';
 import type { ReplicaDatabase, ReplicaOptions } from './database';
 

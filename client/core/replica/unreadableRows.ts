@@ -1,4 +1,4 @@
-import { SERVER_OWNED_TABLES } from '../sync/tables';
+import { SERVER_OWNED_TABLES } from './tables';
 
 /**
  * Rows the sync service sends whose data is not a JSON text are not stored. The sync client

@@ -1,4 +1,5 @@
 export { AuthError } from './AuthError';
+export { forgetAtSignOut } from './forgets';
 export { useSessionState, usePublicSession } from './hooks';
 export { activateSession, renewSession, restoreSession, SESSION_EXPIRED, signIn, signOut, signOutKeepingWork } from './lifecycle';
 export { LoginView } from './LoginView';

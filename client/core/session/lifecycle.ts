@@ -1,12 +1,13 @@
 import { onTokenRefused, resetTenantName, setBearerToken } from '../api';
 import { invoke } from '../bridge';
 import { forgetLiveQueries } from '../live';
-import { forgetListedRecords, forgetOpenTarget } from '../palette';
+import { forgetOpenTarget } from '../palette';
 import { countUnsent } from '../queue/unsent';
-import { closeAndClear, closeDb, getDb, hasReplica, obtainDbKey, openDb, readStoredDbKey, resetUnremembered, usableDbKey } from '../replica';
+import { closeReplica, getDb, hasReplica, obtainDbKey, openDb, readStoredDbKey, resetUnremembered, usableDbKey } from '../replica';
 import { forgetRemovals, settleRemovals, SETTLE_REMOVALS_MS } from '../views/undo';
 import { connectSync, pauseSync } from '../sync';
 import { AuthError } from './AuthError';
+import { forgetSignedOutUser } from './forgets';
 import { logout, passwordLogin, whoami } from './kratos';
 import { sameSessionRecord, type SessionRecord } from './record';
 import { currentExpiredSession, currentSession, setAnon, setAuthed, setExpiredSession } from './store';
@@ -82,7 +83,7 @@ async function activateNow(record: SessionRecord, signal: AbortSignal, restored?
     if (!signal.aborted) {
       // Nobody is signed in by this activation: leave no token or replica behind for the next one.
       if (currentSession() === null) setBearerToken(null);
-      if (openedHere) await closeDb();
+      if (openedHere) await closeReplica('keep');
     }
     throw error;
   }
@@ -115,16 +116,17 @@ export async function signIn(email: string, password: string): Promise<void> {
   await activateSession(record);
 }
 
-// The rows kept for views shown again are the leaving user's: gone before the replica is.
+// The rows kept for views shown again, and what the modules keep of them, are the leaving
+// user's: gone before the replica is.
 function forgetShownRows(): void {
   forgetLiveQueries();
-  forgetListedRecords();
+  forgetSignedOutUser();
   forgetOpenTarget();
 }
 
 async function clearAndLogout(session: SessionRecord | null): Promise<void> {
   forgetShownRows();
-  await closeAndClear().catch(() => undefined);
+  await closeReplica('clear').catch(() => undefined);
   if (session?.token) await logout(session.token).catch(() => undefined);
 }
 
@@ -138,7 +140,7 @@ async function keepAndClose(session: SessionRecord | null): Promise<void> {
       console.error('[tavrin] the unsent work left behind could not be counted:', error);
     }
   }
-  await closeDb();
+  await closeReplica('keep');
 }
 
 /**
@@ -192,7 +194,7 @@ async function countLeftBehind(user: Pick<SessionRecord, 'userId' | 'email'>): P
   } catch (error) {
     console.error('[tavrin] the unsent work left behind could not be counted:', error);
   } finally {
-    await closeDb();
+    await closeReplica('keep');
   }
 }
 

@@ -387,6 +387,22 @@ describe('sign-out', () => {
     expect(() => replica.getDb()).toThrow(replica.NOT_OPENED);
   });
 
+  it.each(['signOut', 'signOutKeepingWork'] as const)('%s drops what the modules keep of the user while the replica is still open, past one that fails', async (how) => {
+    host();
+    await session.signIn('claire@martin.test', 'pw');
+    const failed = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const seen: string[] = [];
+    const failing = () => {
+      throw new Error('index gone');
+    };
+    session.forgetAtSignOut('contacts', [failing, () => void seen.push(`contacts, replica open: ${replica.hasReplica()}`)]);
+    session.forgetAtSignOut('syndic', [() => void seen.push('syndic')]);
+    await session[how]();
+    expect(seen).toEqual(['contacts, replica open: true', 'syndic']);
+    expect(failed).toHaveBeenCalledWith('[tavrin] contacts could not forget the user leaving:', new Error('index gone'));
+    expect(replica.hasReplica()).toBe(false);
+  });
+
   it('gives up a hanging activation at once, ignores its own failures, and lets the next sign-in through', async () => {
     // The sync token request of the first sign-in reaches a server that never answers.
     let first = true;

@@ -1,5 +1,5 @@
 import { currentBearer } from '../api';
-import { valueStore } from '../live/valueStore';
+import { valueStore } from '../store/valueStore';
 import { countUnsent, sendUnsent } from '../queue/unsent';
 import { getDb, hasReplica } from '../replica';
 import { settleRemovals, SETTLE_REMOVALS_MS } from '../views/undo';

@@ -1,4 +1,4 @@
-import { valueStore } from '../live/valueStore';
+import { valueStore } from '../store/valueStore';
 import type { PublicSessionState, SessionRecord, SessionState } from './record';
 
 const LOADING: SessionState = { status: 'loading' };

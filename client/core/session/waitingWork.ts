@@ -1,4 +1,4 @@
-import { valueStore } from '../live/valueStore';
+import { valueStore } from '../store/valueStore';
 
 /** Unsent work a session left behind when it ended without the user's word. */
 export interface WaitingWork {

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { Routes, activeModule, useLocationPath, useModules } from '../catalog';
 import { DesktopNotifications } from '../notify';
 import { Palette } from '../palette';
@@ -18,15 +18,30 @@ const isCtrl = (event: KeyboardEvent, key: string) =>
 const isPanelShortcut = (event: KeyboardEvent) => isCtrl(event, 'b');
 const isPaletteShortcut = (event: KeyboardEvent) => isCtrl(event, 'k');
 
+// The parts that follow the path, each on its own: a change of view draws these again, not
+// the whole layout (status bar, rails, dialogs).
+function PathTitleBar({ onTogglePanel, onSearch }: { onTogglePanel: () => void; onSearch: () => void }) {
+  const active = activeModule(useModules(), useLocationPath());
+  return <LayoutTitleBar active={active} onTogglePanel={onTogglePanel} onSearch={onSearch} />;
+}
+
+function PathModuleBar() {
+  const modules = useModules();
+  return <ModuleBar modules={modules} active={activeModule(modules, useLocationPath())} />;
+}
+
+function PathSidePanel() {
+  const path = useLocationPath();
+  return <SidePanel active={activeModule(useModules(), path)} path={path} />;
+}
+
 /** The working layout while someone is signed in. */
 export function AuthenticatedLayout({ email }: { email: string }) {
   // Open each time the layout is shown anew: not kept across sign-outs.
   const [panelOpen, setPanelOpen] = useState(true);
-  const togglePanel = () => setPanelOpen((open) => !open);
-  const modules = useModules();
-  const path = useLocationPath();
-  const active = activeModule(modules, path);
+  const togglePanel = useCallback(() => setPanelOpen((open) => !open), []);
   const [paletteOpen, setPaletteOpen] = useState(false);
+  const openPalette = useCallback(() => setPaletteOpen(true), []);
   const session = usePublicSession();
   const userId = session.status === 'authed' ? session.session.userId : '';
 
@@ -53,11 +68,11 @@ export function AuthenticatedLayout({ email }: { email: string }) {
 
   return (
     <div className="layout">
-      <LayoutTitleBar active={active} onTogglePanel={togglePanel} onSearch={() => setPaletteOpen(true)} />
+      <PathTitleBar onTogglePanel={togglePanel} onSearch={openPalette} />
       <ReplicaNoticeBanner />
       <div className="layout-row">
-        <ModuleBar modules={modules} active={active} />
-        {panelOpen && <SidePanel active={active} path={path} />}
+        <PathModuleBar />
+        {panelOpen && <PathSidePanel />}
         <main className="layout-main">
           <Routes />
         </main>

@@ -24,10 +24,11 @@ function prepareRestoredLayout(): void {
 
 /**
  * Start the client: theme, the browser's link and drop gestures refused, host log and
- * update check in the background, the modules in the catalog, the landing of each sign-in
- * on the first module, the session restore, then the root view in `container`. The
- * modules' code has loaded, and so registered its intents, before this runs. Throw when a
- * module id is refused: nothing is drawn then.
+ * update check in the background, the modules in the catalog (which registers their
+ * intents, palette groups, alerts and sign-out forgets, before the session is restored and
+ * the queue may send), the landing of each sign-in on the first module, the session
+ * restore, then the root view in `container`. Throw when a module id is refused: nothing
+ * is drawn then.
  */
 export function boot(modules: readonly ModuleRecord[], container = document.getElementById('root')): Root {
   if (!container) throw new Error('start page has no element "root"');

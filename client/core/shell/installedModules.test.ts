@@ -1,6 +1,7 @@
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { createCatalog } from '../catalog';
 import { registerIntent } from '../queue';
 import { CATALOG_ORDER, installedModules, recordExportName } from './installedModules';
 
@@ -64,7 +65,12 @@ describe('installed modules', () => {
   });
 });
 
-describe('what the modules register as their code loads, before any of their views is drawn', () => {
+describe('what the catalog registers from the modules\' records, before any of their views is drawn', () => {
+  beforeAll(() => {
+    const catalog = createCatalog();
+    for (const module of installedModules()) catalog.register(module);
+  });
+
   // The queue may hand any of these over at the first upload pass, whatever view is open.
   it.each(['item.status', 'item.snooze', 'item.reply', 'acme-astreinte.snooze', 'contact.delete', 'vault.delete', 'building.delete', 'document.delete'])(
     'the intent %s',

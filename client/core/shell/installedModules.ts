@@ -17,8 +17,7 @@ export const CATALOG_ORDER = [
   'acme-astreinte',
 ] as const;
 
-// Loading a module's code is what registers its intents, so this must be evaluated before
-// the boot sequence starts.
+// The records only: each module's views load when first drawn.
 const folders = import.meta.glob<Record<string, unknown>>('../../modules/*/index.{ts,tsx}', { eager: true });
 
 /** "acme-astreinte" → "acmeAstreinteModule": the name a module folder exports its record under. */

@@ -1,7 +1,7 @@
 import { currentReplicaDatabase, getDb, replicaFailureKind, subscribeReplicaDatabase, type ReplicaDatabase } from '../replica';
 import { createConnector } from './connector';
 import { failureText } from '../text';
-import { markConnectAttempted } from './status';
+import { markConnectAttempted } from '../replica/syncStatus';
 import { setSyncError, setSyncErrorFromReplica, SYNC_FAILED } from './syncError';
 
 // Whether the open replica should be connected: from the first connect until it closes.

@@ -1,4 +1,4 @@
-import type { SyncStatusView } from './status';
+import type { SyncStatusView } from '../replica/syncStatus';
 
 /**
  * Where the replica's first complete synchronisation for this user is:

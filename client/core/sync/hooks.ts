@@ -1,6 +1,6 @@
 import { useSyncExternalStore } from 'react';
 import { firstSync, type FirstSync } from './firstSync';
-import { currentConnectAttempted, currentSyncStatus, subscribeConnectAttempted, subscribeSyncStatus, type SyncStatusView } from './status';
+import { currentConnectAttempted, currentSyncStatus, subscribeConnectAttempted, subscribeSyncStatus, type SyncStatusView } from '../replica/syncStatus';
 import { currentSyncError, subscribeSyncError } from './syncError';
 
 /** The sync status, redrawn on every change. */

@@ -12,12 +12,12 @@ vi.mock('../replica/powersync', async () => {
 
 let sync: typeof import('./index');
 let replica: typeof import('../replica');
-let status: typeof import('./status');
+let status: typeof import('../replica/syncStatus');
 beforeEach(async () => {
   vi.resetModules();
   sync = await import('./index');
   replica = await import('../replica');
-  status = await import('./status');
+  status = await import('../replica/syncStatus');
 });
 afterEach(removeFakeBridge);
 

@@ -1,4 +1,4 @@
-import { valueStore } from '../live/valueStore';
+import { valueStore } from '../store/valueStore';
 
 /** What the user reads for a sync failure that says nothing of its own in French. */
 export const SYNC_FAILED = 'Le service de synchronisation n’a pas pu être joint';

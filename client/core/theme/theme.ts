@@ -1,4 +1,4 @@
-import { valueStore } from '../live/valueStore';
+import { valueStore } from '../store/valueStore';
 
 export type Theme = 'dark' | 'light';
 

@@ -13,8 +13,19 @@ export interface DialogProps {
   onClose: () => void;
   /** Whether a click on the backdrop closes a dialog in which nothing was typed; true by default. */
   closeOnBackdrop?: boolean;
+  /**
+   * Whether what is typed in the dialog is work a click on the backdrop must not throw
+   * away; true by default. A search box says false: the backdrop closes it whatever was typed.
+   */
+  holdsWork?: boolean;
+  /** The backdrop's own class, beside `dialog-backdrop`: where the box stands and above what. */
+  backdropClassName?: string;
   children: ReactNode;
 }
+
+// The dialogs open, the latest last: only the latest keeps the focus inside it, so that a
+// dialog opened over another (the palette over a form) is not fought over.
+const openBoxes: HTMLElement[] = [];
 
 /** The attribute that marks a dialog's submit button: Enter in one of its fields presses it. */
 export const DIALOG_SUBMIT = 'data-dialog-submit';
@@ -33,9 +44,19 @@ function submitsOnEnter(event: KeyboardEvent): boolean {
  * field with `autoFocus`, else its first control), keeps Tab inside, closes on Escape,
  * presses its `data-dialog-submit` button on Enter (a disabled one does nothing), and
  * gives the focus back to what had it when it opened. A click on the backdrop never
- * throws away typed input: it closes the dialog only while nothing was typed in it.
+ * throws away typed work: unless `holdsWork` is false, it closes the dialog only while
+ * nothing was typed in it. Of dialogs open together, the latest keeps the focus.
  */
-export function Dialog({ className, label, labelledBy, onClose, closeOnBackdrop = true, children }: DialogProps) {
+export function Dialog({
+  className,
+  label,
+  labelledBy,
+  onClose,
+  closeOnBackdrop = true,
+  holdsWork = true,
+  backdropClassName,
+  children,
+}: DialogProps) {
   const box = useRef<HTMLDivElement>(null);
   // Read while drawing the dialog for the first time: its fields take the focus as they mount.
   const [opener] = useState(() => document.activeElement);
@@ -45,14 +66,16 @@ export function Dialog({ className, label, labelledBy, onClose, closeOnBackdrop 
     const element = box.current;
     if (element === null) return;
     const focusFirst = () => (focusableIn(element)[0] ?? element).focus();
+    openBoxes.push(element);
     if (!element.contains(document.activeElement)) focusFirst();
     // Whatever takes the focus from outside (a click through, a script) gives it back.
     const keepInside = (event: FocusEvent) => {
-      if (event.target instanceof Node && !element.contains(event.target)) focusFirst();
+      if (openBoxes.at(-1) === element && event.target instanceof Node && !element.contains(event.target)) focusFirst();
     };
     document.addEventListener('focusin', keepInside);
     return () => {
       document.removeEventListener('focusin', keepInside);
+      openBoxes.splice(openBoxes.indexOf(element), 1);
       const now = document.activeElement;
       const focusLeftWithDialog = now === null || now === document.body || element.contains(now);
       if (focusLeftWithDialog && opener instanceof HTMLElement && opener.isConnected) opener.focus();
@@ -79,13 +102,13 @@ export function Dialog({ className, label, labelledBy, onClose, closeOnBackdrop 
 
   return (
     <div
-      className="dialog-backdrop"
+      className={backdropClassName === undefined ? 'dialog-backdrop' : `dialog-backdrop ${backdropClassName}`}
       // A press on the backdrop leaves the focus where it is, inside the dialog.
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) event.preventDefault();
       }}
       onClick={(event) => {
-        if (event.target === event.currentTarget && closeOnBackdrop && !typed.current) onClose();
+        if (event.target === event.currentTarget && closeOnBackdrop && !(holdsWork && typed.current)) onClose();
       }}
     >
       <div

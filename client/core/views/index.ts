@@ -7,7 +7,7 @@ export { lazyView, preloadView, VIEW_LOAD_LIMIT_MS, VIEW_NOT_LOADED } from './la
 export { PageFrame, type PageFrameProps } from './PageFrame';
 export { arrivingHint, DATA_ARRIVING, ReplicaEmptyView } from './ReplicaEmptyView';
 export { reachedPercent, UploadProgress } from './UploadProgress';
-export { drawnRows, rowTops, rowWindow, type DrawnRows, type WindowPart } from './rowWindow';
+export { drawnRows, rowTops, type DrawnRows, type WindowPart } from './rowWindow';
 export { sameRowProps, useRowWindow, type RowProps, type RowWindow, type RowWindowOptions } from './useRowWindow';
 export { useReloadable, type Reloadable } from './useReloadable';
 export {

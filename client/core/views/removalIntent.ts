@@ -1,17 +1,15 @@
 import { api, ApiError } from '../api';
-import { enqueue, type IntentHandler } from '../queue';
+import { enqueue, type Intent } from '../queue';
 import { refusedForGood, setAside } from '../queue/failed';
 import { getDb } from '../replica';
 
 /**
- * How the removals of a scope reach the service: one intent, registered with the scope,
- * whose payload each removal gives. A removal that cannot go when it must (the window
- * closing, the session ending) waits in the offline queue as this intent.
+ * How the removals of a scope reach the service: one intent, whose payload each removal
+ * gives. A removal that cannot go when it must (the window closing, the session ending)
+ * waits in the offline queue as this intent, which the module's record declares so that
+ * the queue can send it whatever view is open.
  */
-export interface RemovalIntent {
-  name: string;
-  handler: IntentHandler;
-}
+export type RemovalIntent = Intent;
 
 /**
  * The intent of a deletion on the service: DELETE on the path the payload names. A thing

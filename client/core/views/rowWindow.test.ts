@@ -28,13 +28,17 @@ describe('rows drawn for a scroll position', () => {
   const fixed = rowTops(10_000, 36);
 
   it.each([
-    ['top of the list', 0, range(0, 16), 0, (10_000 - 16) * 36],
-    ['scrolled into a row', 1000 * 36 + 20, range(994, 1017), 994 * 36, (10_000 - 1017) * 36],
-    ['at the end', 10_000 * 36 - 360, range(9984, 10_000), 9984 * 36, 0],
-    ['scrolled past a list that shrank', 20_000 * 36, range(9993, 10_000), 9993 * 36, 0],
-  ])('%s', (_, offset, rows, gap, below) => {
-    const drawn = drawnRows(fixed, offset, 360);
+    ['top of the list', 10_000, 0, range(0, 16), 0, (10_000 - 16) * 36],
+    ['scrolled to a row top', 10_000, 1000 * 36, range(994, 1016), 994 * 36, (10_000 - 1016) * 36],
+    ['scrolled into a row', 10_000, 1000 * 36 + 20, range(994, 1017), 994 * 36, (10_000 - 1017) * 36],
+    ['at the end', 10_000, 10_000 * 36 - 360, range(9984, 10_000), 9984 * 36, 0],
+    ['scrolled past a list that shrank', 10_000, 20_000 * 36, range(9993, 10_000), 9993 * 36, 0],
+    ['scrolled past a short list that shrank', 10, 400 * 36, range(3, 10), 3 * 36, 0],
+    ['a short list', 3, 0, range(0, 3), 0, 0],
+  ])('%s', (_, count, offset, rows, gap, below) => {
+    const drawn = drawnRows(count === 10_000 ? fixed : rowTops(count, 36), offset, 360);
     expect(indexes(drawn)).toEqual(rows);
+    expect([drawn.first, drawn.end]).toEqual([rows[0], (rows.at(-1) as number) + 1]);
     expect(drawn.parts[0]?.gap).toBe(gap);
     expect(drawn.parts.slice(1).every((part) => part.gap === 0)).toBe(true);
     expect(drawn.below).toBe(below);
@@ -50,11 +54,31 @@ describe('rows drawn for a scroll position', () => {
     ['inside the window', 1000, range(994, 1016), [[994, 994 * 36]]],
     ['gone from a list that shrank', 20_000, range(994, 1016), [[994, 994 * 36]]],
   ])('keeps the focused row drawn in its place when it is %s', (_, kept, rows, gaps) => {
-    const drawn = drawnRows(fixed, 1000 * 36, 360, kept);
+    const drawn = drawnRows(fixed, 1000 * 36, 360, [kept]);
     expect(indexes(drawn)).toEqual(rows);
     expect(drawn.parts.filter((part) => part.gap > 0).map((part) => [part.index, part.gap])).toEqual(gaps);
     // Every row stays where the whole list would put it.
     expect(drawn.parts.reduce((sum, part) => sum + part.gap, 0) + drawn.parts.length * 36 + drawn.below).toBe(10_000 * 36);
+  });
+
+  // 100 rows of 10 px in a box 50 px high, 4 rows on each side: the focused row and the
+  // Tab stop stay drawn, each once, in order.
+  it.each([
+    ['at the top', 0, [], range(0, 9)],
+    ['scrolled', 300, [], range(26, 39)],
+    ['at the bottom', 950, [], range(91, 100)],
+    ['with the tab stop above', 300, [2], [2, ...range(26, 39)]],
+    ['with the tab stop below', 0, [80], [...range(0, 9), 80]],
+    ['with the tab stop among them', 300, [30], range(26, 39)],
+    ['with the focused row below and the tab stop above', 300, [60, 2], [2, ...range(26, 39), 60]],
+    ['with the focused row as the tab stop', 300, [80, 80], [...range(26, 39), 80]],
+  ])('draws a margin of 4 rows %s', (_, offset, kept, expected) => {
+    expect(indexes(drawnRows(rowTops(100, 10), offset, 50, kept, 4))).toEqual(expected);
+  });
+
+  it('draws every row of a short list with a margin of 4 rows', () => {
+    expect(indexes(drawnRows(rowTops(3, 10), 0, 500, [], 4))).toEqual([0, 1, 2]);
+    expect(indexes(drawnRows(rowTops(0, 10), 0, 500, [0], 4))).toEqual([]);
   });
 
   it('follows measured heights: tall rows fill the view with fewer of them', () => {

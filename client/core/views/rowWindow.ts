@@ -1,13 +1,6 @@
 /** Rows drawn beyond each edge of the visible part, so that a short scroll shows no gap. */
 const OVERSCAN = 6;
 
-/** Which of `count` rows of `rowHeight` pixels to draw in a list that scrolls on its own. */
-export function rowWindow(count: number, rowHeight: number, firstVisible: number, height: number) {
-  const first = Math.max(0, Math.min(firstVisible, count) - OVERSCAN);
-  const end = Math.min(count, firstVisible + Math.ceil(height / rowHeight) + OVERSCAN);
-  return { first, end, above: first * rowHeight, below: Math.max(0, count - end) * rowHeight };
-}
-
 /**
  * The top of every row, in pixels from the top of the list, and the list's height last:
  * `tops[i]` for row i, `tops[count]` for the whole. A row of unknown height (`heightOf`
@@ -49,22 +42,23 @@ export interface DrawnRows {
 
 /**
  * The rows to draw of a list laid out by `tops` (see `rowTops`), scrolled `offset` pixels
- * into it, of which `height` pixels can be seen: the rows in sight, a few around them,
- * and `kept` (the row holding the keyboard focus) wherever it is, so that scrolling never
- * takes the focus away.
+ * into it, of which `height` pixels can be seen: the rows in sight, `overscan` rows around
+ * them, and the `kept` rows (the one holding the keyboard focus, the list's Tab stop)
+ * wherever they are, so that scrolling never takes the focus away. Kept rows that the list
+ * does not hold are left out.
  */
-export function drawnRows(tops: ArrayLike<number>, offset: number, height: number, kept?: number): DrawnRows {
+export function drawnRows(tops: ArrayLike<number>, offset: number, height: number, kept: readonly number[] = [], overscan = OVERSCAN): DrawnRows {
   const count = tops.length - 1;
   if (count <= 0) return { parts: [], below: 0, first: 0, end: 0 };
   const firstVisible = rowAt(tops, Math.max(0, offset));
   const lastVisible = rowAt(tops, Math.max(0, offset + height - 1));
-  const first = Math.max(0, firstVisible - OVERSCAN);
-  const end = Math.min(count, lastVisible + 1 + OVERSCAN);
-  const indexes: number[] = [];
-  const keep = kept !== undefined && kept >= 0 && kept < count;
-  if (keep && kept < first) indexes.push(kept);
+  const first = Math.max(0, firstVisible - overscan);
+  const end = Math.min(count, lastVisible + 1 + overscan);
+  const outside = [...new Set(kept)].filter((index) => Number.isInteger(index) && index >= 0 && index < count && (index < first || index >= end));
+  outside.sort((a, b) => a - b);
+  const indexes = outside.filter((index) => index < first);
   for (let index = first; index < end; index++) indexes.push(index);
-  if (keep && kept >= end) indexes.push(kept);
+  indexes.push(...outside.filter((index) => index >= end));
   let bottom = 0;
   const parts = indexes.map((index) => {
     const part = { index, gap: (tops[index] as number) - bottom };

@@ -1,5 +1,5 @@
 import { currentBearer, SessionEnded, type Bearer } from '../api';
-import { dispatchIntent, registerIntent } from '../queue';
+import { deliverIntent } from '../queue';
 import { failureText } from '../text';
 import { keepForLater, type RemovalIntent } from './removalIntent';
 
@@ -90,8 +90,12 @@ interface Asked {
   id: string;
 }
 
+/**
+ * The removals of one list, sent with `intent`'s handler (none for removals kept in this
+ * page only). The scope registers nothing: what it keeps for later goes through the offline
+ * queue, which knows the intent from the record of the module that declares it.
+ */
 export function createUndoScope(intent: RemovalIntent | null = null, delayMs = UNDO_DELAY_MS): UndoScope {
-  if (intent) registerIntent(intent.name, intent.handler);
   let notice: UndoNotice = null;
   let waiting: { asked: Asked; timer: ReturnType<typeof setTimeout> } | null = null;
   // Removals sent and not answered yet, with their outcome: null once through, else the failure.
@@ -116,7 +120,7 @@ export function createUndoScope(intent: RemovalIntent | null = null, delayMs = U
     if ('local' in removal) return removal.local();
     if (!intent) return Promise.reject(new Error('a removal with a payload needs a scope with an intent'));
     if (bearer === null) return Promise.reject(new SessionEnded());
-    return dispatchIntent(intent.name, removal.payload, { idempotencyKey: id, bearer });
+    return deliverIntent(intent.handler, removal.payload, { idempotencyKey: id, bearer });
   };
 
   const send = (asked: Asked) => {

@@ -32,6 +32,13 @@ export interface RowWindowOptions {
    * remembered by its key; rows not drawn yet count `rowHeight`.
    */
   keys?: readonly string[];
+  /**
+   * A row drawn wherever it is, beside the one holding the focus: the list's Tab stop, so
+   * that Tab from outside reaches the list however far it was scrolled.
+   */
+  keep?: number;
+  /** Rows drawn beyond each edge of the visible part; 6 by default. */
+  overscan?: number;
 }
 
 /** Properties of a drawn row: its place, and for measured rows its key and the measuring reference. */
@@ -77,7 +84,7 @@ export interface RowWindow {
  * holding the keyboard focus stays drawn while it is out of sight, so scrolling never takes
  * the focus away; the selection is the views' own state and survives rows leaving.
  */
-export function useRowWindow(count: number, rowHeight: number, { keys }: RowWindowOptions = {}): RowWindow {
+export function useRowWindow(count: number, rowHeight: number, { keys, keep, overscan }: RowWindowOptions = {}): RowWindow {
   const [offset, setOffset] = useState(0);
   const [kept, setKept] = useState<number | undefined>(undefined);
   const [sizes, setSizes] = useState<Sizes>(() => ({ heights: new Map(), version: 0 }));
@@ -92,7 +99,7 @@ export function useRowWindow(count: number, rowHeight: number, { keys }: RowWind
     () => rowTops(count, rowHeight, keys && ((index) => sizes.heights.get(keys[index] as string))),
     [count, rowHeight, keys, sizes],
   );
-  const drawn = drawnRows(tops, offset, height, kept);
+  const drawn = drawnRows(tops, offset, height, [kept ?? -1, keep ?? -1], overscan);
 
   const holdBox = useCallback((element: HTMLElement | null) => {
     boxElement.current = element;

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { ApiError } from '../api';
 import { INITIAL_SYNC_STATUS } from '../sync';
-import { followSyncStatus, markConnectAttempted } from '../sync/status';
+import { followSyncStatus, markConnectAttempted } from '../replica/syncStatus';
 import { EmptyView } from './EmptyView';
 import { ErrorView } from './ErrorView';
 import { PageFrame } from './PageFrame';

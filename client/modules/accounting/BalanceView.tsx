@@ -1,7 +1,6 @@
-import { EmptyView, ErrorView, PageFrame } from '../../core/views';
+import { EmptyView, ErrorView, PageFrame, useReloadable } from '../../core/views';
 import { formatAmount, outstandingTone } from './amount';
 import { readBalance, type BalanceRow } from './answers';
-import { useAnswer } from './useAnswer';
 
 function MonthRow({ row }: { row: BalanceRow }) {
   return (
@@ -36,16 +35,15 @@ function MonthTable({ months }: { months: BalanceRow[] }) {
 
 /** Month by month, what was expected, what came in and what is still owed; loaded once per opening. */
 export function BalanceView() {
-  const balance = useAnswer('/api/v1/modules/accounting/balance', readBalance);
+  const { value, error, reload } = useReloadable('/api/v1/modules/accounting/balance', readBalance);
+  const months = error === null ? value : null;
   return (
     <PageFrame title="Balance" subtitle="Attendu vs encaissé sur 12 mois.">
-      {balance.state === 'error' && <ErrorView error={balance.error} onRetry={balance.retry} />}
-      {balance.state === 'loading' && <p className="accounting-loading">Chargement…</p>}
+      {error !== null && <ErrorView error={error} onRetry={reload} />}
+      {error === null && months === null && <p className="accounting-loading">Chargement…</p>}
       {/* A blank page would read as a view still loading or broken: say there is nothing. */}
-      {balance.state === 'ready' && balance.value.length === 0 && (
-        <EmptyView text="Aucun mois à afficher" hint="Rien d’attendu ni d’encaissé sur 12 mois." />
-      )}
-      {balance.state === 'ready' && balance.value.length > 0 && <MonthTable months={balance.value} />}
+      {months !== null && months.length === 0 && <EmptyView text="Aucun mois à afficher" hint="Rien d’attendu ni d’encaissé sur 12 mois." />}
+      {months !== null && months.length > 0 && <MonthTable months={months} />}
     </PageFrame>
   );
 }

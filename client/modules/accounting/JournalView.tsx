@@ -1,10 +1,9 @@
 import { Fragment, memo, useState } from 'react';
 import { frenchDate, lotParts } from '../../core/text';
-import { CutText, EmptyView, scrollRegion, ErrorView, PageFrame, PrintSheet, sameRowProps, usePrintSheet, useRowWindow, type RowProps } from '../../core/views';
+import { CutText, EmptyView, scrollRegion, ErrorView, PageFrame, PrintSheet, sameRowProps, usePrintSheet, useReloadable, useRowWindow, type RowProps } from '../../core/views';
 import { formatAmount } from './amount';
 import { readJournal, type Journal, type JournalEntry } from './answers';
 import { monthChoices, monthKey } from './months';
-import { useAnswer } from './useAnswer';
 
 /** Height of a row, in CSS pixels; `.accounting-journal td` makes rows this high. */
 export const ENTRY_ROW_HEIGHT = 34;
@@ -101,7 +100,8 @@ export function JournalView() {
   const today = new Date();
   const choices = monthChoices(today);
   const [month, setMonth] = useState(() => monthKey(today));
-  const journal = useAnswer(`/api/v1/modules/accounting/journal?month=${encodeURIComponent(month)}`, readJournal);
+  const { value, error, reload } = useReloadable(`/api/v1/modules/accounting/journal?month=${encodeURIComponent(month)}`, readJournal);
+  const journal = error === null ? value : null;
   const { printing, failure, print } = usePrintSheet();
 
   return (
@@ -115,26 +115,26 @@ export function JournalView() {
             </option>
           ))}
         </select>
-        {journal.state === 'ready' && (
+        {journal !== null && (
           <span className="accounting-total">
-            Total encaissé : <span className="accounting-total-amount">{formatAmount(journal.value.total)}</span>
+            Total encaissé : <span className="accounting-total-amount">{formatAmount(journal.total)}</span>
           </span>
         )}
-        {journal.state === 'ready' && (
+        {journal !== null && (
           <button type="button" className="accounting-print" onClick={print}>
             Imprimer
           </button>
         )}
         {failure && <span className="accounting-print-error">{failure}</span>}
       </div>
-      {journal.state === 'error' && <ErrorView error={journal.error} onRetry={journal.retry} />}
-      {journal.state === 'loading' && <p className="accounting-loading">Chargement…</p>}
-      {journal.state === 'ready' && journal.value.entries.length === 0 && (
+      {error !== null && <ErrorView error={error} onRetry={reload} />}
+      {error === null && journal === null && <p className="accounting-loading">Chargement…</p>}
+      {journal !== null && journal.entries.length === 0 && (
         <EmptyView text="Aucun encaissement" hint="Rien encaissé sur ce mois." />
       )}
-      {journal.state === 'ready' && journal.value.entries.length > 0 && <EntryTable entries={journal.value.entries} />}
+      {journal !== null && journal.entries.length > 0 && <EntryTable entries={journal.entries} />}
       </div>
-      {printing && journal.state === 'ready' && <JournalSheet month={month} journal={journal.value} />}
+      {printing && journal !== null && <JournalSheet month={month} journal={journal} />}
     </PageFrame>
   );
 }

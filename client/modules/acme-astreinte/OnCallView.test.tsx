@@ -24,6 +24,8 @@ vi.mock(import('../../core/api'), async (original) => {
 const { enqueue, dispatchIntent } = await import('../../core/queue');
 const { api } = await import('../../core/api');
 const { acmeAstreinteModule } = await import('./index');
+// The catalog registers the record's intent, as at every start.
+(await import('../../core/catalog')).createCatalog().register(acmeAstreinteModule);
 const { OnCallView } = await import('./OnCallView');
 
 const show = (live: LiveQueryState<Incident>, session: PublicSessionState = { status: 'anon' }) => {

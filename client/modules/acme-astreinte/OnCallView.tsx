@@ -1,13 +1,17 @@
-import { useReducer } from 'react';
+import { Fragment, memo, useReducer } from 'react';
 import { useLiveQuery } from '../../core/live';
 import { usePublicSession } from '../../core/session';
-import { ReplicaEmptyView, ErrorView, PageFrame } from '../../core/views';
+import { ReplicaEmptyView, ErrorView, PageFrame, sameRowProps, useRowWindow, type RowProps } from '../../core/views';
 import { incidentByline, OPEN_INCIDENTS_SQL, type Incident } from './incidents';
 import { postponeIncident } from './intent';
 
-function IncidentRow({ incident, now }: { incident: Incident; now: number }) {
+/** Height of one row and the room below it, in CSS pixels: `.oncall-row` is 56 px high, 8 px apart. */
+export const ONCALL_ROW_HEIGHT = 64;
+
+/** One incident; drawn again only when it changed, moved, or its age was drawn anew. */
+const IncidentRow = memo(function IncidentRow({ incident, now, row }: { incident: Incident; now: number; row: RowProps }) {
   return (
-    <li className="oncall-row" data-item={incident.id}>
+    <li className="oncall-row" data-item={incident.id} {...row}>
       <span className="oncall-dot" />
       <div className="oncall-text">
         <div className="oncall-title">{incident.title}</div>
@@ -22,6 +26,27 @@ function IncidentRow({ incident, now }: { incident: Incident; now: number }) {
         Demain 8h
       </button>
     </li>
+  );
+}, (a, b) => a.incident === b.incident && a.now === b.now && sameRowProps(a.row, b.row));
+
+/** The open incidents; only those in sight are drawn, so that a long list opens and closes at once. */
+function IncidentList({ incidents, now }: { incidents: readonly Incident[]; now: number }) {
+  const { parts, below, box, row } = useRowWindow(incidents.length, ONCALL_ROW_HEIGHT);
+  return (
+    <div className="oncall-scroll" {...box}>
+      <ul className="oncall-list">
+        {parts.map(({ index, gap }) => {
+          const incident = incidents[index] as Incident;
+          return (
+            <Fragment key={incident.id}>
+              {gap > 0 && <li className="oncall-gap" aria-hidden style={{ height: gap }} />}
+              <IncidentRow incident={incident} now={now} row={row(index)} />
+            </Fragment>
+          );
+        })}
+        {below > 0 && <li className="oncall-gap" aria-hidden style={{ height: below }} />}
+      </ul>
+    </div>
   );
 }
 
@@ -43,11 +68,7 @@ export function OnCallView() {
         <ReplicaEmptyView text="Aucun incident ouvert" hint="Les incidents signalés arrivent ici dès leur enrichissement." />
       )}
       {result.state === 'ready' && result.rows.length > 0 && (
-        <ul className="oncall-list">
-          {result.rows.map((incident) => (
-            <IncidentRow key={incident.id} incident={incident} now={now} />
-          ))}
-        </ul>
+        <IncidentList incidents={result.rows} now={now} />
       )}
     </PageFrame>
   );

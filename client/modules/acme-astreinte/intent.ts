@@ -1,5 +1,5 @@
 import { api } from '../../core/api';
-import { enqueue, registerIntent, type Delivery } from '../../core/queue';
+import { enqueue, type Delivery, type Intent } from '../../core/queue';
 
 export const SNOOZE_INTENT = 'acme-astreinte.snooze';
 
@@ -15,7 +15,8 @@ export function snoozeIncident(payload: unknown, delivery: Delivery): Promise<un
   return api.post(`/api/v1/items/${encodeURIComponent(id)}/snooze`, { until }, delivery);
 }
 
-registerIntent(SNOOZE_INTENT, snoozeIncident);
+/** The postponement, for the module's record. */
+export const snoozeIntent: Intent = { name: SNOOZE_INTENT, handler: snoozeIncident };
 
 /** Tomorrow at 08:00 local time, as an ISO 8601 UTC timestamp with milliseconds. */
 export function tomorrowAtEight(now: Date): string {

@@ -179,6 +179,7 @@ describe('assistant view', () => {
     vi.resetModules();
     const { setAnon, setAuthed } = await import('../../core/session/store');
     const { ConversationList } = await import('./ConversationList');
+    (await import('./conversations')).adoptUnownedConversations();
     render(<ConversationList />);
     expect(screen.getByText('Aucune conversation.')).toBeTruthy();
     act(() => setAuthed({ ...USER, userId: 'u-bruno', email: 'bruno@example.test' }));

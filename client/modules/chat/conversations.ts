@@ -22,8 +22,14 @@ const ownerOf = (state: PublicSessionState): Owner | null =>
   state.status === 'authed' ? { userId: state.session.userId, tenantId: state.session.tenantId } : null;
 
 const storage = pageStorage();
-// Runs as the client starts, before the stored session is restored.
-attributeUnownedHistory(storage, storedSessionOwner());
+
+/**
+ * Give the conversations kept from before per-user histories to the user of the session
+ * stored at start. Runs as the client starts, before that session is restored.
+ */
+export function adoptUnownedConversations(): void {
+  attributeUnownedHistory(storage, storedSessionOwner());
+}
 
 /** The signed-in user's conversations in their organisation; nobody's while signed out. */
 export const conversations = createConversationStore({ storage });

@@ -1,8 +1,7 @@
-// Gives the conversations kept from before to their owner, before the session is restored.
-import './conversations';
 import './chat.css';
 import type { ModuleRecord } from '../../core/catalog';
 import { lazyView } from '../../core/views';
+import { adoptUnownedConversations } from './conversations';
 
 /** The chat with the service's assistant; each user's conversations stay on this computer, apart from others'. */
 export const chatModule: ModuleRecord = {
@@ -12,4 +11,5 @@ export const chatModule: ModuleRecord = {
   navItems: [{ icon: 'message-circle', label: 'Assistant', route: '/chat' }],
   routes: [{ path: '/chat', component: lazyView(() => import('./ChatView').then((m) => m.ChatView)) }],
   sidePanel: lazyView(() => import('./ConversationList').then((m) => m.ConversationList)),
+  start: [adoptUnownedConversations],
 };

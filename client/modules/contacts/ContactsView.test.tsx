@@ -10,6 +10,8 @@ const { api, ApiError, setBearerToken } = await import('../../core/api');
 const { UNDO_DELAY_MS } = await import('../../core/views');
 const { ContactsView } = await import('./ContactsView');
 const { searchPalette } = await import('../../core/palette/sources');
+// The page's catalog registers the directory's palette group from its record.
+(await import('../../core/catalog')).createCatalog().register((await import('./index')).contactsModule);
 
 // Every call waits until the test answers it, in whatever order the test chooses.
 interface Pending {

@@ -11,7 +11,8 @@ import { ContactRows } from './ContactRows';
 import { CONTACT_TARGET } from './search';
 import { useContactList } from './useContactList';
 
-type Dialog = { open: false } | { open: true; contact: Contact | null };
+/** Whether the contact dialog is open, and on which contact (null: a new one). */
+type Editing = { open: false } | { open: true; contact: Contact | null };
 
 
 /** The organisation's directory: search, list, the selected contact and the dialog to write one. */
@@ -22,7 +23,7 @@ export function ContactsView() {
   const contacts = useMemo(() => loaded && loaded.filter((contact) => !undo.hidden.has(contact.id)), [loaded, undo.hidden]);
   // A record of its own: it stays on screen when a search or a refresh leaves it out of the list.
   const [selected, setSelected] = useState<Contact | null>(null);
-  const [dialog, setDialog] = useState<Dialog>({ open: false });
+  const [dialog, setDialog] = useState<Editing>({ open: false });
   // Refused to the user's role, the address book is refused whole: a new contact would be too.
   const refused = roleRefusal(error);
   // A contact chosen in the palette is shown as if it had been picked in the list.

@@ -1,9 +1,8 @@
-// Loading the module registers its intent, before boot registers any module.
-import './removals';
 import './contacts.css';
-import './search';
 import type { ModuleRecord } from '../../core/catalog';
 import { lazyView } from '../../core/views';
+import { contactDeletion } from './removals';
+import { listedContacts } from './search';
 
 /** The organisation's directory of people and companies, read and written on the service. */
 export const contactsModule: ModuleRecord = {
@@ -12,4 +11,7 @@ export const contactsModule: ModuleRecord = {
   icon: 'users',
   navItems: [{ icon: 'users', label: 'Contacts', route: '/contacts' }],
   routes: [{ path: '/contacts', component: lazyView(() => import('./ContactsView').then((m) => m.ContactsView)) }],
+  intents: [contactDeletion],
+  search: [listedContacts.source],
+  forget: [listedContacts.clear],
 };

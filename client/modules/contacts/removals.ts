@@ -1,8 +1,8 @@
 import { createUndoScope, deletionIntent } from '../../core/views';
 import { contactPath } from './contact';
 
-/**
- * Contacts deleted from the directory, each sent once its "Annuler" has run out. Made as the module
- * loads, not with its view: its intent is registered before the queue may hand it one.
- */
-export const contactRemovals = createUndoScope(deletionIntent('contact.delete', ({ id }) => contactPath(String(id))));
+/** A contact's deletion on the service; the record declares it, for the queue to send it whatever view is open. */
+export const contactDeletion = deletionIntent('contact.delete', ({ id }) => contactPath(String(id)));
+
+/** Contacts deleted from the directory, each sent once its "Annuler" has run out. */
+export const contactRemovals = createUndoScope(contactDeletion);

@@ -1,4 +1,4 @@
-import { registerListedSource } from '../../core/palette';
+import { listedSource } from '../../core/palette';
 import type { Contact } from './contact';
 
 /** What the palette opens the directory with: the contact to show. */
@@ -7,7 +7,7 @@ export const CONTACT_TARGET = 'contacts.contact';
 const detail = (contact: Contact) => [contact.company, contact.email, contact.phone].filter((part) => part !== '').join(' · ');
 
 /** The contacts the directory has received from the service this session, whatever the search. */
-export const listedContacts = registerListedSource<Contact>({
+export const listedContacts = listedSource<Contact>({
   kind: 'contacts',
   label: 'Contacts',
   icon: 'user',

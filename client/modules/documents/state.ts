@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from 'react';
-import { valueStore } from '../../core/live';
+import { valueStore } from '../../core/store';
 
 /** The folder shown, shared by the folder panel and the view; lives as long as the page. */
 export interface DocumentsViewState {

@@ -12,6 +12,7 @@ const fake = vi.hoisted(() => {
   const listeners = new Set<() => void>();
   return {
     statements: [] as string[],
+    paused: [] as boolean[],
     known: [] as unknown[],
     get: () => state,
     set(next: unknown) {
@@ -26,8 +27,9 @@ const fake = vi.hoisted(() => {
 });
 vi.mock(import('../../core/live'), async (original) => ({
   ...(await original()),
-  useLiveQuery: ((sql: string) => {
+  useLiveQuery: ((sql: string, _parameters: unknown, _attempt: unknown, paused = false) => {
     fake.statements.push(sql);
+    fake.paused.push(paused);
     const listed = useSyncExternalStore(fake.subscribe, fake.get);
     // The one item the palette opened, read by its id: every item the test knows.
     return sql.endsWith('WHERE id = ?') ? { state: 'ready', rows: fake.known } : listed;
@@ -57,6 +59,7 @@ const { FeedView } = await import('./FeedView');
 const { openTarget } = await import('../../core/palette');
 const { ITEM_TARGET } = await import('./search');
 const state = await import('./state');
+const { ViewShown } = await import('../../core/catalog/viewShown');
 
 function item(id: string, fields: Partial<FeedItem> = {}): FeedItem {
   return {
@@ -76,6 +79,7 @@ beforeEach(() => {
   replicaSyncedOnce();
   vi.clearAllMocks();
   fake.statements.length = 0;
+  fake.paused.length = 0;
   fake.set({ state: 'loading' });
   state.setTab('all');
   state.setSort('priority');
@@ -451,5 +455,31 @@ describe('an item opened from the palette', () => {
 
     fireEvent.click(row('a'));
     expect(shown()).toBe('a');
+  });
+
+  it('opened while the feed is kept hidden, takes the focus once the feed shows', () => {
+    const view = render(
+      <ViewShown value={true}>
+        <FeedView />
+      </ViewShown>,
+    );
+    const rows = [item('a'), item('b')];
+    fake.known = rows;
+    deliver(rows);
+    const hidden = (value: boolean) =>
+      view.rerender(
+        <ViewShown value={!value}>
+          <FeedView />
+        </ViewShown>,
+      );
+    hidden(true);
+    // Hidden, the feed lets its statement go.
+    expect(fake.paused.at(-1)).toBe(true);
+    act(() => openTarget('/feed', ITEM_TARGET, 'b'));
+    expect(document.activeElement?.closest('.feed-detail')).toBeNull();
+    hidden(false);
+    expect(fake.paused.at(-1)).toBe(false);
+    expect(shown()).toBe('b');
+    expect(document.activeElement?.closest('.feed-detail')?.getAttribute('data-item')).toBe('b');
   });
 });

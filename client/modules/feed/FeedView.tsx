@@ -1,18 +1,17 @@
 import { useCallback, useDeferredValue, useEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { useLiveQuery } from '../../core/live';
+import { useViewShown } from '../../core/catalog';
 import { useOpenTarget } from '../../core/palette';
 import { ReplicaEmptyView, ErrorView } from '../../core/views';
 import { requestedItem } from './alerts';
 import { requestStatus } from './intents';
 import type { FeedItem } from './item';
 import { ItemDetail } from './ItemDetail';
-import { ItemRow } from './ItemRow';
-import { ROW_HEIGHT, windowRows } from './listWindow';
+import { FeedList } from './FeedList';
 import { feedQuery } from './query';
 import { filterByChannels, settleSelection } from './selection';
 import { ITEM_TARGET } from './search';
 import { useFeedState } from './state';
-import { relativeAge } from './time';
 
 interface Selection {
   id: string | null;
@@ -39,13 +38,6 @@ function movedIndex(key: string, index: number, count: number): number | undefin
   }
 }
 
-// The list is never taller than the window: its height is enough to know which rows show.
-const followWindowHeight = (change: () => void) => {
-  window.addEventListener('resize', change);
-  return () => window.removeEventListener('resize', change);
-};
-const windowHeight = () => window.innerHeight;
-
 const OPENED_ITEM_SQL = 'SELECT * FROM actionable_items WHERE id = ?';
 
 /** An item opened from the palette that the list does not hold, live from the replica. */
@@ -62,12 +54,12 @@ export function FeedView() {
   const { tab, sort, channels } = useFeedState();
   // "Réessayer" watches the statement again.
   const [attempt, retry] = useReducer((n: number) => n + 1, 0);
-  const result = useLiveQuery<FeedItem>(feedQuery(tab, sort), [], attempt);
+  // Kept hidden between visits, the feed lets its statement go: shown again, it draws the
+  // rows it had at once and follows the statement from there.
+  const shown = useViewShown();
+  const result = useLiveQuery<FeedItem>(feedQuery(tab, sort), [], attempt, !shown);
   const rows = useMemo(() => (result.state === 'ready' ? filterByChannels(result.rows, channels) : []), [result, channels]);
   const [selection, setSelection] = useState<Selection>({ id: null, closed: false });
-  // Only the rows in sight and around them are drawn: the first one scrolled to, in rows.
-  const [firstRow, setFirstRow] = useState(0);
-  const listHeight = useSyncExternalStore(followWindowHeight, windowHeight);
   const view = useRef<HTMLDivElement>(null);
   const focusRequest = useRef<FocusRequest>(null);
   // The element of this view that last had the focus: when a redraw removes it (an
@@ -114,11 +106,14 @@ export function FeedView() {
   // The view's first render leaves the pane to the next one, in the background: opening
   // the feed puts its rows on screen first, and the item follows.
   const paneDrawn = useDeferredValue(true, false);
-  // Ages are recomputed at each draw; no timer refreshes them.
+  // The pane's ages are recomputed at each draw; no timer refreshes them.
   // eslint-disable-next-line react-hooks/purity -- the time of the draw is the point
   const now = Date.now();
 
   useEffect(() => {
+    // Hidden, nothing can take the focus: a request (an item opened from the palette) waits
+    // for the feed to show.
+    if (!shown) return;
     const request = focusRequest.current;
     focusRequest.current = null;
     // Only while the focus is nowhere else: the user may have moved on meanwhile.
@@ -160,32 +155,13 @@ export function FeedView() {
 
   return (
     <div className="feed-view" ref={view} onFocus={(event) => (lastFocused.current = event.target)}>
-      <div className="feed-list" onScroll={(event) => setFirstRow(Math.floor(event.currentTarget.scrollTop / ROW_HEIGHT))}>
+      <FeedList rows={rows} selected={settled} tabStop={tabStop} onSelect={select} onKeyDown={onListKey}>
         {result.state === 'loading' && <p className="feed-loading">Chargement…</p>}
         {result.state === 'error' && <ErrorView error={result.error} onRetry={retry} />}
         {result.state === 'ready' && rows.length === 0 && (
           <ReplicaEmptyView text="Flux dégagé" hint="Les signaux entrants apparaîtront ici une fois enrichis." />
         )}
-        {rows.length > 0 && (
-          <ul role="listbox" aria-label="Messages" onKeyDown={onListKey} style={{ height: rows.length * ROW_HEIGHT }}>
-            {windowRows(rows.length, ROW_HEIGHT, firstRow * ROW_HEIGHT, listHeight, rows.findIndex((row) => row.id === tabStop)).map((index) => {
-              const item = rows[index] as FeedItem;
-              return (
-                <ItemRow
-                  key={item.id}
-                  item={item}
-                  position={index}
-                  setSize={rows.length}
-                  selected={item.id === settled}
-                  tabStop={item.id === tabStop}
-                  age={relativeAge(item.updated_at, now)}
-                  onSelect={select}
-                />
-              );
-            })}
-          </ul>
-        )}
-      </div>
+      </FeedList>
       <div className="feed-pane">
         {!paneDrawn ? null : openedApart !== null ? (
           <OpenedItem

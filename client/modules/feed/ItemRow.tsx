@@ -1,14 +1,18 @@
 import { memo } from 'react';
+import { sameRowProps, type RowProps } from '../../core/views';
 import { categoryLook } from './categories';
 import { requestStatus } from './intents';
 import { senderText, type FeedItem } from './item';
 import { PriorityDot } from './PriorityDot';
-import { ROW_HEIGHT } from './listWindow';
+
+/** Height of one row of the list, in CSS pixels; `.feed-row` has this fixed height. */
+export const ROW_HEIGHT = 75;
 
 interface Props {
   item: FeedItem;
-  /** Its place in the whole list, from 0, and the number of rows of the list. */
-  position: number;
+  /** Its place in the whole list (`data-row`, from 0), given by the list's row window. */
+  row: RowProps;
+  /** The number of rows of the list. */
   setSize: number;
   selected: boolean;
   /** The row reached by Tab: the selected one, else the one to come back to. */
@@ -18,15 +22,27 @@ interface Props {
   onSelect: (id: string) => void;
 }
 
+// Shallow, but the row's place by what it says rather than by its object, made anew at each draw.
+const sameRow = (a: Props, b: Props): boolean =>
+  a.item === b.item &&
+  sameRowProps(a.row, b.row) &&
+  a.setSize === b.setSize &&
+  a.selected === b.selected &&
+  a.tabStop === b.tabStop &&
+  a.age === b.age &&
+  a.onSelect === b.onSelect;
+
 /**
  * One item of the list: priority, sender, age, title, channel and summary, at its place
  * in the list. Drawn again only when one of its properties changes.
  */
-export const ItemRow = memo(function ItemRow({ item, position, setSize, selected, tabStop, age, onSelect }: Props) {
+export const ItemRow = memo(function ItemRow({ item, row, setSize, selected, tabStop, age, onSelect }: Props) {
   const category = categoryLook(item.category);
+  const position = row['data-row'];
   return (
     <li
       className={item.status === 'NEW' ? 'feed-row feed-unread' : 'feed-row'}
+      {...row}
       data-item={item.id}
       role="option"
       aria-selected={selected}
@@ -66,4 +82,4 @@ export const ItemRow = memo(function ItemRow({ item, position, setSize, selected
       </div>
     </li>
   );
-});
+}, sameRow);

@@ -1,6 +1,6 @@
 import { navigate } from '../../core/catalog';
-import { valueStore } from '../../core/live';
-import { registerAlertSource, type Notice } from '../../core/notify';
+import { valueStore } from '../../core/store';
+import type { AlertSource, Notice } from '../../core/notify';
 import { categoryLook } from './categories';
 import type { FeedItem } from './item';
 import { clearChannels, setTab } from './state';
@@ -33,10 +33,8 @@ export function alertsSummary(count: number): Notice {
   };
 }
 
-const requested = valueStore<{ id: string } | null>(null);
-
 /** The item a notification asked the feed to show, until the feed shows it. */
-export const requestedItem = requested;
+export const requestedItem = valueStore<{ id: string } | null>(null);
 
 /** Show the whole feed, whatever tab and channels were chosen. */
 function showFeed(): void {
@@ -49,15 +47,16 @@ function showFeed(): void {
 export function showItem(id: string): void {
   setTab('all');
   clearChannels();
-  requested.set({ id });
+  requestedItem.set({ id });
   navigate('/feed');
 }
 
-registerAlertSource({
+/** Urgent items, for the feed's record. */
+export const feedAlerts: AlertSource = {
   id: 'feed',
   sql: ALERTS_SQL,
   notice: (row) => alertNotice(row as unknown as AlertRow),
   summary: alertsSummary,
   open: showItem,
   openAll: showFeed,
-});
+};

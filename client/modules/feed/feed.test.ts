@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import { alertNotice, alertsSummary } from './alerts';
 import { categoryLook } from './categories';
 import { priorityColour } from './priority';
-import { windowRows } from './listWindow';
 import { feedQuery } from './query';
 import { filterByChannels, settleSelection } from './selection';
 import { relativeAge, snoozeDeadline } from './time';
@@ -109,26 +108,6 @@ describe('looks', () => {
     [null, '—', '--color-info'],
   ])('category %j reads %s in %s', (code, label, colour) => {
     expect(categoryLook(code)).toEqual({ label, colour });
-  });
-});
-
-describe('rows drawn of a long list', () => {
-  const range = (from: number, to: number) => Array.from({ length: to - from }, (_, n) => from + n);
-  // 100 rows of 10 px in a box 50 px high: the visible ones and 4 on each side, in order.
-  it.each([
-    ['at the top', 0, -1, range(0, 9)],
-    ['scrolled', 300, -1, range(26, 39)],
-    ['at the bottom', 950, -1, range(91, 100)],
-    ['with the tab stop above', 300, 2, [2, ...range(26, 39)]],
-    ['with the tab stop below', 0, 80, [...range(0, 9), 80]],
-    ['with the tab stop among them', 300, 30, range(26, 39)],
-  ])('%s', (_, scrollTop, kept, expected) => {
-    expect(windowRows(100, 10, scrollTop, 50, kept)).toEqual(expected);
-  });
-
-  it('draws every row of a short list, and none of an empty one', () => {
-    expect(windowRows(3, 10, 0, 500)).toEqual([0, 1, 2]);
-    expect(windowRows(0, 10, 0, 500, 0)).toEqual([]);
   });
 });
 

@@ -1,11 +1,9 @@
-// Loading the module registers its intents, before boot registers any module.
-import './intents';
-// …and what it notifies.
-import './alerts';
 import './feed.css';
-import './search';
 import type { ModuleRecord } from '../../core/catalog';
 import { lazyView } from '../../core/views';
+import { feedAlerts } from './alerts';
+import { feedIntents } from './intents';
+import { feedSearch } from './search';
 
 /** The inbox of actionable items: the first module, where the user lands after sign-in. */
 export const feedModule: ModuleRecord = {
@@ -13,6 +11,10 @@ export const feedModule: ModuleRecord = {
   label: 'Flux',
   icon: 'inbox',
   navItems: [{ icon: 'inbox', label: 'Flux', route: '/feed' }],
-  routes: [{ path: '/feed', component: lazyView(() => import('./FeedView').then((m) => m.FeedView)) }],
+  // Kept drawn between visits: the feed is the view users come back to most, and shows again at once.
+  routes: [{ path: '/feed', component: lazyView(() => import('./FeedView').then((m) => m.FeedView)), kept: true }],
   sidePanel: lazyView(() => import('./FeedPanel').then((m) => m.FeedPanel)),
+  intents: feedIntents,
+  search: feedSearch,
+  alerts: [feedAlerts],
 };

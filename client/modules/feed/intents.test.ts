@@ -8,8 +8,9 @@ vi.mock(import('../../core/api'), async (original) => {
 
 const { api } = await import('../../core/api');
 const { dispatchIntent, registerIntent } = await import('../../core/queue');
-// Loading the module is what registers its intents.
-await import('./index');
+// Registering the record is what registers its intents.
+const { createCatalog } = await import('../../core/catalog');
+createCatalog().register((await import('./index')).feedModule);
 
 describe('feed intents', () => {
   beforeEach(() => {

@@ -1,5 +1,5 @@
 import { api } from '../../core/api';
-import { enqueue, registerIntent, type Delivery } from '../../core/queue';
+import { enqueue, type Delivery, type Intent } from '../../core/queue';
 
 export type RequestedStatus = 'IN_PROGRESS' | 'DONE' | 'ARCHIVED';
 
@@ -20,9 +20,12 @@ export const snooze = (payload: unknown, delivery: Delivery) => api.post(itemPat
 export const sendReply = (payload: unknown, delivery: Delivery) =>
   api.post(itemPath(payload, 'send-reply'), { reply_body: member(payload, 'reply_body') }, delivery);
 
-registerIntent('item.status', setStatus);
-registerIntent('item.snooze', snooze);
-registerIntent('item.reply', sendReply);
+/** What the feed queues, for its record. */
+export const feedIntents: readonly Intent[] = [
+  { name: 'item.status', handler: setStatus },
+  { name: 'item.snooze', handler: snooze },
+  { name: 'item.reply', handler: sendReply },
+];
 
 // The views do not wait: the change shows when the service's row comes back through sync.
 function queue(name: string, payload: Record<string, unknown>): void {

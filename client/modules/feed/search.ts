@@ -1,4 +1,4 @@
-import { openTarget, registerPaletteSource, searchReplica, type PaletteHit } from '../../core/palette';
+import { openTarget, searchReplica, type PaletteHit, type PaletteSource } from '../../core/palette';
 import { categoryLook } from './categories';
 import type { FeedItem } from './item';
 import { ITEM_SEARCH_FACTOR, ITEM_SEARCH_SELECT } from './query';
@@ -7,7 +7,6 @@ import { ITEM_SEARCH_FACTOR, ITEM_SEARCH_SELECT } from './query';
 export const ITEM_TARGET = 'feed.item';
 
 type Found = Pick<FeedItem, 'id' | 'title' | 'category' | 'sender_name' | 'raw_body' | 'ai_summary'>;
-
 
 const hit = (item: Found): PaletteHit => ({
   id: item.id,
@@ -28,8 +27,8 @@ function findItems(words: readonly string[], limit: number): Promise<Found[]> {
 }
 
 /** The feed's items and, apart, its incidents, by title, sender and text; opening one shows it in the feed. */
-function itemSource(kind: 'items' | 'incidents') {
-  registerPaletteSource({
+function itemSource(kind: 'items' | 'incidents'): PaletteSource {
+  return {
     kind,
     label: kind === 'items' ? 'Flux' : 'Incidents',
     icon: kind === 'items' ? 'inbox' : 'siren',
@@ -39,8 +38,8 @@ function itemSource(kind: 'items' | 'incidents') {
       const found = await findItems(words, limit * ITEM_SEARCH_FACTOR);
       return found.filter((item) => (item.category === 'INCIDENT') === (kind === 'incidents')).slice(0, limit).map(hit);
     },
-  });
+  };
 }
 
-itemSource('items');
-itemSource('incidents');
+/** The feed's groups in the palette, for its record. */
+export const feedSearch: readonly PaletteSource[] = [itemSource('items'), itemSource('incidents')];

@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from 'react';
-import { valueStore } from '../../core/live';
+import { valueStore } from '../../core/store';
 import type { SortKey, TabKey } from './query';
 
 /** What the feed panel chooses and the feed view shows; lives as long as the page. */
@@ -13,8 +13,6 @@ export interface FeedViewState {
 const store = valueStore<FeedViewState>({ tab: 'all', sort: 'priority', channels: new Set() });
 
 const change = (patch: Partial<FeedViewState>) => store.set({ ...store.get(), ...patch });
-
-export const currentFeedState = store.get;
 
 export function setTab(tab: TabKey): void {
   change({ tab });

@@ -1,7 +1,7 @@
 import './rental.css';
-import './search';
 import type { ModuleRecord } from '../../core/catalog';
 import { lazyView } from '../../core/views';
+import { leaseSearch } from './search';
 
 /** Leases, rents received with their receipts, and rents still expected, live from the replica. */
 export const rentalModule: ModuleRecord = {
@@ -18,4 +18,5 @@ export const rentalModule: ModuleRecord = {
     { path: '/rental/receipts', component: lazyView(() => import('./ReceiptsView').then((m) => m.ReceiptsView)) },
     { path: '/rental/payments', component: lazyView(() => import('./PaymentsView').then((m) => m.PaymentsView)) },
   ],
+  search: [leaseSearch],
 };

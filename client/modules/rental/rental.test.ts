@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import { displayStatus, EXPIRY_WINDOW_MS, statusLook } from './leaseStatus';
 import { euros } from './money';
 import { textUnderTitle } from './printedReceipt';
-import { rowWindow } from '../../core/views';
 
 const NOW = Date.parse('2025-03-10T12:00:00.000Z');
 const DAY = 86_400_000;
@@ -56,17 +55,6 @@ describe('whole-euro amounts', () => {
     [123_456_789_00, '123\u202f456\u202f789\u00a0€'],
   ])('%s cents read %s', (cents, text) => {
     expect(euros(cents)).toBe(text);
-  });
-});
-
-describe('row window', () => {
-  it.each([
-    ['top of a long list', 5000, 0, 360, { first: 0, end: 16, above: 0, below: 4984 * 36 }],
-    ['scrolled down', 5000, 1000, 360, { first: 994, end: 1016, above: 994 * 36, below: 3984 * 36 }],
-    ['a short list', 3, 0, 360, { first: 0, end: 3, above: 0, below: 0 }],
-    ['scrolled past a list that shrank', 10, 400, 360, { first: 4, end: 10, above: 4 * 36, below: 0 }],
-  ])('%s', (_, count, firstVisible, height, expected) => {
-    expect(rowWindow(count, 36, firstVisible, height)).toEqual(expected);
   });
 });
 

@@ -1,4 +1,4 @@
-import { openTarget, registerPaletteSource, searchReplica } from '../../core/palette';
+import { openTarget, searchReplica, type PaletteSource } from '../../core/palette';
 import { LEASE_SEARCH_SELECT, type Lease } from './queries';
 
 /** What the palette opens the leases view with: the lease to show. */
@@ -7,7 +7,7 @@ export const LEASE_TARGET = 'rental.lease';
 type Found = Pick<Lease, 'id' | 'tenant_name' | 'unit_ref'>;
 
 /** Leases of the replica by tenant and unit; opening one shows it in the leases view. */
-registerPaletteSource({
+export const leaseSearch: PaletteSource = {
   kind: 'leases',
   label: 'Baux',
   icon: 'file-text',
@@ -19,4 +19,4 @@ registerPaletteSource({
       detail: lease.unit_ref ?? '',
       open: () => openTarget('/rental/leases', LEASE_TARGET, lease.id),
     })),
-});
+};

@@ -10,7 +10,8 @@ import { BuildingDialog } from './BuildingDialog';
 import { gridLines, useGridColumns } from './gridLines';
 import { useBuildings } from './useBuildings';
 
-type Dialog = { open: false } | { open: true; building: Building | null };
+/** Whether the building dialog is open, and on which building (null: a new one). */
+type Editing = { open: false } | { open: true; building: Building | null };
 
 function BuildingCard({ building, onEdit }: { building: Building; onEdit: () => void }) {
   return (
@@ -62,7 +63,7 @@ export function BuildingsView() {
   const { buildings: loaded, error, reload } = useBuildings();
   const undo = useUndo(buildingRemovals);
   const buildings = useMemo(() => loaded && loaded.filter((b) => !undo.hidden.has(b.id)), [loaded, undo.hidden]);
-  const [dialog, setDialog] = useState<Dialog>({ open: false });
+  const [dialog, setDialog] = useState<Editing>({ open: false });
   // Refused to the user's role, the register is refused whole: a new building would be too.
   const refused = roleRefusal(error);
   // A building chosen in the palette opens in the dialog, as if its card had been pressed.

@@ -1,9 +1,8 @@
-// Loading the module registers its intent, before boot registers any module.
-import './removals';
 import './syndic.css';
-import './search';
 import type { ModuleRecord } from '../../core/catalog';
 import { lazyView } from '../../core/views';
+import { buildingDeletion } from './removals';
+import { listedBuildings } from './search';
 
 /** Condominium management: the register of co-owned buildings and their general meetings, on the service. */
 export const syndicModule: ModuleRecord = {
@@ -18,4 +17,7 @@ export const syndicModule: ModuleRecord = {
     { path: '/syndic/buildings', component: lazyView(() => import('./BuildingsView').then((m) => m.BuildingsView)) },
     { path: '/syndic/ag', component: lazyView(() => import('./MeetingsView').then((m) => m.MeetingsView)) },
   ],
+  intents: [buildingDeletion],
+  search: [listedBuildings.source],
+  forget: [listedBuildings.clear],
 };

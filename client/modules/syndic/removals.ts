@@ -1,8 +1,8 @@
 import { createUndoScope, deletionIntent } from '../../core/views';
 import { buildingPath } from './building';
 
-/**
- * Buildings deleted from the register, each sent once its "Annuler" has run out. Made as the module
- * loads, not with its view: its intent is registered before the queue may hand it one.
- */
-export const buildingRemovals = createUndoScope(deletionIntent('building.delete', ({ id }) => buildingPath(String(id))));
+/** A building's deletion on the service; the record declares it, for the queue to send it whatever view is open. */
+export const buildingDeletion = deletionIntent('building.delete', ({ id }) => buildingPath(String(id)));
+
+/** Buildings deleted from the register, each sent once its "Annuler" has run out. */
+export const buildingRemovals = createUndoScope(buildingDeletion);

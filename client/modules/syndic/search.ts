@@ -1,4 +1,4 @@
-import { registerListedSource } from '../../core/palette';
+import { listedSource } from '../../core/palette';
 import type { Building } from './building';
 
 /** What the palette opens the buildings view with: the building to edit. */
@@ -7,7 +7,7 @@ export const BUILDING_TARGET = 'syndic.building';
 const where = (building: Building) => [building.address, [building.postalCode, building.city].filter(Boolean).join(' ')].filter(Boolean).join(', ');
 
 /** The buildings the view has received from the service this session. */
-export const listedBuildings = registerListedSource<Building>({
+export const listedBuildings = listedSource<Building>({
   kind: 'buildings',
   label: 'Résidences',
   icon: 'building',

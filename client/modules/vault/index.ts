@@ -1,8 +1,7 @@
-// Loading the module registers its intent, before boot registers any module.
-import './removals';
 import './vault.css';
 import type { ModuleRecord } from '../../core/catalog';
 import { lazyView } from '../../core/views';
+import { vaultDeletion } from './removals';
 
 /** The organisation's shared credentials, on the business API only: never in the replica. */
 export const vaultModule: ModuleRecord = {
@@ -11,4 +10,5 @@ export const vaultModule: ModuleRecord = {
   icon: 'lock',
   navItems: [{ icon: 'lock', label: 'Coffre-fort', route: '/vault' }],
   routes: [{ path: '/vault', component: lazyView(() => import('./VaultView').then((m) => m.VaultView)) }],
+  intents: [vaultDeletion],
 };

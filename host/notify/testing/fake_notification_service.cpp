@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/linux.gobject_ptr.hpp"
+
 namespace {
 
 constexpr const char* introspection = R"(<node>
@@ -55,7 +57,7 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
         const gchar* action = nullptr;
         while (g_variant_iter_next(actions, "&s", &action)) line["actions"].push_back(action);
         g_variant_iter_free(actions);
-        g_variant_unref(hints);
+        const tavrin::gvariant_ptr owned_hints(hints);
         std::cout << line.dump() << std::endl;
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", last_id));
     } else {
@@ -73,14 +75,15 @@ void click(guint32 id) {
 }
 
 gboolean on_input(GIOChannel* channel, GIOCondition, gpointer loop) {
-    gchar* text = nullptr;
-    if (g_io_channel_read_line(channel, &text, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
+    gchar* line = nullptr;
+    const auto status = g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr);
+    const tavrin::gchar_ptr text(line);
+    if (status != G_IO_STATUS_NORMAL) {
         g_main_loop_quit(static_cast<GMainLoop*>(loop));
         return FALSE;
     }
     unsigned id = 0;
-    if (std::sscanf(text, "click %u", &id) == 1) click(id);
-    g_free(text);
+    if (std::sscanf(text.get(), "click %u", &id) == 1) click(id);
     return TRUE;
 }
 

@@ -40,7 +40,7 @@ void record(const std::string& line) {
     std::ofstream(paths::user_data_dir() / L"standin-runs.txt", std::ios::app | std::ios::binary) << line << "\n";
 }
 
-// One updater command, answered on the updater's worker.
+// One updater command, answered from the HTTP engine's thread.
 result<json> run(updater::updater& u, void (updater::updater::*command)(bridge::call), json args) {
     std::promise<result<json>> answer;
     bridge::call c;

@@ -57,7 +57,7 @@ export const chatRoutes = (): ApiRoute[] => [
     method: "POST", path: chatPath,
     handler: async ({ req, res, env, user }) => {
       const messages = messagesOf(await jsonObject(req, maxChatBody));
-      stream(res, answerQuestion(env.db, user.tenantId, messages.at(-1)!.content));
+      stream(res, answerQuestion(env.db, user.tenantId, messages[messages.length - 1].content));
     },
   },
 ];

@@ -19,7 +19,7 @@ function loadLease(db: Db, user: ApiUser, id: string): Lease {
 }
 
 /** The month's rent of the lease: a paid one when there is one, the most recently paid first. */
-function loadRent(db: Db, user: ApiUser, lease: Lease, month: Month, key: string): Rent {
+function loadRent(db: Db, user: ApiUser, lease: Lease, month: Month, key: string): Rent & { paid_utc: string } {
   const rent = stmt(db, `SELECT amount_cents, method, ${utcInstant("paid_at")} AS paid_utc, coalesce(paid_at, '') <> '' AS paid
     FROM rent_payments WHERE tenant_id = ? AND lease_id = ? AND substr(period, 1, 7) = ?
     ORDER BY paid DESC, paid_utc DESC, id LIMIT 1`).get(user.tenantId, lease.id, key) as Rent | undefined;
@@ -30,7 +30,7 @@ function loadRent(db: Db, user: ApiUser, lease: Lease, month: Month, key: string
   if (rent.paid_utc === null) throw refused(`La date d’encaissement du loyer de ${words} est illisible`);
   const cents = rent.amount_cents;
   if (typeof cents !== "number" || !Number.isSafeInteger(cents) || cents < 0 || cents >= 1e14) throw refused(`Le montant du loyer de ${words} est invalide`);
-  return rent;
+  return { ...rent, paid_utc: rent.paid_utc };
 }
 
 const lines = (...parts: (string | null | undefined | false)[]) => parts.filter((p): p is string => typeof p === "string" && p !== "");
@@ -89,7 +89,7 @@ export const rentalRoutes = (): ApiRoute[] => [
       const cents = rent.amount_cents as number;
       const text = receiptText({
         org: organisation(db, user.tenantId), lease, building, month, cents,
-        paidAt: Date.parse(rent.paid_utc!), method: methodLabel(rent.method), issuedAt: Date.now(),
+        paidAt: Date.parse(rent.paid_utc), method: methodLabel(rent.method), issuedAt: Date.now(),
       });
       sendJson(ctx.res, 200, { period: monthInWords(month), amount_eur: euros(cents), text });
     },

@@ -56,8 +56,11 @@ function ensureSecret(db: Db, key: string): void {
   if (getMeta(db, key) === undefined) setMeta(db, key, randomBytes(32).toString("hex"));
 }
 
-export const secret = (db: Db, key: "sync_token_secret" | "download_url_secret"): Buffer =>
-  Buffer.from(getMeta(db, key)!, "hex");
+export function secret(db: Db, key: "sync_token_secret" | "download_url_secret"): Buffer {
+  const value = getMeta(db, key);
+  if (value === undefined) throw new Error(`no ${key} in the state folder's database`);
+  return Buffer.from(value, "hex");
+}
 
 const vaultKeys = new WeakMap<Db, Buffer>();
 

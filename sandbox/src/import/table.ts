@@ -35,6 +35,7 @@ export function decodeText(data: Buffer): string {
   } catch {
     throw badRequest("Le fichier n’est pas un texte UTF-8 : enregistrez-le en CSV UTF-8");
   }
+  // eslint-disable-next-line no-control-regex -- control characters are what is refused
   if (/[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f]/.test(text)) throw badRequest("Le fichier n’est pas un fichier texte CSV");
   if (text.trim() === "") throw badRequest("Le fichier est vide");
   return text;
@@ -70,7 +71,10 @@ export function readTable<K extends string>(text: string, columns: readonly Colu
       table.errors.push({ line: record.line, reason: `Nombre de colonnes incorrect : ${record.fields.length} au lieu de ${header.fields.length}` });
     } else {
       const values = {} as Record<K, string>;
-      for (const c of columns) values[c.key] = positions.has(c.key) ? record.fields[positions.get(c.key)!].trim() : "";
+      for (const c of columns) {
+        const at = positions.get(c.key);
+        values[c.key] = at === undefined ? "" : record.fields[at].trim();
+      }
       table.rows.push({ line: record.line, values });
     }
   }

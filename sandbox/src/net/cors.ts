@@ -6,7 +6,7 @@ export function applyCors(req: IncomingMessage, res: ServerResponse, origins: re
   const origin = req.headers.origin;
   const allowed = origin !== undefined && origins.includes(origin);
   if (allowed) {
-    res.setHeader("Access-Control-Allow-Origin", origin!);
+    res.setHeader("Access-Control-Allow-Origin", origin);
     res.setHeader("Vary", "Origin");
   }
   if (req.method !== "OPTIONS") return false;

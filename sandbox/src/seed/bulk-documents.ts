@@ -39,7 +39,7 @@ function main(): void {
     }
   })();
   db.close();
-  console.log(`${bulkFolder}: ${Math.max(held, wanted)} documents`);
+  console.info(`${bulkFolder}: ${Math.max(held, wanted)} documents`);
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) main();

@@ -33,11 +33,11 @@ function main(): void {
   // Random ids scatter the inserts over the indexes: keep the whole working set in memory.
   db.pragma("cache_size = -524288");
   const started = Date.now();
-  seedOrganisation(db, org, { events: false, attachments: false, onProgress: (n) => console.log(`  ${n} items`) });
+  seedOrganisation(db, org, { events: false, attachments: false, onProgress: (n) => console.info(`  ${n} items`) });
   const rents = (db.prepare("SELECT count(*) AS n FROM rent_payments WHERE tenant_id = ?").get(organisationId(org)) as { n: number }).n;
   db.close();
-  console.log(`seeded ${org.name}: ${items} items, ${leases} leases, ${rents} rents, ${contacts} contacts in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-  console.log(`sign in as ${org.users[0].email} / ${demoPassword}`);
+  console.info(`seeded ${org.name}: ${items} items, ${leases} leases, ${rents} rents, ${contacts} contacts in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  console.info(`sign in as ${org.users[0].email} / ${demoPassword}`);
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) main();

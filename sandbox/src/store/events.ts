@@ -36,5 +36,6 @@ export function listEvents(db: Db, tenantId: string, filter: { type?: string; fr
     ORDER BY moment, e.rowid LIMIT ${maxListedEvents}`)
     .all({ tenant: tenantId, type: filter.type ?? null, from: filter.from?.toISOString() ?? null, to: filter.to?.toISOString() ?? null }) as
     (Omit<ListedEvent, "payload"> & { payload: string | null; moment: string })[];
-  return rows.map(({ moment: _, payload, ...event }) => ({ ...event, payload: payload === null ? null : (JSON.parse(payload) as Record<string, unknown>) }));
+  return rows.map(({ id, type, occurred_at, entity_id, created_at, payload }) =>
+    ({ id, type, occurred_at, entity_id, created_at, payload: payload === null ? null : (JSON.parse(payload) as Record<string, unknown>) }));
 }

@@ -54,7 +54,8 @@ export class SyncSession extends EventEmitter {
   /** The next line to send; "end" when the stream must close; null while there is nothing to send. */
   pull(): Line | "end" | null {
     for (;;) {
-      if (this.lines.length) return this.lines.shift()!;
+      const line = this.lines.shift();
+      if (line) return line;
       if (this.ending) return "end";
       if (this.ranges.length) {
         this.produceData();

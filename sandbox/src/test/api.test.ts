@@ -1,6 +1,6 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startTestSandbox, signIn, call, control, claire, marc, sleep, type TestSandbox } from "./harness.js";
+import { startTestSandbox, signIn, call, control, claire, marc, sleep, type Json, type TestSandbox } from "./harness.js";
 import { organisationId } from "../seed/organisation.js";
 import { demoOrganisations } from "../seed/organisations.js";
 import { verifySyncToken } from "../sync/token.js";
@@ -102,7 +102,7 @@ test("a write repeated with its Idempotency-Key answers the first result and cha
   const id = itemOf(martin, "status = 'NEW' AND sender_email IS NOT NULL").id;
   const keyed = (key: string, method: string, action: string, body: unknown, as = token) =>
     call(method, `${t.urls.api}/api/v1/items/${id}/${action}`, { token: as, body, headers: { "idempotency-key": key } });
-  const statusEvents = async () => (await control(t.urls, "GET", `/events?entity_id=${id}`)).json.filter((e: any) => e.type === "ITEM_STATUS_CHANGED").length;
+  const statusEvents = async () => (await control(t.urls, "GET", `/events?entity_id=${id}`)).json.filter((e: Json) => e.type === "ITEM_STATUS_CHANGED").length;
   const before = await statusEvents();
   // A retried batch replays its earlier intents after later ones changed the item.
   const first = [await keyed("k-progress", "PATCH", "status", { status: "IN_PROGRESS" }), await keyed("k-done", "PATCH", "status", { status: "DONE" })];
@@ -164,7 +164,7 @@ test("bad bodies are 400 with a message; another organisation's item is 404", as
 test("attachments are listed by event and downloaded through a signed, short-lived link", async () => {
   const doc = t.db.prepare("SELECT * FROM documents WHERE tenant_id = ? AND event_id IS NOT NULL LIMIT 1").get(martin) as Record<string, string>;
   const list = (await api("GET", `/api/v1/documents?event_id=${encodeURIComponent(doc.event_id)}`)).json;
-  assert.ok(list.length >= 1 && list.every((d: any) => d.event_id === doc.event_id));
+  assert.ok(list.length >= 1 && list.every((d: Json) => d.event_id === doc.event_id));
   assert.deepEqual(Object.keys(list[0]).sort(), ["content_type", "event_id", "folder_path", "id", "name", "path", "size_bytes", "status", "updated_at"]);
   const foreign = t.db.prepare("SELECT * FROM documents WHERE tenant_id = ? AND event_id IS NOT NULL LIMIT 1").get(horizon) as Record<string, string>;
   assert.deepEqual((await api("GET", `/api/v1/documents?event_id=${foreign.event_id}`)).json, []);

@@ -33,7 +33,14 @@ export const claire = "claire.martin@martin-immobilier.test";
 export const marc = "marc.lefebvre@horizon-syndic.test";
 export const password = "tavrin-demo";
 
-export interface Answer { status: number; headers: Headers; text: string; json: any }
+/**
+ * A service's JSON answer as the assertions read it: they reach into it freely, and a wrong
+ * shape fails the assertion that reads it.
+ */
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- the answer's shape is what the assertions check
+export type Json = any;
+
+export interface Answer { status: number; headers: Headers; text: string; json: Json }
 
 export async function call(method: string, url: string, o: { body?: unknown; token?: string; headers?: Record<string, string> } = {}): Promise<Answer> {
   const headers: Record<string, string> = { ...o.headers };

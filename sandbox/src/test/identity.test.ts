@@ -1,7 +1,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { Configuration, FrontendApi, type LoginFlow, type Session } from "@ory/kratos-client";
-import { startTestSandbox, call, control, claire, password, sleep, type TestSandbox } from "./harness.js";
+import { startTestSandbox, call, control, claire, password, sleep, type Json, type TestSandbox } from "./harness.js";
 import { organisationId } from "../seed/organisation.js";
 import { demoOrganisations } from "../seed/organisations.js";
 
@@ -41,7 +41,7 @@ function assertSession(session: Session): void {
   assert.equal(session.authentication_methods![0].method, "password");
 }
 
-async function refusal<T>(promise: Promise<T>): Promise<{ status: number; data: any }> {
+async function refusal<T>(promise: Promise<T>): Promise<{ status: number; data: Json }> {
   try {
     await promise;
   } catch (e) {
@@ -81,7 +81,7 @@ test("the published client signs in, checks and signs out through the four calls
 
 test("refused logins answer the same flow with the server's messages", async () => {
   const { data: flow } = await kratos.createNativeLoginFlow();
-  const cases: [Record<string, string>, (d: any) => void][] = [
+  const cases: [Record<string, string>, (d: Json) => void][] = [
     [{ method: "password", identifier: claire, password: "wrong" }, (d) => assert.equal(d.ui.messages[0].id, 4000006)],
     [{ method: "password", identifier: "nobody@nowhere.test", password }, (d) => assert.equal(d.ui.messages[0].id, 4000006)],
     [{ method: "password", identifier: claire, password: "" }, (d) => {

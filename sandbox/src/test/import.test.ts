@@ -1,6 +1,6 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startTestSandbox, signIn, claire, marc, type TestSandbox } from "./harness.js";
+import { startTestSandbox, signIn, claire, marc, type Json, type TestSandbox } from "./harness.js";
 import { organisationId } from "../seed/organisation.js";
 import { demoOrganisations } from "../seed/organisations.js";
 import { maxFileBytes } from "../upload/form.js";
@@ -17,9 +17,12 @@ after(() => t.stop());
 
 async function upload(path: string, fields: [string, string | Blob, string?][], as = token) {
   const form = new FormData();
-  for (const [name, value, filename] of fields) typeof value === "string" ? form.append(name, value) : form.append(name, value, filename);
+  for (const [name, value, filename] of fields) {
+    if (typeof value === "string") form.append(name, value);
+    else form.append(name, value, filename);
+  }
   const res = await fetch(`${t.urls.api}${path}`, { method: "POST", headers: { authorization: `Bearer ${as}` }, body: form });
-  return { status: res.status, json: await res.json() as any };
+  return { status: res.status, json: await res.json() as Json };
 }
 const csv = (kind: string, text: string | Buffer, as = token) =>
   upload("/api/v1/import/csv", [["kind", kind], ["file", new Blob([typeof text === "string" ? text : new Uint8Array(text)], { type: "text/csv" }), `${kind}.csv`]], as);
@@ -79,7 +82,7 @@ test("leases CSV: rows become synced leases of known buildings, with French reas
 });
 
 test("CSV refusals: unknown kind, missing file or column, not text, empty, over the size cap", async () => {
-  const cases: [string, Promise<{ status: number; json: any }>, number, string][] = [
+  const cases: [string, Promise<{ status: number; json: Json }>, number, string][] = [
     ["kind", csv("meubles", "nom\nx\n"), 400, "Type d’import inconnu : meubles (contacts ou leases)"],
     ["no file", upload("/api/v1/import/csv", [["kind", "contacts"]]), 400, "Aucun fichier reçu"],
     ["column", csv("leases", "nom\nx\n"), 400, "Colonne manquante : immeuble (colonnes reconnues : immeuble, lot, locataire, loyer, depot, debut, fin, statut)"],

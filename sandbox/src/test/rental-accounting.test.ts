@@ -1,6 +1,6 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startTestSandbox, signIn, call, control, claire, type TestSandbox } from "./harness.js";
+import { startTestSandbox, signIn, call, control, claire, type Json, type TestSandbox } from "./harness.js";
 import { organisationId, seedOrganisation } from "../seed/organisation.js";
 import { demoOrganisations, type OrgSeed } from "../seed/organisations.js";
 import { putRow } from "../store/rows.js";
@@ -142,7 +142,7 @@ test("the journal lists a month's collected rents in the organisation's zone, ol
   ]);
   const april = (await journalOf("2025-04")).json;
   assert.equal(april.total, 0.35, "summed in cents, divided once");
-  assert.deepEqual(april.entries.map((e: any) => [e.id, e.paid_at, e.method]), [
+  assert.deepEqual(april.entries.map((e: Json) => [e.id, e.paid_at, e.method]), [
     ["fx-a1", "2025-04-01", ""], ["fx-a2", "2025-04-03", "Prélèvement"], ["fx-a3", "2025-04-20", ""],
   ]);
   assert.deepEqual((await journalOf("2025-02")).json, { month: "2025-02", total: 0, entries: [] });
@@ -178,7 +178,7 @@ test("the balance gives the twelve months up to the current one, oldest first, a
   rent(b.tenant, "fb-too-old", "fb-lease", period(12), 700, null);
 
   const months = (await balanceOf(token)).json.months;
-  assert.deepEqual(months.map((m: any) => m.month), Array.from({ length: 12 }, (_, i) => parisMonth(11 - i)));
+  assert.deepEqual(months.map((m: Json) => m.month), Array.from({ length: 12 }, (_, i) => parisMonth(11 - i)));
   assert.deepEqual(months[0], { month: parisMonth(11), expected: 0.35, collected: 0.3, outstanding: 0.05 });
   assert.deepEqual(months[11], { month: parisMonth(0), expected: 1500, collected: 500, outstanding: 1000 });
   // Martin's rents fill these months; none of them is counted here.
@@ -195,7 +195,7 @@ test("the balance gives the twelve months up to the current one, oldest first, a
   assert.equal(put.status, 200);
   assert.equal((await quittance("fb-lease", { month: parisMonth(0) }, token)).status, 200);
   const entries = (await journalOf(parisMonth(0), token)).json.entries;
-  assert.deepEqual(entries.map((e: any) => [e.id, e.method, e.amount]), [["fb-now-due", "Chèque", 1000]]);
+  assert.deepEqual(entries.map((e: Json) => [e.id, e.method, e.amount]), [["fb-now-due", "Chèque", 1000]]);
   assert.deepEqual((await balanceOf(token)).json.months[11], { month: parisMonth(0), expected: 1000, collected: 1000, outstanding: 0 });
 });
 

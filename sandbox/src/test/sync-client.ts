@@ -2,8 +2,9 @@ import { WebSocket } from "ws";
 import { deserialize } from "bson";
 import { decodeFrame, FrameType, Flags, requestNFrame, requestStreamFrame, setupFrame } from "../sync/rsocket.js";
 import { addChecksums } from "../store/checksum.js";
+import type { Json } from "./harness.js";
 
-type Line = Record<string, any>;
+type Line = Record<string, Json>;
 
 /**
  * A scripted stand-in of the sync client's replica: applies lines as the real client does and
@@ -18,7 +19,7 @@ export class Replica {
   apply(line: Line): void {
     if (line.checkpoint) {
       const c = line.checkpoint;
-      this.target = { last_op_id: c.last_op_id, write_checkpoint: c.write_checkpoint, buckets: new Map(c.buckets.map((b: any) => [b.bucket, b])) };
+      this.target = { last_op_id: c.last_op_id, write_checkpoint: c.write_checkpoint, buckets: new Map(c.buckets.map((b: Json) => [b.bucket, b])) };
       for (const name of [...this.sums.keys()]) if (!this.target.buckets.has(name)) this.drop(name);
     } else if (line.checkpoint_diff) {
       const d = line.checkpoint_diff;
@@ -31,9 +32,11 @@ export class Replica {
         this.drop(name);
       }
     } else if (line.data) {
+      const target = this.target;
+      if (!target) throw new Error("data before checkpoint");
       for (const op of line.data.data) {
         if (typeof op.op_id !== "string" || typeof op.checksum !== "number") throw new Error(`bad op ${JSON.stringify(op)}`);
-        if (BigInt(op.op_id) > BigInt(this.target!.last_op_id)) throw new Error(`op ${op.op_id} beyond checkpoint ${this.target!.last_op_id}`);
+        if (BigInt(op.op_id) > BigInt(target.last_op_id)) throw new Error(`op ${op.op_id} beyond checkpoint ${target.last_op_id}`);
         this.sums.set(line.data.bucket, addChecksums(this.sums.get(line.data.bucket) ?? 0, op.checksum));
         const bucket = this.rows.get(line.data.bucket) ?? new Map();
         this.rows.set(line.data.bucket, bucket);
@@ -57,7 +60,7 @@ export class Replica {
     this.rows.delete(bucket);
   }
 
-  table(name: string): Map<string, Record<string, any>> {
+  table(name: string): Map<string, Record<string, Json>> {
     return new Map([...this.rows.values()].flatMap((b) => [...(b.get(name) ?? new Map())]));
   }
 
@@ -90,12 +93,12 @@ export class WsSyncClient {
       this.ws.send(requestStreamFrame(1, o.initialN ?? 10, { path: "/sync/stream" }, Buffer.from(JSON.stringify(request))));
     });
     this.ws.on("message", (data: Buffer) => {
-      const frame = decodeFrame(data);
-      if (frame.type === FrameType.PAYLOAD && frame.flags & Flags.NEXT) {
-        this.push({ line: deserialize(frame.data!) });
+      const { type, flags, data: payload = Buffer.alloc(0) } = decodeFrame(data);
+      if (type === FrameType.PAYLOAD && flags & Flags.NEXT) {
+        this.push({ line: deserialize(payload) });
         if (o.autoRequest !== false) this.ws.send(requestNFrame(1, 1));
-      } else if (frame.type === FrameType.PAYLOAD && frame.flags & Flags.COMPLETE) this.push({ complete: true });
-      else if (frame.type === FrameType.ERROR) this.push({ error: frame.data!.subarray(4).toString(), code: frame.data!.readUInt32BE(0) });
+      } else if (type === FrameType.PAYLOAD && flags & Flags.COMPLETE) this.push({ complete: true });
+      else if (type === FrameType.ERROR) this.push({ error: payload.subarray(4).toString(), code: payload.readUInt32BE(0) });
     });
     this.ws.on("close", () => this.push({ closed: true }));
     this.ws.on("error", () => this.push({ closed: true }));

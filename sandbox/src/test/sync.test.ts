@@ -1,7 +1,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { deserialize } from "bson";
-import { startTestSandbox, signIn, call, control, claire, sleep, type TestSandbox } from "./harness.js";
+import { startTestSandbox, signIn, call, control, claire, sleep, type Json, type TestSandbox } from "./harness.js";
 import { Replica, WsSyncClient } from "./sync-client.js";
 import { organisationId } from "../seed/organisation.js";
 import { demoOrganisations } from "../seed/organisations.js";
@@ -75,7 +75,7 @@ test("a dropped stream loses the connection where a checkpoint would complete, o
   await control(t.urls, "POST", "/faults", { service: "sync", path: "/sync/stream", kind: "drop" });
   const replica = new Replica();
   const dropped = new WsSyncClient(t.urls.sync, await syncToken(), replica.request("dropped"));
-  const seen: Record<string, any>[] = [];
+  const seen: Record<string, Json>[] = [];
   for (let e = await dropped.next(); "line" in e; e = await dropped.next()) {
     seen.push(e.line);
     replica.apply(e.line);

@@ -68,7 +68,7 @@ function main(): void {
   const paths = values.state ? { ...defaultPaths(), updates: path.join(values.state, "updates") } : defaultPaths();
   if (values.clear) {
     unpublish(paths.updates);
-    console.log("update withdrawn: the endpoint answers 204");
+    console.info("update withdrawn: the endpoint answers 204");
     return;
   }
   if (!values.version || !values.file) {
@@ -76,7 +76,7 @@ function main(): void {
     process.exit(2);
   }
   const r = publish(paths, { version: values.version, file: values.file, target: values.target, notes: values.notes, tamper: values.tamper, legacy: values.legacy });
-  console.log(`published ${r.version} for ${r.target}${values.tamper ? " (tampered)" : ""}: ${r.file}`);
+  console.info(`published ${r.version} for ${r.target}${values.tamper ? " (tampered)" : ""}: ${r.file}`);
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) main();

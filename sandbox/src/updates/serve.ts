@@ -21,6 +21,6 @@ const env = { paths, faults: new Faults(), urls: { api: "", identity: "", sync: 
 const service = updateService(env);
 await service.start(0);
 env.urls.updates = `https://localhost:${service.port}`;
-console.log(`${env.urls.updates}/tavrin-downloads/latest/update.json`);
+console.info(`${env.urls.updates}/tavrin-downloads/latest/update.json`);
 process.stdin.resume();
 process.stdin.on("end", () => void service.stop().then(() => process.exit(0)));

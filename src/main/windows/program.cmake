@@ -63,9 +63,21 @@ tavrin_windows_program(tavrin_selfcheck tavrin_platform tavrin-selfcheck ${PROJE
                        ${CMAKE_CURRENT_BINARY_DIR}/generated/figures_body.cpp context_thread.cpp services.cpp
                        command_table.cpp page_wiring.cpp)
 
-# The helper of the program's tests (scripts/test-windows): reads and answers the error
-# dialog, reads the manifest.
+# The program's tests (windows/testing/program.test.cpp): under Wine through CTest, label
+# "program", run by scripts/test-windows in its fresh prefix. They start the programs as
+# built, from the build folder.
+# program_probe times the start until the error dialog is up, for bench/windows.
 if(BUILD_TESTING)
+  add_executable(program_tests windows/testing/program.test.cpp)
+  target_link_libraries(program_tests PRIVATE GTest::gtest_main user32 shell32 ole32 uuid)
+  target_compile_options(program_tests PRIVATE ${TAVRIN_WARNINGS})
+  target_compile_definitions(program_tests PRIVATE TAVRIN_TESTED_PROGRAM="$<TARGET_FILE_NAME:tavrin>"
+                             TAVRIN_TESTED_SELFCHECK="$<TARGET_FILE_NAME:tavrin_selfcheck>")
+  set_target_properties(program_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/testing)
+  add_dependencies(program_tests tavrin tavrin_selfcheck)
+  add_test(NAME program COMMAND program_tests --gtest_color=no WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  set_tests_properties(program PROPERTIES LABELS program TIMEOUT 600)
+
   add_executable(program_probe windows/testing/program_probe.cpp)
   target_link_libraries(program_probe PRIVATE user32)
   target_compile_options(program_probe PRIVATE ${TAVRIN_WARNINGS})

@@ -1,6 +1,6 @@
 #pragma once
 // Calls the HTTP bridge's commands the way the page does and waits for each answer, which
-// may come from the bridge's I/O thread. For tests and the benchmark.
+// may come from the bridge's engine thread. For tests and the benchmark.
 
 #include <chrono>
 #include <future>

@@ -1,5 +1,8 @@
-import { moduleEntry, pathFromHash } from './routing';
-import type { ModuleRecord } from './types';
+/** The path held in a location fragment ("#/rental/leases" or "rental/leases"). */
+export function pathFromHash(hash: string): string {
+  const fragment = hash.startsWith('#') ? hash.slice(1) : hash;
+  return fragment.startsWith('/') ? fragment : `/${fragment}`;
+}
 
 // The current view lives in the address fragment, so the web view's back and forward
 // move between views and a reload keeps the view.
@@ -34,10 +37,4 @@ export function navigate(path: string, { replace = false } = {}): void {
   } else {
     window.location.hash = path;
   }
-}
-
-/** Open a module at its first nav item, adding a history entry; nothing without one. */
-export function selectModule(module: ModuleRecord): void {
-  const entry = moduleEntry(module);
-  if (entry !== undefined) navigate(entry);
 }

@@ -1,5 +1,5 @@
 import type { SyncStatus } from '@powersync/web';
-import { valueStore } from '../live/valueStore';
+import { valueStore } from '../store/valueStore';
 
 /** The fields of the sync client's status that the client reads. */
 export interface SyncStatusView {
@@ -40,13 +40,30 @@ export const currentConnectAttempted = attempted.get;
 export const subscribeConnectAttempted = attempted.subscribe;
 export const markConnectAttempted = () => attempted.set(true);
 
-/** Follow the status of a newly opened replica's sync client. Return the function that stops it. */
-export function followSyncStatus(source: {
-  registerListener(listener: { statusChanged?: (value: SyncStatus) => void }): () => void;
-}): () => void {
-  status.set(INITIAL_SYNC_STATUS);
-  attempted.set(false);
-  return source.registerListener({ statusChanged: (value) => status.set(value) });
+/**
+ * Follow the status of a newly opened replica's sync client. Return the function that stops it.
+ * With `carryOver`, the same replica opened again in a new worker: the status so far stays
+ * until the new sync client knows whether the replica was ever synchronised, so that the
+ * views do not show a first synchronisation starting again meanwhile.
+ */
+export function followSyncStatus(
+  source: {
+    registerListener(listener: { statusChanged?: (value: SyncStatus) => void }): () => void;
+  },
+  carryOver = false,
+): () => void {
+  let carrying = carryOver;
+  if (!carrying) {
+    status.set(INITIAL_SYNC_STATUS);
+    attempted.set(false);
+  }
+  return source.registerListener({
+    statusChanged: (value) => {
+      if (carrying && value.hasSynced === undefined) return;
+      carrying = false;
+      status.set(value);
+    },
+  });
 }
 
 export function resetSyncStatus(): void {

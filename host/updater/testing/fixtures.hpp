@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/base64.hpp"
-#include "core/test_files.hpp"
+#include "core/testing/files.hpp"
 #include "core/utf8_path.hpp"
 
 namespace tavrin::updater::testing {

@@ -1,5 +1,5 @@
 #pragma once
-// Starts testdata/server.js under Node for the HTTP bridge's tests and benchmark, and stops
+// Starts testing/server.js under Node for the HTTP bridge's tests and benchmark, and stops
 // it again (closing its stdin ends it; the process is ours, so it is also waited for).
 
 #include <signal.h>
@@ -34,7 +34,7 @@ class test_server {
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string script = (repo_root() / "host" / "http" / "testdata" / "server.js").string();
+        const std::string script = (repo_root() / "host" / "http" / "testing" / "server.js").string();
         const std::string cert = sandbox_tls("server.pem").string();
         const std::string key = sandbox_tls("server.key").string();
         char* argv[] = {const_cast<char*>("node"), const_cast<char*>(script.c_str()), const_cast<char*>(cert.c_str()),

@@ -1,0 +1,1 @@
+export { currentPath, navigate, pathFromHash, subscribePath } from './location';

@@ -1,0 +1,1 @@
+export { valueStore, type ValueStore } from './valueStore';
