@@ -4,7 +4,7 @@
 // complete sync back.
 
 import { SyncStreamConnectionMethod, type PowerSyncDatabase } from '@powersync/web';
-import { createPowerSyncDatabase } from '../../../client/core/replica/powersync';
+import { createSdkDatabase } from '../../../client/core/replica/sdkDatabase';
 
 const COUNT_SQL =
   'SELECT (SELECT count(*) FROM actionable_items) + (SELECT count(*) FROM leases) + ' +
@@ -14,7 +14,8 @@ async function firstSync(): Promise<{ rows: number; seconds: number }> {
   const { endpoint, token } = (await (await fetch('/params')).json()) as { endpoint: string; token: string };
   const started = performance.now();
   // The app's own replica set-up: its schema, its database options and connection settings.
-  const db = createPowerSyncDatabase({ dbFilename: `bench-${Date.now()}.db` }) as unknown as PowerSyncDatabase;
+  // The SDK's database itself, as the app creates it once the sync client's code is loaded.
+  const db = createSdkDatabase({ dbFilename: `bench-${Date.now()}.db` }) as unknown as PowerSyncDatabase;
   await db.connect(
     { fetchCredentials: async () => ({ endpoint, token }), uploadData: async () => undefined },
     { connectionMethod: SyncStreamConnectionMethod.WEB_SOCKET },

@@ -34,11 +34,13 @@ export function withinTime<T>(work: Promise<T>, limitMs: number): Promise<T> {
   });
 }
 
-async function firstReads(db: Pick<ReplicaDatabase, 'waitForReady' | 'getAll'>): Promise<{ synced: boolean; unsent: number }> {
+async function firstReads(db: Pick<ReplicaDatabase, 'waitForReady' | 'getAll'>, integrity: boolean): Promise<{ synced: boolean; unsent: number }> {
   await db.waitForReady();
-  const findings = (await db.getAll<Record<string, unknown>>('PRAGMA quick_check'))
-    .map((row) => String(Object.values(row)[0]))
-    .filter((finding) => finding !== 'ok');
+  const findings = !integrity
+    ? []
+    : (await db.getAll<Record<string, unknown>>('PRAGMA quick_check'))
+        .map((row) => String(Object.values(row)[0]))
+        .filter((finding) => finding !== 'ok');
   if (findings.length > 0) throw new ReplicaIntegrityError(findings);
   const [first] = await db.getAll<{ synced: number; unsent: number }>(FIRST_READ_SQL);
   return { synced: Number(first?.synced ?? 0) === 1, unsent: Number(first?.unsent ?? 0) };
@@ -46,13 +48,18 @@ async function firstReads(db: Pick<ReplicaDatabase, 'waitForReady' | 'getAll'>):
 
 /**
  * Open a replica far enough to trust it: ready within `limitMs`, every page readable
- * (SQLite's quick check) and its first reads answered. A failure says what went wrong;
+ * (SQLite's quick check, unless `integrity` is false: a file this page has just written
+ * and closed itself) and its first reads answered. A failure says what went wrong;
  * one that is not the replica's own (never seen at opening) counts as the module's, so
  * that it is opened again rather than given up.
  */
-export async function checkOpening(db: Pick<ReplicaDatabase, 'waitForReady' | 'getAll'>, limitMs = READY_LIMIT_MS): Promise<OpeningOutcome> {
+export async function checkOpening(
+  db: Pick<ReplicaDatabase, 'waitForReady' | 'getAll'>,
+  limitMs = READY_LIMIT_MS,
+  integrity = true,
+): Promise<OpeningOutcome> {
   try {
-    return { state: 'ready', ...(await withinTime(firstReads(db), limitMs)) };
+    return { state: 'ready', ...(await withinTime(firstReads(db, integrity), limitMs)) };
   } catch (error) {
     return { state: 'failed', kind: replicaFailureKind(error) ?? 'module', error };
   }

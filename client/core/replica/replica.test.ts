@@ -136,10 +136,15 @@ describe('a fresh worker after the first synchronisation', () => {
     const first = replica.getDb() as FakeDatabase;
     first.onRead = (sql) => (sql.includes('page_count * page_size') ? [{ bytes }] : []);
     await vi.waitFor(() => expect(replica.currentReplicaHealth().state).toBe('ready'));
+    vi.useFakeTimers({ toFake: ['setTimeout'] });
     first.emitStatus({ ...synced, dataFlowStatus: { downloading: false, uploading: true } });
     first.emitStatus(synced);
     first.emitStatus(synced);
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    // The views first read the new rows from the worker that wrote them.
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(replica.getDb()).toBe(first);
+    await vi.advanceTimersByTimeAsync(1000);
+    vi.useRealTimers();
     if (!handedOver) {
       expect(replica.getDb()).toBe(first);
       expect(first.events).toEqual([]);
@@ -147,6 +152,11 @@ describe('a fresh worker after the first synchronisation', () => {
     }
     const second = replica.getDb() as FakeDatabase;
     expect(second).not.toBe(first);
+    const reads: string[] = [];
+    second.onRead = (sql) => {
+      reads.push(sql);
+      return [];
+    };
     expect(second.options).toEqual(first.options);
     await vi.waitFor(() => expect(first.events).toEqual(['disconnect', 'close']));
     // Served what was asked of it before it let go of the file.
@@ -157,8 +167,10 @@ describe('a fresh worker after the first synchronisation', () => {
     expect(status.currentSyncStatus().hasSynced).toBe(true);
     second.emitStatus({ ...synced, connected: false });
     expect(status.currentSyncStatus().connected).toBe(false);
-    // Once: the new worker's replica is synchronised already.
+    // Trusted without reading every page again (the page has just written them), and once:
+    // the new worker's replica is synchronised already.
     await vi.waitFor(() => expect(replica.currentReplicaHealth().state).toBe('ready'));
+    expect(reads).not.toContain('PRAGMA quick_check');
     second.onRead = first.onRead;
     second.emitStatus(synced);
     await new Promise((resolve) => setTimeout(resolve, 0));

@@ -24,6 +24,8 @@ interface OpenReplica {
   dbFilename: string;
   encryptionKey?: string;
   stop: () => void;
+  /** Opened again by handOver: its file was just written and closed by this page. */
+  handedOver?: boolean;
 }
 
 /** Where the open replica stands: opening (or opened again), usable, or given up with why. */
@@ -111,6 +113,9 @@ const FILE_BYTES_SQL = 'SELECT page_count * page_size AS bytes FROM pragma_page_
 // How long the previous worker may take to stop synchronising and serve what was asked of
 // it before it is let go anyway.
 const HANDOVER_LIMIT_MS = 15_000;
+// After the first synchronisation, the views read the rows it brought from the worker
+// that wrote them, whose cache holds them, before it is let go.
+const HANDOVER_DELAY_MS = 2_000;
 
 /**
  * Once the first synchronisation of a large replica is over (and nothing is being
@@ -126,7 +131,10 @@ function freshWorkerAfterFirstSync(replica: OpenReplica): () => void {
       asked = true;
       replica.db.getAll<{ bytes: number }>(FILE_BYTES_SQL).then(
         ([row]) => {
-          if (open === replica && Number(row?.bytes ?? 0) >= FRESH_WORKER_MIN_BYTES) handOver(replica);
+          if (Number(row?.bytes ?? 0) < FRESH_WORKER_MIN_BYTES) return;
+          setTimeout(() => {
+            if (open === replica) handOver(replica);
+          }, HANDOVER_DELAY_MS);
         },
         () => undefined,
       );
@@ -151,7 +159,7 @@ function handOver(previous: OpenReplica): void {
     await withinTime(previous.db.execute('SELECT 1'), HANDOVER_LIMIT_MS).catch(() => undefined);
     await closeWithin(previous.db);
   })();
-  const again = create(previous.dbFilename, previous.encryptionKey, released);
+  const again = { ...create(previous.dbFilename, previous.encryptionKey, released), handedOver: true };
   install(again, true);
   void supervise(again);
 }
@@ -199,7 +207,8 @@ async function damagedFile(replica: OpenReplica): Promise<boolean> {
  * damaged, given up (its failure shown, "Réessayer" opening it again) after OPEN_ATTEMPTS.
  */
 async function supervise(replica: OpenReplica, attempt = 1): Promise<void> {
-  const outcome = await checkOpening(replica.db, READY_LIMIT_MS);
+  // Its integrity was checked when the file was opened before; a new attempt checks it again.
+  const outcome = await checkOpening(replica.db, READY_LIMIT_MS, replica.handedOver !== true);
   if (open !== replica) return;
   if (outcome.state === 'ready') {
     tellIfEmptied(replica.dbFilename, outcome);
