@@ -35,7 +35,7 @@ const watchFrames = `
 const watchReplica = `
   const now = () => performance.timeOrigin + performance.now();
   const automation = window.__TAVRIN_AUTOMATION__;
-  const adapter = automation.replica().database;
+  const adapter = automation.replicaDatabase().database;
   const writeLock = adapter.writeLock.bind(adapter);
   adapter.writeLock = (fn, options) => {
     const mark = { asked: now(), started: 0, ended: 0 };
