@@ -1,13 +1,14 @@
+import { afterNextFrame } from '../start/frame';
 import type { ReplicaDatabase, ReplicaOptions } from './database';
 import { deferredDatabase } from './deferredDatabase';
 
 let loading: Promise<typeof import('./sdkDatabase')> | null = null;
 
 /**
- * Load the sync client's code, once: with the first replica opened, or earlier when a
- * stored session is about to open one. A failed load is tried again by the next call.
+ * Load the sync client's code, once: with the first replica opened. A failed load is tried
+ * again by the next call.
  */
-export function loadSyncClient(): Promise<typeof import('./sdkDatabase')> {
+function loadSyncClient(): Promise<typeof import('./sdkDatabase')> {
   loading ??= import('./sdkDatabase').catch((error: unknown) => {
     loading = null;
     throw error;
@@ -18,8 +19,11 @@ export function loadSyncClient(): Promise<typeof import('./sdkDatabase')> {
 /**
  * The sync client's database for one replica file (see sdkDatabase.ts), usable at once.
  * The SDK's code, a large part of the client, is not loaded with the page: the login view
- * never waits for it.
+ * never waits for it. Nor does the layout a session opens its first replica under: the
+ * SDK's code is run, and its worker started, on the page's thread, so they wait for the
+ * frame that draws it (its reads wait for the database anyway).
  */
 export function createPowerSyncDatabase(options: ReplicaOptions): ReplicaDatabase {
-  return deferredDatabase(loadSyncClient().then(({ createSdkDatabase }) => createSdkDatabase(options)));
+  const code = loading ?? afterNextFrame().then(loadSyncClient);
+  return deferredDatabase(code.then(({ createSdkDatabase }) => createSdkDatabase(options)));
 }

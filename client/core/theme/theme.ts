@@ -1,8 +1,9 @@
 import { valueStore } from '../live/valueStore';
+import { THEME_KEY } from '../start/keys';
 
 export type Theme = 'dark' | 'light';
 
-export const THEME_KEY = 'tavrin.theme';
+export { THEME_KEY };
 
 function storedTheme(): Theme {
   try {
