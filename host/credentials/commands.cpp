@@ -69,6 +69,8 @@ bridge::handler store(std::shared_ptr<store_worker> worker) {
 
 void register_commands(bridge::registry& commands) {
     auto worker = std::make_shared<store_worker>(store_time_limit);
+    // While the page loads: a restored session's first reads then wait for no set-up.
+    worker->run([]() -> result<json> { prepare(); return json(nullptr); }, [](result<json>) {});
     commands.add("load_db_key", on_entry(worker, load), bridge::origin_kind::own);
     commands.add("store_db_key", store(worker), bridge::origin_kind::own);
     commands.add("delete_db_key", on_entry(worker, forget), bridge::origin_kind::own);

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "config/app_config.hpp"
 #include "credentials/store.hpp"
 
 namespace tavrin::credentials {
@@ -61,6 +62,16 @@ result<void> write(const entry& e, const std::string& key) {
     sodium_memzero(copy.data(), copy.size());
     if (err) return describe(err);
     return {};
+}
+
+void prepare() {
+    // A search no entry of ours can match: the bus, the session and the collections are set
+    // up as for a read.
+    const std::string none = std::string(config::identifier) + ".none";
+    GError* err = nullptr;
+    gchar* found = secret_password_lookup_sync(schema(), nullptr, &err, "service", none.c_str(), "account", "", nullptr);
+    if (found) secret_password_free(found);
+    if (err) g_error_free(err);
 }
 
 result<void> remove(const entry& e) {

@@ -78,7 +78,7 @@ describe('boot sequence', () => {
 describe('boot over the start page’s view', () => {
   const hostAnswers = { 'plugin:event|listen': () => 1, 'plugin:log|log': () => null, 'plugin:updater|check': () => null };
 
-  it('draws over it before it returns when the start page hid it for another view', () => {
+  it('draws over it at its first commit when the start page hid it for another view', async () => {
     installFakeBridge(hostAnswers);
     const container = rootElement();
     container.innerHTML = signedOutMarkup();
@@ -89,8 +89,10 @@ describe('boot over the start page’s view', () => {
     try {
       const shown = container.querySelector('form');
       const root = boot([record('feed')], container);
-      // Drawn anew by the client, whatever its view, before any frame could show the page's.
-      expect(shown?.isConnected).toBe(false);
+      // Still hidden by the start page's style until the client's view replaces it.
+      expect(shown?.isConnected).toBe(true);
+      expect(document.documentElement.dataset.firstView).toBe('pending');
+      await waitFor(() => expect(shown?.isConnected).toBe(false));
       expect(container.querySelector('.app')).not.toBeNull();
       expect(document.documentElement.dataset.firstView).toBeUndefined();
       root.unmount();

@@ -1,5 +1,4 @@
-import { StrictMode } from 'react';
-import { flushSync } from 'react-dom';
+import { StrictMode, useLayoutEffect, type ReactNode } from 'react';
 import { createRoot, hydrateRoot, type Root } from 'react-dom/client';
 import { insideHost } from '../bridge';
 import { activeModule, catalog, currentPath, fallbackPath, findRoute, type ModuleRecord } from '../catalog';
@@ -21,6 +20,16 @@ function prepareRestoredLayout(): void {
   const route = findRoute(routes, currentPath()) ?? findRoute(routes, fallbackPath(catalog.list()));
   preloadView(route?.component);
   if (route) preloadView(activeModule(catalog.list(), route.path)?.sidePanel);
+}
+
+// The start page's style keeps its signed-out view hidden while its script knows that the
+// client draws another view first: no longer once the client's first commit has replaced
+// it, before that commit is drawn. (It draws no element: the view taken over is the same.)
+function TakingOver({ children }: { children: ReactNode }) {
+  useLayoutEffect(() => {
+    delete document.documentElement.dataset.firstView;
+  }, []);
+  return children;
 }
 
 // The start page holds the signed-out view, drawn at build time, and its script has shown
@@ -72,14 +81,13 @@ export function boot(modules: readonly ModuleRecord[], container = document.getE
   });
   const view = (
     <StrictMode>
-      <RootView />
+      <TakingOver>
+        <RootView />
+      </TakingOver>
     </StrictMode>
   );
   if (showsDrawnView(container)) return hydrateRoot(container, view);
   const root = createRoot(container);
-  // Drawn over within this task, so that no frame shows the start page's signed-out view,
-  // which its style keeps hidden until then.
-  flushSync(() => root.render(view));
-  delete document.documentElement.dataset.firstView;
+  root.render(view);
   return root;
 }

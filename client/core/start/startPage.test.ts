@@ -81,6 +81,17 @@ describe('the start page script', () => {
     await vi.waitFor(() => expect(ran).toHaveBeenCalledOnce());
   });
 
+  it('runs the client script at once when the signed-out view stays hidden', async () => {
+    vi.stubGlobal('requestAnimationFrame', () => 0);
+    localStorage.setItem(SESSION_KEY, session({ userId: 'u1' }));
+    installFakeBridge({ load_db_key: () => null });
+    const ran = vi.fn();
+    (globalThis as { startPageEntryRan?: () => void }).startPageEntryRan = ran;
+    startPage(`${new URL('./testing/entry.ts', import.meta.url).pathname}?restoring`);
+    // No frame comes, and the time a hidden window waits for one has not passed.
+    await vi.waitFor(() => expect(ran).toHaveBeenCalledOnce(), { timeout: FIRST_FRAME_LIMIT_MS / 2 });
+  });
+
   it('runs the client script without a frame once its time is up, as a hidden window draws none', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     vi.stubGlobal('requestAnimationFrame', () => 0);

@@ -4,8 +4,8 @@ import { SESSION_KEY, SESSION_TOKEN_ENTRY, THEME_KEY, WAITING_KEY } from './keys
 // read (vite.config.ts builds it on its own, with nothing but this file and keys.ts): the
 // client's script takes some 30 ms to load, and what the first frame shows, and the reads
 // a restored session waits for, must not wait for it. The page names the client's script
-// to this one, which runs it once the first frame is drawn: the web view would otherwise
-// run it first, and draw nothing until it has.
+// to this one, which runs it once the first frame has shown the signed-out view: the web
+// view would otherwise run it first, and draw nothing until it has.
 
 /** How long the client's script waits for the first frame at most: a hidden window draws none. */
 export const FIRST_FRAME_LIMIT_MS = 250;
@@ -88,8 +88,9 @@ function afterFirstFrame(frame: () => void, after: () => void): void {
 /**
  * Before the page's body is read: the stored theme on the document, which first view the
  * page shows, the credential-store reads of a stored session begun; at the first frame the
- * start-up record written, after it the client's script `entry` run. Never throws, except
- * that a failure of the client's script is reported as the page's own.
+ * start-up record written; the client's script `entry` run after that frame when it shows
+ * the signed-out view, else at once. A failure of the client's script is reported as the
+ * page's own; nothing else throws.
  */
 export function startPage(entry: string | undefined): void {
   const root = document.documentElement;
@@ -111,10 +112,16 @@ export function startPage(entry: string | undefined): void {
     }
     Object.defineProperty(window, '__TAVRIN_START__', { value: start, configurable: true });
   }
+  const run = () => {
+    if (entry) import(/* @vite-ignore */ entry).catch((error: unknown) => reportError(error));
+  };
+  // With the signed-out view hidden the first frame has nothing to show before the client's
+  // script has run: it runs at once.
+  if (firstView === 'pending') run();
   afterFirstFrame(
     () => bridge?.invoke('plugin:log|log', { level: INFO, message: startRecord() }).catch(() => undefined),
     () => {
-      if (entry) import(/* @vite-ignore */ entry).catch((error: unknown) => reportError(error));
+      if (firstView === 'signed-out') run();
     },
   );
 }
