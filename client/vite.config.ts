@@ -126,14 +126,15 @@ export default defineConfig({
     cssCodeSplit: false,
     assetsInlineLimit: 0,
     target: 'es2022',
-    // The web view keeps no copy of what it fetched: a module preloaded is fetched again
-    // by its import, and the sync client's code was fetched twice at a restored start.
+    // No preload links for what a dynamic import brings: the host answers each request at
+    // once, and WebKit fetched a module preloaded so again for its import (the sync
+    // client's code twice at a restored start).
     modulePreload: false,
     rolldownOptions: {
       output: {
-        // What the start page runs is one script: the web view keeps no copy of what it
-        // fetched, so every extra file is a request of its own, and a preloaded one is
-        // fetched twice. What loads later (the modules' views, the sync client) stays apart.
+        // What the start page runs is one script: every extra file is a request of its own
+        // to the host, in turn. What loads later (the modules' views, the sync client)
+        // stays apart.
         codeSplitting: { groups: [{ name: 'index', tags: ['$initial'] }] },
       },
     },
