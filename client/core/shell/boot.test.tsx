@@ -101,13 +101,15 @@ describe('boot over the start page’s view', () => {
     }
   });
 
-  it('takes it over as it is when it is the view drawn first, and the form then answers', async () => {
+  it('takes it over as it is when it is the view drawn first, with what was typed, and the form then answers', async () => {
     installFakeBridge(hostAnswers);
     setAnon();
     const container = rootElement();
     container.innerHTML = signedOutMarkup();
     document.documentElement.dataset.firstView = 'signed-out';
     const shown = [...container.querySelectorAll('*')];
+    // Typed before the client took the form over.
+    container.querySelector<HTMLInputElement>('input[type="email"]')!.value = 'claire@exemple.test';
     const errors = vi.spyOn(console, 'error');
     let root: ReturnType<typeof boot> | undefined;
     await act(async () => {
@@ -120,8 +122,8 @@ describe('boot over the start page’s view', () => {
     expect(shown).toContain(email);
     expect(shown).toContain(password);
     const submit = container.querySelector<HTMLButtonElement>('button[type="submit"]')!;
+    expect(email.value).toBe('claire@exemple.test');
     expect(submit.disabled).toBe(true);
-    fireEvent.change(email, { target: { value: 'claire@exemple.test' } });
     fireEvent.change(password, { target: { value: 'secret' } });
     expect(submit.disabled).toBe(false);
     act(() => root!.unmount());
