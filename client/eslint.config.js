@@ -7,8 +7,9 @@ import tseslint from 'typescript-eslint';
 
 // The client core in layers, lowest first: a folder imports only from the folders before
 // it, so that none of them ever needs one above it to load or to be understood.
-//   config, text, bridge, store, location  no core import: settings, texts, the host's bridge,
-//                                          a value with listeners, the address fragment
+//   config, start, text, bridge, store,    no core import: settings, the start page's first
+//   location                               script, texts, the host's bridge, a value with
+//                                          listeners, the address fragment
 //   log, api, links, update, theme         on the host and the business API
 //   replica                                the local database: its schema, search indexes, sync status
 //   live                                   queries over the replica, redrawn as rows change
@@ -23,6 +24,7 @@ import tseslint from 'typescript-eslint';
 // The modules (client/modules/<id>) sit above the core and never import one another.
 const CORE_LAYERS = [
   'config',
+  'start',
   'text',
   'bridge',
   'store',

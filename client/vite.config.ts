@@ -1,7 +1,8 @@
+import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
-import type { Plugin } from 'vite';
+import { build, createServer, type Plugin, type Rolldown } from 'vite';
 import { defineConfig } from 'vitest/config';
 import { deploymentFile, readEndpoints } from './deployment.ts';
 
@@ -20,15 +21,102 @@ function fontLicence(): Plugin {
   };
 }
 
+const deploymentDefines = {
+  __TAVRIN_API_URL__: JSON.stringify(endpoints.apiUrl),
+  __TAVRIN_KRATOS_URL__: JSON.stringify(endpoints.kratosUrl),
+  __TAVRIN_POWERSYNC_URL__: JSON.stringify(endpoints.powersyncUrl),
+};
+
+// The start page's own script (core/start/startPage.ts), as one classic script: it runs
+// before the page's body is read, so it may import nothing at run time.
+async function startScript(): Promise<string> {
+  const output = await build({
+    configFile: false,
+    root: clientDir,
+    logLevel: 'warn',
+    build: {
+      write: false,
+      target: 'es2022',
+      minify: true,
+      lib: { entry: 'core/start/main.ts', formats: ['iife'], name: 'tavrinStart', fileName: () => 'start.js' },
+    },
+  });
+  const outputs = (Array.isArray(output) ? output : [output]) as Rolldown.RolldownOutput[];
+  const chunks = outputs.flatMap((o) => o.output).filter((file): file is Rolldown.OutputChunk => file.type === 'chunk');
+  const [only, ...more] = chunks;
+  if (!only || more.length > 0) throw new Error(`the start page's script built into ${chunks.length} files`);
+  return only.code;
+}
+
+// The signed-out root view as HTML (core/shell/prerender.tsx), from the client's own code.
+async function signedOutMarkup(): Promise<string> {
+  const server = await createServer({
+    configFile: false,
+    root: clientDir,
+    logLevel: 'warn',
+    appType: 'custom',
+    define: deploymentDefines,
+    server: { middlewareMode: true, hmr: false, ws: false, watch: null },
+    optimizeDeps: { noDiscovery: true, include: [] },
+  });
+  try {
+    const module = (await server.ssrLoadModule('/core/shell/prerender.tsx')) as typeof import('./core/shell/prerender');
+    return module.signedOutMarkup();
+  } finally {
+    await server.close();
+  }
+}
+
+// The start page's first frame shows the signed-out view before the client's script has
+// loaded (some 30 ms, react-dom most of it): drawn at build time into its root element, which
+// the client takes over as it is, and shown or kept hidden by the start page's script (its
+// theme, a stored session), which also begins what a restored session waits for.
+function startPage(): Plugin {
+  let script = { fileName: '', code: '' };
+  let markup = '';
+  return {
+    name: 'tavrin-start-page',
+    apply: 'build',
+    async buildStart() {
+      const [code, html] = await Promise.all([startScript(), signedOutMarkup()]);
+      const hash = createHash('sha256').update(code).digest('base64url').slice(0, 8);
+      script = { fileName: `assets/start-${hash}.js`, code };
+      markup = html;
+      this.emitFile({ type: 'asset', fileName: script.fileName, source: script.code });
+    },
+    transformIndexHtml: {
+      order: 'post',
+      handler(html, { bundle }) {
+        const [title, root] = ['</title>', '<div id="root"></div>'];
+        const entryTag = /<script type="module" crossorigin src="([^"]+)"><\/script>/;
+        const entry = entryTag.exec(html)?.[1];
+        if (!html.includes(title) || !html.includes(root) || !entry) {
+          throw new Error('index.html has no title, no empty element "root" or no client script');
+        }
+        // The faces the signed-out view is drawn in: the first frame waits for the fonts it
+        // uses, which the page would only ask for once laid out.
+        const faces = Object.keys(bundle ?? {}).filter((name) => /\/inter-latin-(400|600)-normal-[\w-]+\.woff2$/.test(name));
+        if (faces.length !== 2) throw new Error(`the signed-out view's two faces are not in the bundle (${faces.join(', ')})`);
+        const head = [
+          // Before the style sheet: a classic script after one would wait for it.
+          `<script src="/${script.fileName}" data-entry="${entry}"></script>`,
+          `<link rel="modulepreload" crossorigin href="${entry}">`,
+          ...faces.map((face) => `<link rel="preload" as="font" type="font/woff2" crossorigin href="/${face}">`),
+        ];
+        return html
+          .replace(entryTag, '')
+          .replace(title, [title, ...head].join('\n    '))
+          .replace(root, `<div id="root">${markup}</div>`);
+      },
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), fontLicence()],
+  plugins: [react(), fontLicence(), startPage()],
   base: '/',
   publicDir: false,
-  define: {
-    __TAVRIN_API_URL__: JSON.stringify(endpoints.apiUrl),
-    __TAVRIN_KRATOS_URL__: JSON.stringify(endpoints.kratosUrl),
-    __TAVRIN_POWERSYNC_URL__: JSON.stringify(endpoints.powersyncUrl),
-  },
+  define: deploymentDefines,
   build: {
     outDir: 'dist',
     emptyOutDir: true,
@@ -38,11 +126,15 @@ export default defineConfig({
     cssCodeSplit: false,
     assetsInlineLimit: 0,
     target: 'es2022',
+    // No preload links for what a dynamic import brings: the host answers each request at
+    // once, and WebKit fetched a module preloaded so again for its import (the sync
+    // client's code twice at a restored start).
+    modulePreload: false,
     rolldownOptions: {
       output: {
-        // What the start page runs is one script: the web view keeps no copy of what it
-        // fetched, so every extra file is a request of its own, and a preloaded one is
-        // fetched twice. What loads later (the modules' views, the sync client) stays apart.
+        // What the start page runs is one script: every extra file is a request of its own
+        // to the host, in turn. What loads later (the modules' views, the sync client)
+        // stays apart.
         codeSplitting: { groups: [{ name: 'index', tags: ['$initial'] }] },
       },
     },

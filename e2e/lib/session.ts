@@ -12,7 +12,13 @@ import { waitFor, type Session } from './webdriver.ts';
 const run = promisify(execFile);
 
 export async function signInThroughView(session: Session, email: string, password: string): Promise<void> {
-  const field = await waitFor(() => session.find('input[type=email]'), 'the login view');
+  // The start page shows its own login view before the client has taken it over (the page
+  // then drops its data-first-view mark): what is typed and pressed goes to the client's.
+  const field = await waitFor(async () => {
+    const taken = await session.execute<boolean>(`return !document.documentElement.hasAttribute('data-first-view');`);
+    if (!taken) throw new Error('the start page’s own view, not the client’s yet');
+    return session.find('input[type=email]');
+  }, 'the login view');
   await session.sendKeys(field, email);
   await session.sendKeys(await session.find('input[type=password]'), password);
   await session.click(await session.find('button[type=submit]'));

@@ -81,6 +81,8 @@ auto on_worker(std::shared_ptr<store_worker> worker, result<json> (*work)(const 
 bridge::command_rows command_rows() {
     using bridge::admits, bridge::command_row, bridge::runs_on;
     auto worker = std::make_shared<store_worker>(store_time_limit);
+    // While the page loads: a restored session's first reads then wait for no set-up.
+    worker->run([]() -> result<json> { prepare(); return json(nullptr); }, [](result<json>) {});
     return {
         command_row::make("load_db_key", admits::own(), runs_on::worker, read_entry, on_worker(worker, load)),
         command_row::make("store_db_key", admits::own(), runs_on::worker, read_key_to_store, on_worker(worker, store)),

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "config/app_config.hpp"
 #include "core/linux.gobject_ptr.hpp"
 #include "credentials/store.hpp"
 
@@ -62,6 +63,16 @@ result<void> write(const entry& e, const std::string& key) {
     sodium_memzero(copy.data(), copy.size());
     if (err) return describe(err);
     return {};
+}
+
+void prepare() {
+    // A search no entry of ours can match: the bus, the session and the collections are set
+    // up as for a read.
+    const std::string none = std::string(config::identifier) + ".none";
+    gerror err;
+    const std::unique_ptr<gchar, decltype(&secret_password_free)> found(
+        secret_password_lookup_sync(schema(), nullptr, err.out(), "service", none.c_str(), "account", "", nullptr),
+        secret_password_free);
 }
 
 result<void> remove(const entry& e) {

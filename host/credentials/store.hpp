@@ -16,5 +16,9 @@ result<std::optional<std::string>> read(const entry& e);
 result<void> write(const entry& e, const std::string& key);
 // Removes the entry; removing a missing entry succeeds.
 result<void> remove(const entry& e);
+// Opens the way to the store before a call needs it, reading no entry: the first call
+// otherwise pays for it (Linux: the Secret Service's session, some 10 ms). A failure is
+// left for the calls to meet.
+void prepare();
 
 }  // namespace tavrin::credentials

@@ -70,6 +70,9 @@ result<void> write(const entry& e, const std::string& key) {
     return {};
 }
 
+// Credential Manager has no connection to open.
+void prepare() {}
+
 result<void> remove(const entry& e) {
     const auto names = names_of(e);
     if (::CredDeleteW(names.target.c_str(), CRED_TYPE_GENERIC, 0)) return {};

@@ -100,7 +100,11 @@ class gtk_engine final : public webkit_engine {
                                                     "origin-storage-ratio", 0.9, nullptr));
         context_.reset(webkit_web_context_new_with_website_data_manager(data_.get()));
         webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
-        webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        // What the page fetched stays in memory for its later requests: the start page preloads
+        // the client's script and fonts, and the sync client its modules, which the page would
+        // otherwise fetch again. (The bundle scheme's answers never reach the disk cache, which
+        // holds http(s) answers only, in the user's own profile.)
+        webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
         const std::string scheme(config::app_scheme);
         webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), serve, this, nullptr);

@@ -1,4 +1,5 @@
 import { insideHost, invoke, listenToHostEvent } from '../bridge';
+import { startRecord, startRecordWritten } from '../start/startPage';
 
 /** Levels of the host log, as the host numbers them. */
 export const LogLevel = { Trace: 1, Debug: 2, Info: 3, Warn: 4, Error: 5 } as const;
@@ -47,9 +48,12 @@ export function attachConsole(): Promise<() => Promise<void>> {
   });
 }
 
-/** Inside the host: attach the console, then write the start-up record. */
+/**
+ * Inside the host: attach the console, then write the start-up record, unless the start
+ * page writes it itself at its first frame.
+ */
 export async function logStartup(): Promise<void> {
   if (!insideHost()) return;
   await attachConsole();
-  await info(`TAVRIN started — ${navigator.userAgent}`);
+  if (!startRecordWritten()) await info(startRecord());
 }

@@ -19,7 +19,6 @@ export {
 export { replicaFailureKind } from './failure';
 export { currentReplicaNotice, dismissReplicaNotice, replicaNoticeText, subscribeReplicaNotice, type ReplicaNotice } from './notice';
 export { usableDbKey } from './dbKey';
-export { loadSyncClient } from './powersync';
 export type { ReplicaDatabase } from './database';
 export { currentUnremembered, keepInCredentialStore, resetUnremembered, subscribeUnremembered } from './credentialStore';
 export type { SetAsideIntent } from './readBack';

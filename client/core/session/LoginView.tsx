@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from 'react';
+import { useLayoutEffect, useRef, useState, type FormEvent } from 'react';
 import { failureText } from '../text';
 import './login.css';
 import { signIn } from './lifecycle';
@@ -11,6 +11,15 @@ export function LoginView() {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const canSubmit = !busy && email !== '' && password !== '';
+  const emailField = useRef<HTMLInputElement>(null);
+  const passwordField = useRef<HTMLInputElement>(null);
+
+  // Typed into the start page's form before the client took it over (see boot.tsx): kept.
+  useLayoutEffect(() => {
+    const [typedEmail, typedPassword] = [emailField.current?.value ?? '', passwordField.current?.value ?? ''];
+    if (typedEmail !== '') setEmail(typedEmail);
+    if (typedPassword !== '') setPassword(typedPassword);
+  }, []);
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -31,11 +40,24 @@ export function LoginView() {
         <WaitingWorkNotice />
         <label className="login-field">
           <span className="login-label">Adresse e-mail</span>
-          <input type="email" value={email} onChange={(e) => setEmail(e.target.value)} autoFocus autoComplete="username" />
+          <input
+            ref={emailField}
+            type="email"
+            value={email}
+            onChange={(e) => setEmail(e.target.value)}
+            autoFocus
+            autoComplete="username"
+          />
         </label>
         <label className="login-field">
           <span className="login-label">Mot de passe</span>
-          <input type="password" value={password} onChange={(e) => setPassword(e.target.value)} autoComplete="current-password" />
+          <input
+            ref={passwordField}
+            type="password"
+            value={password}
+            onChange={(e) => setPassword(e.target.value)}
+            autoComplete="current-password"
+          />
         </label>
         {error !== null && (
           <p className="login-error" role="alert">

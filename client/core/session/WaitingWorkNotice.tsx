@@ -3,7 +3,7 @@ import { currentWaitingWork, subscribeWaitingWork, waitingWorkText } from './wai
 
 /** On the login view: whose unsent work waits for them to sign in again, and how much. */
 export function WaitingWorkNotice() {
-  const waiting = useSyncExternalStore(subscribeWaitingWork, currentWaitingWork);
+  const waiting = useSyncExternalStore(subscribeWaitingWork, currentWaitingWork, currentWaitingWork);
   if (waiting.length === 0) return null;
   return (
     <div className="login-waiting" role="status">

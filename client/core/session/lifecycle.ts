@@ -5,6 +5,7 @@ import { forgetOpenTarget } from '../palette';
 import { countUnsent } from '../queue/unsent';
 import { closeReplica, getDb, hasReplica, obtainDbKey, openDb, readStoredDbKey, resetUnremembered, usableDbKey } from '../replica';
 import { forgetRemovals, settleRemovals, SETTLE_REMOVALS_MS } from '../views/undo';
+import { takeStartReads } from '../start/startPage';
 import { connectSync, pauseSync } from '../sync';
 import { AuthError } from './AuthError';
 import { forgetSignedOutUser } from './forgets';
@@ -253,9 +254,11 @@ export async function restoreSession(): Promise<void> {
   }
   const { token: legacyToken, ...record } = stored;
   const legacy = typeof legacyToken === 'string' && legacyToken !== '' ? legacyToken : null;
-  // Asked for together: the start waits for the credential store once, not twice.
-  const storedKey = readStoredDbKey(record.userId);
-  const token = legacy ?? (await loadSessionToken());
+  // Asked for together, by the start page when it could, while the client's code loaded:
+  // the start waits for the credential store once, not twice.
+  const early = takeStartReads(record.userId);
+  const storedKey = early?.key ?? readStoredDbKey(record.userId);
+  const token = legacy ?? (await loadSessionToken(early?.token ?? undefined));
   if (token === null) {
     await signOutKeepingWork();
     await serialised(() => countLeftBehind(record)).catch(() => undefined);

@@ -1,10 +1,9 @@
 import { invoke } from '../bridge';
 import { keepInCredentialStore } from '../replica';
+import { SESSION_KEY, SESSION_TOKEN_ENTRY } from '../start/keys';
 import type { SessionRecord } from './record';
 
-export const SESSION_KEY = 'tavrin.session';
-/** The credential-store entry holding the session token; never web storage. */
-export const SESSION_TOKEN_ENTRY = 'tavrin.session-token';
+export { SESSION_KEY, SESSION_TOKEN_ENTRY };
 
 /** What restore finds: the stored record, whose `token` only records of earlier versions carry. */
 export type StoredSession = Omit<SessionRecord, 'token'> & { token?: unknown };
@@ -49,9 +48,14 @@ export function storedSessionOwner(): { userId: string; tenantId: string } | nul
   return { userId, tenantId: typeof tenantId === 'string' ? tenantId : '' };
 }
 
-/** The token in the credential store, or null when there is none or the store fails. */
-export async function loadSessionToken(): Promise<string | null> {
-  const token = await invoke<unknown>('load_db_key', { keyId: SESSION_TOKEN_ENTRY }).catch(() => null);
+/**
+ * The token in the credential store, or null when there is none or the store fails: its
+ * answer `asked` when the caller has already asked for it.
+ */
+export async function loadSessionToken(
+  asked: Promise<unknown> = invoke<unknown>('load_db_key', { keyId: SESSION_TOKEN_ENTRY }),
+): Promise<string | null> {
+  const token = await asked.catch(() => null);
   return typeof token === 'string' && token !== '' ? token : null;
 }
 

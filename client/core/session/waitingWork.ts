@@ -1,3 +1,4 @@
+import { WAITING_KEY } from '../start/keys';
 import { valueStore } from '../store/valueStore';
 
 /** Unsent work a session left behind when it ended without the user's word. */
@@ -8,7 +9,7 @@ export interface WaitingWork {
   count: number;
 }
 
-export const WAITING_KEY = 'tavrin.waiting';
+export { WAITING_KEY };
 // A handful of users share a computer at most; a longer list is not ours.
 const MAX_USERS = 16;
 

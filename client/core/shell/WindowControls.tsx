@@ -4,7 +4,7 @@ function report(action: Promise<void>): void {
   action.catch((error: unknown) => console.error('[tavrin] window command failed:', error));
 }
 
-/** Minimise, maximise/restore and close; drawn only once the host's window commands are there. */
+/** Minimise, maximise/restore and close; inside the host only. */
 export function WindowControls() {
   const hostWindow = useHostWindow();
   if (!hostWindow) return null;

@@ -1,8 +1,10 @@
-import { act, waitFor } from '@testing-library/react';
+import { act, fireEvent, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBridge, removeFakeBridge } from '../../testing/fakeBridge';
 import { catalog, type ModuleRecord } from '../catalog';
+import { setAnon } from '../session/store';
 import { boot } from './boot';
+import { signedOutMarkup } from './prerender';
 
 // What the page looked like when the session restore was started.
 const seenAtRestore = vi.hoisted(() => [] as { theme?: string; modules: string[]; drawn: string }[]);
@@ -32,6 +34,7 @@ function rootElement(): HTMLElement {
 
 afterEach(() => {
   removeFakeBridge();
+  delete document.documentElement.dataset.firstView;
   document.getElementById('root')?.remove();
   localStorage.clear();
   seenAtRestore.length = 0;
@@ -67,5 +70,62 @@ describe('boot sequence', () => {
     expect(seenAtRestore).toEqual([]);
     expect(container.innerHTML).toBe('');
     expect(catalog.list().map((m) => m.id)).toContain('ok');
+  });
+});
+
+// The start page holds the signed-out view drawn at build time, which its script shows or
+// hides before the client's code has loaded.
+describe('boot over the start page’s view', () => {
+  const hostAnswers = { 'plugin:event|listen': () => 1, 'plugin:log|log': () => null, 'plugin:updater|check': () => null };
+
+  it('draws over it at its first commit when the start page hid it for another view', async () => {
+    installFakeBridge(hostAnswers);
+    const container = rootElement();
+    container.innerHTML = signedOutMarkup();
+    document.documentElement.dataset.firstView = 'pending';
+    // As in the page: no test's act() to flush what boot leaves for later.
+    const acting = (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT;
+    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      const shown = container.querySelector('form');
+      const root = boot([record('feed')], container);
+      // Still hidden by the start page's style until the client's view replaces it.
+      expect(shown?.isConnected).toBe(true);
+      expect(document.documentElement.dataset.firstView).toBe('pending');
+      await waitFor(() => expect(shown?.isConnected).toBe(false));
+      expect(container.querySelector('.app')).not.toBeNull();
+      expect(document.documentElement.dataset.firstView).toBeUndefined();
+      root.unmount();
+    } finally {
+      (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = acting;
+    }
+  });
+
+  it('takes it over as it is when it is the view drawn first, with what was typed, and the form then answers', async () => {
+    installFakeBridge(hostAnswers);
+    setAnon();
+    const container = rootElement();
+    container.innerHTML = signedOutMarkup();
+    document.documentElement.dataset.firstView = 'signed-out';
+    const shown = [...container.querySelectorAll('*')];
+    // Typed before the client took the form over.
+    container.querySelector<HTMLInputElement>('input[type="email"]')!.value = 'claire@exemple.test';
+    const errors = vi.spyOn(console, 'error');
+    let root: ReturnType<typeof boot> | undefined;
+    await act(async () => {
+      root = boot([record('feed')], container);
+    });
+    expect(errors).not.toHaveBeenCalled();
+    // The same elements: taken over, not drawn again.
+    const email = container.querySelector<HTMLInputElement>('input[type="email"]')!;
+    const password = container.querySelector<HTMLInputElement>('input[type="password"]')!;
+    expect(shown).toContain(email);
+    expect(shown).toContain(password);
+    const submit = container.querySelector<HTMLButtonElement>('button[type="submit"]')!;
+    expect(email.value).toBe('claire@exemple.test');
+    expect(submit.disabled).toBe(true);
+    fireEvent.change(password, { target: { value: 'secret' } });
+    expect(submit.disabled).toBe(false);
+    act(() => root!.unmount());
   });
 });

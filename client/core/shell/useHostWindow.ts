@@ -1,26 +1,15 @@
-import { useEffect, useState } from 'react';
+import { useSyncExternalStore } from 'react';
 import { insideHost } from '../bridge/host';
+import * as hostWindow from '../bridge/window';
 
-type HostWindow = typeof import('../bridge/window');
+type HostWindow = typeof hostWindow;
 
-/**
- * The host's window commands, loaded on first use; null outside the host, while they
- * load, and if loading failed (the client then works on without window controls).
- */
+// Whether the page is inside the host does not change while it is shown.
+const unchanging = () => () => undefined;
+// The start page's signed-out view, drawn at build time, is the host's: with its controls.
+const drawnForTheHost = () => true;
+
+/** The host's window commands; null outside the host (the client then has no window controls). */
 export function useHostWindow(): HostWindow | null {
-  const [hostWindow, setHostWindow] = useState<HostWindow | null>(null);
-  useEffect(() => {
-    if (!insideHost()) return;
-    let shown = true;
-    import('../bridge/window').then(
-      (module) => {
-        if (shown) setHostWindow(module);
-      },
-      (error: unknown) => console.error('[tavrin] window controls unavailable:', error),
-    );
-    return () => {
-      shown = false;
-    };
-  }, []);
-  return hostWindow;
+  return useSyncExternalStore(unchanging, insideHost, drawnForTheHost) ? hostWindow : null;
 }

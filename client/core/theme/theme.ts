@@ -1,8 +1,9 @@
+import { THEME_KEY } from '../start/keys';
 import { valueStore } from '../store/valueStore';
 
 export type Theme = 'dark' | 'light';
 
-export const THEME_KEY = 'tavrin.theme';
+export { THEME_KEY };
 
 function storedTheme(): Theme {
   try {
