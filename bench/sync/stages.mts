@@ -32,10 +32,13 @@ const watchFrames = `
     }
   };`;
 
+// Run asynchronously: the sync client's database comes once created.
 const watchReplica = `
+  const ready = arguments[arguments.length - 1];
   const now = () => performance.timeOrigin + performance.now();
   const automation = window.__TAVRIN_AUTOMATION__;
-  const adapter = automation.replicaDatabase().database;
+  automation.sdkDatabase().then((sdk) => {
+  const adapter = sdk.database;
   const writeLock = adapter.writeLock.bind(adapter);
   adapter.writeLock = (fn, options) => {
     const mark = { asked: now(), started: 0, ended: 0 };
@@ -48,7 +51,9 @@ const watchReplica = `
   adapter.registerListener({ tablesUpdated: () => window.__marks.changes.push(now()) });
   automation.watchQuery('SELECT count(*) AS n FROM actionable_items', [], (state) => {
     if (state.state === 'ready') window.__marks.results.push({ at: now(), n: state.rows[0].n });
-  });`;
+  });
+  ready(true);
+  }, (error) => ready(String(error)));`;
 
 
 async function settle(session: Session): Promise<void> {
@@ -75,7 +80,8 @@ async function main(): Promise<void> {
     await signInThroughView(session, user, demoPassword);
     await settle(session);
     const tenantId = (JSON.parse((await storedSession(session))!) as { tenantId: string }).tenantId;
-    await session.execute(watchReplica);
+    const watching = await session.executeAsync<true | string>(watchReplica);
+    if (watching !== true) throw new Error(`the replica cannot be watched: ${watching}`);
 
     const stages: Record<string, number[]> = {
       'server put → first frame': [],

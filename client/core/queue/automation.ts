@@ -1,6 +1,6 @@
 import { api } from '../api';
 import { forgetLiveQueries, watchQuery } from '../live';
-import { currentReplicaDatabase, getDb } from '../replica';
+import { getDb, latestSdkDatabase } from '../replica';
 import { enqueue } from './enqueue';
 import { registerIntent } from './intents';
 
@@ -16,8 +16,8 @@ export interface Automation {
   query: (sql: string, parameters?: unknown[]) => Promise<unknown[]>;
   /** The open replica itself, for benchmarks that time the stages of a change. */
   replica: typeof getDb;
-  /** The sync client's database under that handle now (null while none is open), for benchmarks that time its writes. */
-  replicaDatabase: typeof currentReplicaDatabase;
+  /** The sync client's own database behind that handle, once created (null before), for benchmarks that time its writes. */
+  sdkDatabase: typeof latestSdkDatabase;
 }
 
 declare global {
@@ -41,6 +41,6 @@ export function exposeQueueToAutomation(): void {
     forgetLiveQueries,
     query: async (sql, parameters = []) => getDb().getAll(sql, parameters),
     replica: getDb,
-    replicaDatabase: currentReplicaDatabase,
+    sdkDatabase: latestSdkDatabase,
   };
 }

@@ -17,6 +17,7 @@ export {
   type ReplicaHealth,
 } from './replica';
 export { replicaFailureKind } from './failure';
+export { latestSdkDatabase } from './powersync';
 export { currentReplicaNotice, dismissReplicaNotice, replicaNoticeText, subscribeReplicaNotice, type ReplicaNotice } from './notice';
 export { usableDbKey } from './dbKey';
 export type { ReplicaDatabase } from './database';

@@ -28,5 +28,11 @@ function loadSyncClient(): Promise<typeof import('./sdkDatabase')> {
 export function createPowerSyncDatabase(options: ReplicaOptions, after: Promise<unknown> = Promise.resolve()): ReplicaDatabase {
   const code = loading ?? afterNextFrame().then(loadSyncClient);
   const released = after.catch(() => undefined);
-  return deferredDatabase(Promise.all([code, released]).then(([{ createSdkDatabase }]) => createSdkDatabase(options)));
+  latest = Promise.all([code, released]).then(([{ createSdkDatabase }]) => createSdkDatabase(options));
+  return deferredDatabase(latest);
 }
+
+let latest: Promise<ReplicaDatabase> | null = null;
+
+/** The sync client's own database behind the replica opened last, once created: for benchmarks that time its writes. */
+export const latestSdkDatabase = (): Promise<ReplicaDatabase> | null => latest;
