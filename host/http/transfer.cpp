@@ -345,10 +345,12 @@ void transfer::serve_readers() {
             reader(bridge::bytes_value(take_chunk()));
             continue;
         }
-        reader(end_answer());
         // Reads queued behind the end get the end again rather than a dangling handle.
-        for (auto& later : std::exchange(readers_, {})) later(end_answer());
+        auto later = std::exchange(readers_, {});
+        // Released before the page hears of the end: its next request may need the handle.
         close_response();
+        reader(end_answer());
+        for (auto& queued : later) queued(end_answer());
         return;
     }
     if (paused_ && pending_start_ == pending_.size() && attached_) {
