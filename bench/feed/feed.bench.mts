@@ -10,7 +10,7 @@ import { clearFaults, demoPassword, putServerRow, serverRow } from '../../e2e/li
 import { signInThroughView, storedSession } from '../../e2e/lib/session.ts';
 import { waitFor, type Session } from '../../e2e/lib/webdriver.ts';
 import { syncSettled } from '../lib/sync.ts';
-import { ms, summary } from '../lib/stats.ts';
+import { ms, summary, tickedMedian } from '../lib/stats.ts';
 import { reportGoal } from '../lib/goals.mjs';
 
 const benchUser = process.env.TAVRIN_BENCH_USER ?? 'bench@grand-parc.test';
@@ -154,6 +154,12 @@ async function main(): Promise<void> {
       console.log(`  plan: ${last.plan.join(' / ')}`);
     }
 
+    // The page clock's tick: the smallest step between successive readings, within 50 ms.
+    const tick = await session.execute<number>(`
+      let last = performance.now(), step = Infinity;
+      const end = last + 50;
+      for (let now = last; now < end; now = performance.now()) if (now > last) { step = Math.min(step, now - last); last = now; }
+      return step;`);
     const opens: Opening[] = [];
     const clones: Drawing[] = [];
     for (let n = 0; n < samples; n++) {
@@ -169,10 +175,17 @@ async function main(): Promise<void> {
     const waited = opens.filter((o) => o.read).length;
     console.log(`feed opened again → ${drawn} rows in sight of 200 drawn (${samples} samples, ${waited} waited for the replica), median / p95: ${stages(opens)}`);
     console.log(`same styled rows cloned into the page, median / p95: ${stages(clones)}`);
-    const open = of(opens, 'laidOut').median;
-    const clone = of(clones, 'laidOut').median;
+    // Both sides read off the same clock the same way; a clock of a millisecond rounds each
+    // median to a whole one, so the figure compares the medians placed within their tick.
+    const laidOut = (drawings: Drawing[]) => tickedMedian(drawings.map((d) => d.laidOut), tick);
+    const open = laidOut(opens);
+    const clone = laidOut(clones);
     const ratio = open / clone;
-    console.log(`  feed / cloned rows, laid out: ${ratio.toFixed(2)}x; to the next frame: ${(of(opens, 'elapsed').median / of(clones, 'elapsed').median).toFixed(2)}x`);
+    console.log(
+      `  feed / cloned rows, laid out: ${ratio.toFixed(2)}x (medians within the clock's ${ms(tick)} tick: ${ms(open)} / ${ms(clone)}; ` +
+        `whole-tick medians: ${(of(opens, 'laidOut').median / of(clones, 'laidOut').median).toFixed(2)}x); ` +
+        `to the next frame: ${(of(opens, 'elapsed').median / of(clones, 'elapsed').median).toFixed(2)}x`,
+    );
     reportGoal({
       key: '7',
       figure: `${ratio.toFixed(2)}× (laid out: median ${ms(open)})`,

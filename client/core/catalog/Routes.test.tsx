@@ -102,6 +102,20 @@ describe('Routes', () => {
     expect([view.classList.contains('kept-view-hidden'), counter.dataset.shown]).toEqual([false, 'true']);
   });
 
+  it('does not draw a kept view again to hide or show it', () => {
+    let draws = 0;
+    function Counted() {
+      draws += 1;
+      return <p>compté</p>;
+    }
+    const kept: ModuleRecord = { ...feed, routes: [{ path: '/feed', component: Counted, kept: true }] };
+    start('#/feed');
+    render(<Routes catalog={catalogOf(kept, rental)} />);
+    act(() => navigate('/rental/leases', { replace: true }));
+    act(() => navigate('/feed', { replace: true }));
+    expect([screen.getByText('compté').closest('.kept-view-hidden'), draws]).toEqual([null, 1]);
+  });
+
   it('stays on "/" with an empty catalog', () => {
     const length = start('#/nowhere');
     const { container } = render(<Routes catalog={catalogOf()} />);

@@ -1,34 +1,11 @@
-import { useDeferredValue, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { RouteEntry } from './types';
-import { ViewShown } from './viewShown';
+import { KeptView } from './KeptView';
 import type { Catalog } from './catalog';
 import { catalog as pageCatalog } from './catalog';
 import { useLocationPath } from './hooks';
 import { currentPath, navigate } from '../location';
 import { fallbackPath, findRoute } from './routing';
-
-// A kept view hidden is `visibility: hidden` (layout.css): out of sight, out of reach of
-// the pointer, the keyboard and assistive technology, and still laid out, so that showing
-// it again restyles it but lays nothing out anew.
-function KeptView({ entry, shown }: { entry: RouteEntry; shown: boolean }) {
-  const box = useRef<HTMLDivElement>(null);
-  // Keys typed must not reach a view the user left: the focus it held goes with it.
-  useLayoutEffect(() => {
-    const focused = document.activeElement;
-    if (!shown && focused instanceof HTMLElement && box.current?.contains(focused)) focused.blur();
-  }, [shown]);
-  // Shown again at once; what the view does once shown (follow its live queries again, take
-  // the focus it waited for) in a render of its own, behind the one that puts it on screen.
-  const settled = useDeferredValue(shown);
-  const View = entry.component;
-  return (
-    <div ref={box} className={shown ? 'kept-view' : 'kept-view kept-view-hidden'}>
-      <ViewShown value={shown && settled}>
-        <View />
-      </ViewShown>
-    </div>
-  );
-}
 
 /**
  * The main area's view for the current path. Any other path is replaced (not added to
@@ -54,7 +31,7 @@ export function Routes({ catalog = pageCatalog }: { catalog?: Catalog }) {
   return (
     <>
       {kept.map((entry) => (
-        <KeptView key={entry.path} entry={entry} shown={entry === route} />
+        <KeptView key={entry.path} component={entry.component} shown={entry === route} />
       ))}
       {View && <View />}
     </>

@@ -4,6 +4,7 @@ export { MODULE_ID_RULE, checkModuleId } from './moduleId';
 export { currentPath, navigate, subscribePath } from '../location';
 export { selectModule } from './select';
 export { useActiveModule, useLocationPath, useModules } from './hooks';
+export { KeptView } from './KeptView';
 export { Routes } from './Routes';
 export { useViewShown } from './viewShown';
 export { activeModule, fallbackPath, findRoute, isCurrentNavItem, moduleEntry } from './routing';

@@ -41,6 +41,11 @@ export interface ModuleRecord {
   /** Drawn in the side panel instead of the nav items. */
   sidePanel?: ComponentType;
   /**
+   * Its side panel kept drawn, hidden, while another module's shows, once first shown (as
+   * a `kept` route's view): coming back to the module then only shows it again.
+   */
+  keptPanel?: boolean;
+  /**
    * The offline queue's intents its actions queue. Registered at start, whatever view is
    * open or was ever opened: the queue may hand one over at its first upload pass.
    */

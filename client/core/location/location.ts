@@ -18,13 +18,19 @@ export function currentPath(): string {
   return pathFromHash(window.location.hash);
 }
 
+// A change of fragment fires popstate at once, within the navigation, and hashchange only
+// in a later task, which may come after the next frame is drawn: told by the first, the new
+// view is in that frame. Listeners are told of both; the path they read is unchanged at the
+// second.
+const EVENTS = ['popstate', 'hashchange'] as const;
+
 /** Call `listener` whenever the path changes; return the unsubscribe function. */
 export function subscribePath(listener: () => void): () => void {
-  if (listeners.size === 0) window.addEventListener('hashchange', notify);
+  if (listeners.size === 0) for (const event of EVENTS) window.addEventListener(event, notify);
   listeners.add(listener);
   return () => {
     listeners.delete(listener);
-    if (listeners.size === 0) window.removeEventListener('hashchange', notify);
+    if (listeners.size === 0) for (const event of EVENTS) window.removeEventListener(event, notify);
   };
 }
 

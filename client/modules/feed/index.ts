@@ -14,6 +14,8 @@ export const feedModule: ModuleRecord = {
   // Kept drawn between visits: the feed is the view users come back to most, and shows again at once.
   routes: [{ path: '/feed', component: lazyView(() => import('./FeedView').then((m) => m.FeedView)), kept: true }],
   sidePanel: lazyView(() => import('./FeedPanel').then((m) => m.FeedPanel)),
+  // Kept with the feed: coming back to the feed swaps no panel in.
+  keptPanel: true,
   intents: feedIntents,
   search: feedSearch,
   alerts: [feedAlerts],
