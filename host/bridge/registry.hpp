@@ -79,6 +79,15 @@ void read_then_handle(Read& read, Handle& handle, call c) {
         std::invoke(handle, std::move(*value_read), std::move(c));
 }
 
+// A command of `self` whole, through its reader and handler members, for a caller that
+// holds the object rather than the table's row (its own tests, a caller without the table).
+template <class Self, class Args, class Call>
+void read_then_run(Self& self, result<Args> (Self::*read)(Call&), void (Self::*run)(Args, call), call c) {
+    auto reader = [&self, read](call& given) { return (self.*read)(given); };
+    auto handler = [&self, run](Args a, call given) { (self.*run)(std::move(a), std::move(given)); };
+    read_then_handle(reader, handler, std::move(c));
+}
+
 struct command_row {
     std::string name;
     origin_kind kind = origin_kind::service;

@@ -329,32 +329,25 @@ bridge::command_row command(const char* name, std::function<http_bridge*()> curr
         [run](std::pair<http_bridge*, Args> read, bridge::call c) { (read.first->*run)(std::move(read.second), std::move(c)); });
 }
 
-// A command whole, for a caller without the bridge's table.
-template <class Args, class Call>
-void read_then_run(http_bridge& b, result<Args> (http_bridge::*read)(Call&), void (http_bridge::*run)(Args, bridge::call),
-                   bridge::call c) {
-    auto reader = [&b, read](bridge::call& call) { return (b.*read)(call); };
-    auto handler = [&b, run](Args a, bridge::call call) { (b.*run)(std::move(a), std::move(call)); };
-    bridge::read_then_handle(reader, handler, std::move(c));
-}
-
 }  // namespace
 
-void http_bridge::fetch(bridge::call c) { read_then_run(*this, &http_bridge::read_fetch, &http_bridge::fetch, std::move(c)); }
+void http_bridge::fetch(bridge::call c) {
+    bridge::read_then_run(*this, &http_bridge::read_fetch, &http_bridge::fetch, std::move(c));
+}
 void http_bridge::fetch_send(bridge::call c) {
-    read_then_run(*this, &http_bridge::read_send, &http_bridge::fetch_send, std::move(c));
+    bridge::read_then_run(*this, &http_bridge::read_send, &http_bridge::fetch_send, std::move(c));
 }
 void http_bridge::fetch_and_send(bridge::call c) {
-    read_then_run(*this, &http_bridge::read_fetch_and_send, &http_bridge::fetch_and_send, std::move(c));
+    bridge::read_then_run(*this, &http_bridge::read_fetch_and_send, &http_bridge::fetch_and_send, std::move(c));
 }
 void http_bridge::fetch_read_body(bridge::call c) {
-    read_then_run(*this, &http_bridge::read_rid, &http_bridge::fetch_read_body, std::move(c));
+    bridge::read_then_run(*this, &http_bridge::read_rid, &http_bridge::fetch_read_body, std::move(c));
 }
 void http_bridge::fetch_cancel(bridge::call c) {
-    read_then_run(*this, &http_bridge::read_cancel, &http_bridge::fetch_cancel, std::move(c));
+    bridge::read_then_run(*this, &http_bridge::read_cancel, &http_bridge::fetch_cancel, std::move(c));
 }
 void http_bridge::fetch_cancel_body(bridge::call c) {
-    read_then_run(*this, &http_bridge::read_rid, &http_bridge::fetch_cancel_body, std::move(c));
+    bridge::read_then_run(*this, &http_bridge::read_rid, &http_bridge::fetch_cancel_body, std::move(c));
 }
 
 bridge::command_rows http_bridge::command_rows(std::function<http_bridge*()> current) {

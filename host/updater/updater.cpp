@@ -491,30 +491,21 @@ void updater::check(check_args a, bridge::call c) {
     engine_->post([k = core_, job] { k->check(job); });
 }
 
-namespace {
-
-// A command whole, for a caller without the bridge's table.
-template <class Args>
-void read_then_run(updater& u, result<Args> (updater::*read)(const bridge::call&),
-                   void (updater::*run)(Args, bridge::call), bridge::call c) {
-    auto reader = [&u, read](const bridge::call& call) { return (u.*read)(call); };
-    auto handler = [&u, run](Args a, bridge::call call) { (u.*run)(std::move(a), std::move(call)); };
-    bridge::read_then_handle(reader, handler, std::move(c));
+void updater::check(bridge::call c) {
+    bridge::read_then_run(*this, &updater::read_check, &updater::check, std::move(c));
 }
 
-}  // namespace
-
-void updater::check(bridge::call c) { read_then_run(*this, &updater::read_check, &updater::check, std::move(c)); }
-
 void updater::download(bridge::call c) {
-    read_then_run(*this, &updater::read_download, &updater::download, std::move(c));
+    bridge::read_then_run(*this, &updater::read_download, &updater::download, std::move(c));
 }
 
 void updater::download_and_install(bridge::call c) {
-    read_then_run(*this, &updater::read_download, &updater::download_and_install, std::move(c));
+    bridge::read_then_run(*this, &updater::read_download, &updater::download_and_install, std::move(c));
 }
 
-void updater::install(bridge::call c) { read_then_run(*this, &updater::read_install, &updater::install, std::move(c)); }
+void updater::install(bridge::call c) {
+    bridge::read_then_run(*this, &updater::read_install, &updater::install, std::move(c));
+}
 
 result<updater::download_args> updater::read_download(const bridge::call& c) {
     // The page's options first: a hostile one is refused whatever else the call holds.
