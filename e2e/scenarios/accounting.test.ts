@@ -32,8 +32,8 @@ const shownJournal = (session: Session) =>
       month: document.querySelector('.accounting-month').value,
       total: total ? total.textContent : null,
       rows: [...document.querySelectorAll('.accounting-table tbody tr')].map((row) => [...row.cells].map((cell) => cell.textContent)),
-      empty: document.body.textContent.includes('Aucun encaissement'),
-      loading: document.body.textContent.includes('Chargement…'),
+      empty: document.body.innerText.includes('Aucun encaissement'),
+      loading: document.body.innerText.includes('Chargement…'),
     };`);
 
 async function chooseMonth(session: Session, month: string): Promise<void> {

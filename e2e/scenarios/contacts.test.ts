@@ -30,7 +30,7 @@ const shown = (session: Session) =>
   session.execute<{ names: string[]; loading: boolean; detail: string | null; dialog: boolean }>(`
     return {
       names: [...document.querySelectorAll('.contacts-row-name')].map((n) => n.textContent),
-      loading: document.body.textContent.includes('Chargement…'),
+      loading: document.body.innerText.includes('Chargement…'),
       detail: document.querySelector('.contacts-detail')?.textContent ?? null,
       dialog: document.querySelector('.contacts-dialog') !== null,
     };`);
@@ -151,6 +151,6 @@ describe('contacts', () => {
     await waitFor(async () => (await shown(session)).detail === null, 'the selection cleared');
     // The deletion leaves once its "Annuler" has run out.
     await waitFor(async () => (await search(session, 'zoe essai-bout')).length === 0, 'the contact deleted on the service', 20000);
-    await waitFor(async () => session.execute<boolean>(`return document.body.textContent.includes('Aucun contact');`), 'the empty search');
+    await waitFor(async () => session.execute<boolean>(`return document.body.innerText.includes('Aucun contact');`), 'the empty search');
   });
 });

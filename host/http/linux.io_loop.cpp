@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 
 #include "http/io_loop.hpp"
 
@@ -30,7 +31,7 @@ class context_loop final : public io_loop {
     }
 
     void stop() override {
-        if (!multi() || stopped_) return;
+        if (!multi() || *stopped_) return;
         // Taken down on the context's own thread, so that no source runs meanwhile.
         run_and_wait([this] { take_down(); });
     }
@@ -51,7 +52,7 @@ class context_loop final : public io_loop {
 
   private:
     void take_down() {
-        if (stopped_) return;
+        if (*stopped_) return;
         // Tasks already posted still run: someone may be waiting for one.
         while (run_tasks()) {
         }
@@ -63,7 +64,7 @@ class context_loop final : public io_loop {
         drop(timer_);
         const std::lock_guard guard(wake_lock_);
         drop(idle_);
-        stopped_ = true;
+        *stopped_ = true;
     }
 
     static void drop(GSource*& source) {
@@ -75,7 +76,7 @@ class context_loop final : public io_loop {
 
     void wake() override {
         const std::lock_guard guard(wake_lock_);
-        if (idle_ || stopped_) return;
+        if (idle_ || *stopped_) return;
         idle_ = g_idle_source_new();
         g_source_set_priority(idle_, G_PRIORITY_DEFAULT);
         g_source_set_callback(idle_, &context_loop::on_idle, this, nullptr);
@@ -83,7 +84,7 @@ class context_loop final : public io_loop {
     }
 
     [[nodiscard]] bool on_engine_thread() const override {
-        return !stopped_ && g_main_context_is_owner(context_);
+        return !*stopped_ && g_main_context_is_owner(context_);
     }
 
     static gboolean on_idle(gpointer self) {
@@ -93,8 +94,10 @@ class context_loop final : public io_loop {
             g_source_unref(loop->idle_);
             loop->idle_ = nullptr;
         }
+        const auto stopped = loop->stopped_;
         loop->run_tasks();
-        loop->settle();
+        // A task took the engine down: its owner may already have freed it.
+        if (!*stopped) loop->settle();
         return G_SOURCE_REMOVE;
     }
 
@@ -170,7 +173,9 @@ class context_loop final : public io_loop {
     bool acting_ = false;     // within act()
     std::mutex wake_lock_;
     GSource* idle_ = nullptr;  // posted tasks waiting to run
-    std::atomic<bool> stopped_{false};
+    // Shared with a callback under way: a task it runs may take the engine down, after which
+    // the engine may be gone before the callback returns.
+    std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace
