@@ -108,7 +108,8 @@ describe('extensions marketplace', () => {
       return [...document.querySelectorAll('button .icon')].flatMap((icon) => {
         const box = icon.getBoundingClientRect();
         const x = box.x + box.width / 2, y = box.y + box.height / 2;
-        if (box.width === 0 || x >= innerWidth || y >= innerHeight) return [];
+        // A kept view's buttons, hidden while another view shows, take no press.
+        if (box.width === 0 || x >= innerWidth || y >= innerHeight || getComputedStyle(icon).visibility !== 'visible') return [];
         const button = icon.closest('button');
         return document.elementFromPoint(x, y) === button ? [] : [button.title || button.textContent];
       });`);
