@@ -76,7 +76,12 @@ export async function signOutThroughRail(session: Session): Promise<void> {
 
 export const storedSession = (session: Session) => session.execute<string | null>(`return localStorage.getItem('tavrin.session');`);
 
-export const loginViewShown = async (session: Session) => (await session.findAll('input[type=email]')).length > 0;
+// The start page keeps its own login view hidden ("pending") while a stored session or unsent
+// work may lead elsewhere: it is not shown then, though its fields are in the page.
+export const loginViewShown = (session: Session) =>
+  session.execute<boolean>(
+    `return document.documentElement.dataset.firstView !== 'pending' && document.querySelector('input[type=email]') !== null;`,
+  );
 
 /** The rows of one statement on the signed-in user's replica. */
 export async function queryInPage(session: Session, sql: string): Promise<unknown[]> {
