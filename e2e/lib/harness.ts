@@ -104,6 +104,19 @@ export interface RunOptions {
   localNetworkChecks?: 'on';
 }
 
+/**
+ * Remove a run's home folder. WebKit's helper processes may still be writing the profile as
+ * they wind down, the longer on a loaded machine: a folder still busy after that is left in
+ * the temporary folder, said on the console, rather than failing the scenario that ran.
+ */
+function discardHome(home: string): void {
+  try {
+    rmSync(home, { recursive: true, force: true, maxRetries: 25, retryDelay: 200 });
+  } catch (error) {
+    console.warn(`left ${home}: ${(error as Error).message}`);
+  }
+}
+
 export async function startApp(options: RunOptions = {}): Promise<Run> {
   const home = options.home ?? mkdtempSync(join(tmpdir(), 'tavrin-e2e-'));
   const dataHome = join(home, '.local/share');
@@ -128,7 +141,7 @@ export async function startApp(options: RunOptions = {}): Promise<Run> {
       openedUrls,
       async stop(discard = false) {
         await view.stop();
-        if (discard) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+        if (discard) discardHome(home);
       },
     };
   }
@@ -157,8 +170,7 @@ export async function startApp(options: RunOptions = {}): Promise<Run> {
       await session.close();
       driver.kill();
       display?.kill();
-      // WebKit's helper processes may still be writing the profile as they wind down.
-      if (discard) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      if (discard) discardHome(home);
     },
   };
 }
